@@ -1,0 +1,37 @@
+# Helpers that give every library, test program and benchmark of the project the same shape.
+
+# felvaro_add_library(<name> [INTERFACE] SOURCES <files...> [DEPS <targets...>])
+# One library per src/ folder. Every library sees src/ as its include root ("win32/windows.h").
+function(felvaro_add_library name)
+  cmake_parse_arguments(ARG "INTERFACE" "" "SOURCES;DEPS" ${ARGN})
+  if(ARG_INTERFACE)
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+    return()
+  endif()
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  felvaro_target_warnings(${name})
+endfunction()
+
+# felvaro_add_tests(<name> SOURCES <files...> [DEPS <targets...>] [PROPERTIES <ctest properties...>])
+# One GoogleTest program per tests/ folder; each test case becomes its own CTest test.
+function(felvaro_add_tests name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PROPERTIES" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  felvaro_target_warnings(${name})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${ARG_PROPERTIES})
+endfunction()
+
+# felvaro_add_benchmark(<name> SOURCES <files...> [DEPS <targets...>])
+function(felvaro_add_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  felvaro_target_warnings(${name})
+endfunction()
