@@ -28,6 +28,14 @@ typedef char* LPSTR;
 typedef char* LPTSTR;
 typedef void* LPVOID;
 typedef const void* LPCVOID;
+typedef short SHORT;
+typedef unsigned short USHORT;
+typedef WORD ATOM;
+typedef DWORD COLORREF;
+typedef std::uintptr_t ULONG_PTR;
+typedef void* HANDLE;
+typedef void* HGDIOBJ;
+typedef void* HGLOBAL;
 
 #ifndef TRUE
 #define TRUE 1
@@ -36,8 +44,8 @@ typedef const void* LPCVOID;
 #define FALSE 0
 #endif
 
-#define DECLARE_FELVARO_HANDLE(name)                                                                        \
-    struct name##__;                                                                                       \
+#define DECLARE_FELVARO_HANDLE(name)                                                                         \
+    struct name##__;                                                                                         \
     typedef name##__* name
 DECLARE_FELVARO_HANDLE(HWND);
 DECLARE_FELVARO_HANDLE(HMENU);
@@ -48,7 +56,9 @@ DECLARE_FELVARO_HANDLE(HACCEL);
 DECLARE_FELVARO_HANDLE(HDC);
 DECLARE_FELVARO_HANDLE(HINSTANCE);
 DECLARE_FELVARO_HANDLE(HBRUSH);
+DECLARE_FELVARO_HANDLE(HRSRC);
 #undef DECLARE_FELVARO_HANDLE
+typedef HINSTANCE HMODULE;
 
 struct RECT {
     LONG left;
@@ -83,6 +93,7 @@ struct SIZE {
 
 #define LOWORD(l) ((WORD)(((DWORD_PTR)(l)) & 0xffff))
 #define HIWORD(l) ((WORD)((((DWORD_PTR)(l)) >> 16) & 0xffff))
-#define MAKELONG(a, b) ((LONG)(((WORD)(((DWORD_PTR)(a)) & 0xffff)) | ((DWORD)((WORD)(((DWORD_PTR)(b)) & 0xffff))) << 16))
+#define MAKELONG(a, b)                                                                                       \
+    ((LONG)(((WORD)(((DWORD_PTR)(a)) & 0xffff)) | ((DWORD)((WORD)(((DWORD_PTR)(b)) & 0xffff))) << 16))
 #define MAKELPARAM(l, h) ((LPARAM)(DWORD)MAKELONG(l, h))
 #define MAKEWPARAM(l, h) ((WPARAM)(DWORD)MAKELONG(l, h))

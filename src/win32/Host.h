@@ -1,0 +1,113 @@
+// The desktop under the window system: everything a real screen, keyboard, clock and file system give,
+// behind one interface. The window system's core (windows, procedures, queue, timers, invalid areas,
+// menus, accelerators, resources, controls, layout) calls it; a host never sends window messages on its
+// own except through the entry points of win32/HostEvents.h. Hosts: headless (in memory) and Qt (real
+// windows). Programs never see this header.
+#pragma once
+
+#include "win32/windows.h"
+
+#include <string>
+
+// What changed in a window, for hosts that show windows on a screen.
+enum class WindowChange {
+    Style,      // GWL_STYLE or GWL_EXSTYLE
+    Visibility, // shown or hidden
+    Enabled,    // enabled or disabled
+    Text,       // caption or control text
+    Geometry,   // position or size (the host may ignore sizes it produced itself)
+    Menu,       // menu bar attached, detached or to be redrawn (DrawMenuBar)
+    Icon,       // WM_SETICON
+    Toolbar,    // buttons, their states, the bitmap, the hot button
+    StatusBar,  // panes or texts
+    Docking,    // dock edge, floating position or allowed edges of a toolbar
+    Layout,     // the frame's client window changed
+    Focus,      // became the focus window
+};
+
+// How a window is presented, told to the host when it is created.
+enum class WindowKind {
+    TopLevel, // an overlapped or popup window without a dialog class
+    Dialog,   // a dialog box ("#32770")
+    Child,    // any other child window
+    Toolbar,  // a TOOLBARCLASSNAME child
+    StatusBar,
+    Button,
+    Static,
+};
+
+enum class FilePromptKind { Open, Save };
+
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // Clock in milliseconds (wraps like the platform's tick count).
+    virtual DWORD GetTickCount() = 0;
+    // Blocks until an event may have arrived or timeoutMs passed (INFINITE_WAIT: no timeout). Events
+    // reach the core through win32/HostEvents.h or PostMessage during the wait. FALSE when no event can
+    // ever arrive (a headless host with nothing scripted): the core then ends its loops.
+    static constexpr DWORD InfiniteWait = 0xFFFFFFFF;
+    virtual BOOL WaitForEvents(DWORD timeoutMs) = 0;
+    // A message was posted; a host blocked in WaitForEvents should return.
+    virtual void WakeUp() {}
+
+    // Window life. kind tells what to realize; the core has already stored the window.
+    virtual void WindowCreated(HWND /*hWnd*/, WindowKind /*kind*/) {}
+    // Called after WM_NCDESTROY; the handle is no longer valid for queries.
+    virtual void WindowDestroyed(HWND /*hWnd*/) {}
+    virtual void WindowChanged(HWND /*hWnd*/, WindowChange /*change*/) {}
+    // Client size for a new top-level window created with CW_USEDEFAULT.
+    virtual SIZE GetDefaultWindowSize() { return SIZE{640, 480}; }
+
+    // Painting. FALSE: the core produces WM_PAINT from its message loop (headless). TRUE: the host shows
+    // the window and calls HostPaintWindow from its own paint event after WindowInvalidated (Qt).
+    virtual BOOL PaintsWindow(HWND /*hWnd*/) { return FALSE; }
+    virtual void WindowInvalidated(HWND /*hWnd*/) {}
+    // FillRect on a window's DC: a solid colour over a client rectangle (already clipped to the client
+    // area).
+    virtual void FillWindowRect(HWND /*hWnd*/, const RECT& /*rect*/, COLORREF /*color*/) {}
+
+    // Frame layout. FALSE: the core places the bars and the client window itself. TRUE: the host does it
+    // (a QMainWindow) and reports the sizes it gives through HostSetClientSize.
+    virtual BOOL LaysOutFrame(HWND /*frame*/) { return FALSE; }
+
+    // Timers: FALSE refuses a new timer (the core's SetTimer then fails with ERROR_NO_SYSTEM_RESOURCES).
+    virtual BOOL AcceptTimer(HWND /*hWnd*/, UINT_PTR /*id*/, UINT /*elapseMs*/) { return TRUE; }
+    // Window creation: FALSE makes CreateWindowEx fail before any message is sent.
+    virtual BOOL AcceptWindow(LPCSTR /*className*/, HWND /*parent*/) { return TRUE; }
+
+    // Input state. The lock state of VK_CAPITAL, VK_NUMLOCK or VK_SCROLL now.
+    virtual BOOL IsKeyToggled(int virtualKey) = 0;
+    // The cursor to show over the program's windows (IDC_ARROW, IDC_WAIT, ... as a number).
+    virtual void CursorChanged(WORD /*cursorId*/) {}
+
+    // Dialogs. Base units (width, height in pixels) of a dialog font; face NULL for the system font.
+    virtual SIZE GetDialogBaseUnits(LPCSTR /*typeface*/, WORD /*pointSize*/) { return SIZE{6, 13}; }
+    // A modal dialog's loop starts or ends (the core runs the loop; the host shows the dialog modally).
+    virtual void ModalLoopStarted(HWND /*dialog*/) {}
+    virtual void ModalLoopEnded(HWND /*dialog*/) {}
+    // Shows a message box modally and returns the button chosen, 0 if it cannot be shown.
+    virtual int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption,
+                               UINT type) = 0;
+    // Asks for a file name. TRUE with the chosen path in *path; FALSE when cancelled.
+    virtual BOOL PromptForFile(FilePromptKind kind, const OPENFILENAME& request, std::string* path) = 0;
+
+    // Screens and presentation (see win32/surface.h).
+    virtual UINT GetScreenCount() = 0;
+    virtual BOOL GetScreenDisplayMode(UINT screen, DISPLAYMODEINFO* mode) = 0;
+    virtual BOOL IsDisplayAvailable() = 0;
+    virtual BOOL PresentFrame(HWND hWnd, const DWORD* pixels, UINT widthPx, UINT heightPx,
+                              UINT pitchBytes) = 0;
+
+    // The folder under which per-user settings live; empty: none (settings calls fail).
+    virtual std::string GetSettingsFolder() = 0;
+};
+
+// Installs the host every window-system call goes to, for the rest of the process or until the next
+// call. Installing a host (or NULL) first discards every window, menu, timer, queued message, window
+// class, cursor and key state of the previous one without sending messages; registered resources stay.
+// The host is not owned. With no host installed, a do-nothing host answers: no screens, a clock from
+// the system, waits that report that nothing can arrive.
+void SetWindowSystemHost(Host* host);
+Host* GetWindowSystemHost();

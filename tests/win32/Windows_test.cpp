@@ -1,0 +1,193 @@
+// Creating and destroying windows, per-window data and the window tree.
+#include "support/HeadlessFixture.h"
+
+#include <gmock/gmock.h>
+
+using felvaro::test::HeadlessFixture;
+using felvaro::test::ReceivedMessage;
+using felvaro::test::TestWindow;
+using ::testing::ElementsAre;
+
+namespace {
+
+class WindowsTest : public HeadlessFixture {};
+
+TEST_F(WindowsTest, CreationSendsCreateMessagesThenTheClientSize) {
+    TestWindow window;
+    HWND hWnd = window.Create(WS_OVERLAPPEDWINDOW, nullptr, 64, 48);
+    ASSERT_NE(hWnd, nullptr);
+    EXPECT_THAT(window.MessageIds(), ElementsAre(WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE));
+    ReceivedMessage size = window.Received(WM_SIZE)[0];
+    EXPECT_EQ(LOWORD(size.lParam), 64);
+    EXPECT_EQ(HIWORD(size.lParam), 48);
+}
+
+TEST_F(WindowsTest, CreateStructCarriesTheCreationParameters) {
+    TestWindow window;
+    LPVOID seen = nullptr;
+    int width = 0;
+    window.On(WM_CREATE, [&](HWND, UINT, WPARAM, LPARAM lParam) -> LRESULT {
+        auto create = reinterpret_cast<const CREATESTRUCT*>(lParam);
+        seen = create->lpCreateParams;
+        width = create->cx;
+        return 0;
+    });
+    window.Create(WS_OVERLAPPEDWINDOW, nullptr, 80, 20);
+    EXPECT_EQ(seen, &window);
+    EXPECT_EQ(width, 80);
+}
+
+TEST_F(WindowsTest, CreateAnsweringMinusOneFailsTheCreation) {
+    TestWindow window;
+    window.On(WM_CREATE, [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return -1; });
+    EXPECT_EQ(window.Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE), nullptr);
+    HWND attempted = window.Messages().front().hwnd;
+    EXPECT_FALSE(IsWindow(attempted));
+    EXPECT_THAT(window.MessageIds(), ElementsAre(WM_NCCREATE, WM_CREATE, WM_DESTROY, WM_NCDESTROY));
+}
+
+TEST_F(WindowsTest, NcCreateAnsweringFalseFailsTheCreation) {
+    TestWindow window;
+    window.On(WM_NCCREATE, [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return FALSE; });
+    EXPECT_EQ(window.Create(WS_OVERLAPPEDWINDOW), nullptr);
+    EXPECT_EQ(window.Count(WM_CREATE), 0);
+}
+
+TEST_F(WindowsTest, DestroySendsDestroyParentFirstAndNcDestroyChildrenFirst) {
+    std::vector<std::pair<HWND, UINT>> order;
+    TestWindow parent;
+    TestWindow child;
+    TestWindow grandChild;
+    for (TestWindow* window : {&parent, &child, &grandChild}) {
+        for (UINT message : {WM_DESTROY, WM_NCDESTROY}) {
+            window->On(message, [&order](HWND hWnd, UINT msg, WPARAM, LPARAM) -> LRESULT {
+                order.push_back({hWnd, msg});
+                return 0;
+            });
+        }
+    }
+    HWND top = parent.Create(WS_OVERLAPPEDWINDOW);
+    HWND middle = child.Create(WS_CHILD, top, 10, 10, 1);
+    HWND bottom = grandChild.Create(WS_CHILD, middle, 5, 5, 2);
+
+    ASSERT_TRUE(DestroyWindow(top));
+    using Step = std::pair<HWND, UINT>;
+    EXPECT_THAT(order,
+                ElementsAre(Step{top, WM_DESTROY}, Step{middle, WM_DESTROY}, Step{bottom, WM_DESTROY},
+                            Step{bottom, WM_NCDESTROY}, Step{middle, WM_NCDESTROY}, Step{top, WM_NCDESTROY}));
+    for (HWND gone : {top, middle, bottom}) {
+        EXPECT_FALSE(IsWindow(gone));
+    }
+}
+
+TEST_F(WindowsTest, DestroyingAWindowDropsItsTimersAndQueuedMessages) {
+    TestWindow window;
+    HWND hWnd = window.Create(WS_OVERLAPPEDWINDOW);
+    SetTimer(hWnd, 7, 100, nullptr);
+    PostMessage(hWnd, WM_APP, 0, 0);
+    DestroyWindow(hWnd);
+    Host().Advance(200);
+    MSG msg;
+    EXPECT_FALSE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_FALSE(KillTimer(hWnd, 7));
+}
+
+LRESULT CALLBACK AnswerFortyTwo(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_APP) {
+        return 42;
+    }
+    return DefWindowProc(hWnd, message, wParam, lParam);
+}
+
+WNDPROC s_original = nullptr;
+LRESULT CALLBACK AddOne(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT answer = CallWindowProc(s_original, hWnd, message, wParam, lParam);
+    return message == WM_APP ? answer + 1 : answer;
+}
+
+TEST_F(WindowsTest, SubclassingReplacesTheProcedureAndChainsToTheOldOne) {
+    WNDCLASS windowClass{};
+    windowClass.lpfnWndProc = AnswerFortyTwo;
+    windowClass.lpszClassName = "Answering";
+    ASSERT_NE(RegisterClass(&windowClass), 0);
+    HWND hWnd = CreateWindowEx(0, "answering", "", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr,
+                               nullptr, nullptr);
+    ASSERT_NE(hWnd, nullptr) << "class names are compared without regard to case";
+    s_original =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtr(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(AddOne)));
+    EXPECT_EQ(s_original, AnswerFortyTwo);
+    EXPECT_EQ(SendMessage(hWnd, WM_APP, 0, 0), 43);
+}
+
+TEST_F(WindowsTest, RegisteringAClassTwiceFails) {
+    WNDCLASS windowClass{};
+    windowClass.lpfnWndProc = AnswerFortyTwo;
+    windowClass.lpszClassName = "Twice";
+    ASSERT_NE(RegisterClass(&windowClass), 0);
+    EXPECT_EQ(RegisterClass(&windowClass), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_ALREADY_EXISTS));
+}
+
+TEST_F(WindowsTest, WindowDataAndTreeQueries) {
+    TestWindow parent;
+    TestWindow first;
+    TestWindow second;
+    HWND top = parent.Create(WS_OVERLAPPEDWINDOW);
+    HWND one = first.Create(WS_CHILD | WS_VISIBLE, top, 10, 10, 101);
+    HWND two = second.Create(WS_CHILD, top, 10, 10, 102);
+
+    SetWindowLongPtr(one, GWLP_ID, 111);
+    EXPECT_EQ(GetDlgItem(top, 111), one);
+    SetWindowLongPtr(one, GWLP_ID, 101);
+    EXPECT_EQ(GetDlgItem(top, 102), two);
+    EXPECT_EQ(GetDlgCtrlID(one), 101);
+    EXPECT_EQ(GetParent(two), top);
+    EXPECT_EQ(GetWindow(top, GW_CHILD), one);
+    EXPECT_EQ(GetWindow(one, GW_HWNDNEXT), two);
+    EXPECT_TRUE(IsChild(top, two));
+    EXPECT_EQ(GetWindowLongPtr(one, GWL_STYLE) & WS_CHILD, WS_CHILD);
+    EXPECT_FALSE(IsWindowVisible(one)) << "its parent is hidden";
+    ShowWindow(top, SW_SHOW);
+    EXPECT_TRUE(IsWindowVisible(one));
+    EXPECT_FALSE(IsWindowVisible(two));
+}
+
+TEST_F(WindowsTest, CallsWithADestroyedHandleFail) {
+    TestWindow window;
+    HWND hWnd = window.Create(WS_OVERLAPPEDWINDOW);
+    DestroyWindow(hWnd);
+    RECT rect{};
+    EXPECT_FALSE(GetClientRect(hWnd, &rect));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    EXPECT_EQ(SendMessage(hWnd, WM_APP, 0, 0), 0);
+    EXPECT_FALSE(PostMessage(hWnd, WM_APP, 0, 0));
+    EXPECT_FALSE(DestroyWindow(hWnd));
+}
+
+TEST_F(WindowsTest, ResizingSendsTheNewClientSize) {
+    TestWindow window;
+    HWND hWnd = window.Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, 64, 48);
+    window.ClearMessages();
+    Host().SetClientSize(hWnd, 100, 30);
+    ASSERT_EQ(window.Count(WM_SIZE), 1);
+    EXPECT_EQ(window.Received(WM_SIZE)[0].lParam, MAKELPARAM(100, 30));
+    RECT client{};
+    GetClientRect(hWnd, &client);
+    EXPECT_EQ(client.right, 100);
+    EXPECT_EQ(client.bottom, 30);
+    Host().SetClientSize(hWnd, 100, 30);
+    EXPECT_EQ(window.Count(WM_SIZE), 1) << "the same size again is no change";
+}
+
+TEST_F(WindowsTest, TextGoesThroughTheWindowProcedure) {
+    TestWindow window;
+    HWND hWnd = window.Create(WS_OVERLAPPEDWINDOW);
+    ASSERT_TRUE(SetWindowText(hWnd, "Untitled - Felvaro"));
+    EXPECT_EQ(window.Count(WM_SETTEXT), 1);
+    char text[8];
+    EXPECT_EQ(GetWindowText(hWnd, text, sizeof(text)), 7);
+    EXPECT_STREQ(text, "Untitle");
+    EXPECT_EQ(GetWindowTextLength(hWnd), 18);
+}
+
+} // namespace
