@@ -1,0 +1,33 @@
+#include "afx/CDC.h"
+
+#include "afx/CWnd.h"
+
+IMPLEMENT_DYNAMIC(CDC, CObject)
+IMPLEMENT_DYNAMIC(CPaintDC, CDC)
+IMPLEMENT_DYNAMIC(CClientDC, CDC)
+
+int CDC::FillRect(LPCRECT lpRect, HBRUSH hBrush) {
+    return ::FillRect(m_hDC, lpRect, hBrush);
+}
+
+void CDC::FillSolidRect(LPCRECT lpRect, COLORREF color) {
+    HBRUSH hBrush = ::CreateSolidBrush(color);
+    ::FillRect(m_hDC, lpRect, hBrush);
+    ::DeleteObject(hBrush);
+}
+
+CPaintDC::CPaintDC(CWnd* pWnd) : m_hWnd(pWnd->m_hWnd) {
+    m_hDC = ::BeginPaint(m_hWnd, &m_ps);
+}
+
+CPaintDC::~CPaintDC() {
+    ::EndPaint(m_hWnd, &m_ps);
+}
+
+CClientDC::CClientDC(CWnd* pWnd) : m_hWnd(pWnd->m_hWnd) {
+    m_hDC = ::GetDC(m_hWnd);
+}
+
+CClientDC::~CClientDC() {
+    ::ReleaseDC(m_hWnd, m_hDC);
+}

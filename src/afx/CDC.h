@@ -1,0 +1,48 @@
+// Device contexts: CDC wraps a handle it does not own; CPaintDC begins and ends one paint of a window;
+// CClientDC borrows a window's DC for drawing outside WM_PAINT.
+#pragma once
+
+#include "afx/CObject.h"
+#include "win32/windows.h"
+
+class CWnd;
+
+class CDC : public CObject {
+    DECLARE_DYNAMIC(CDC)
+
+public:
+    CDC() = default;
+    explicit CDC(HDC hDC) : m_hDC(hDC) {}
+
+    HDC GetSafeHdc() const { return m_hDC; }
+    // The window the DC draws into.
+    HWND GetWindowHandle() const { return ::WindowFromDC(m_hDC); }
+    int FillRect(LPCRECT lpRect, HBRUSH hBrush);
+    void FillSolidRect(LPCRECT lpRect, COLORREF color);
+
+    HDC m_hDC = nullptr;
+};
+
+class CPaintDC : public CDC {
+    DECLARE_DYNAMIC(CPaintDC)
+
+public:
+    explicit CPaintDC(CWnd* pWnd);
+    ~CPaintDC() override;
+
+    PAINTSTRUCT m_ps = {};
+
+protected:
+    HWND m_hWnd;
+};
+
+class CClientDC : public CDC {
+    DECLARE_DYNAMIC(CClientDC)
+
+public:
+    explicit CClientDC(CWnd* pWnd);
+    ~CClientDC() override;
+
+protected:
+    HWND m_hWnd;
+};

@@ -1,0 +1,128 @@
+// The application: the program's one application object, its start-up, documents, recent files,
+// settings and wait cursor. The framework's entry point finds it and runs it.
+#pragma once
+
+#include "afx/CCommandLineInfo.h"
+#include "afx/CDocument.h"
+#include "afx/CWinThread.h"
+
+#include <memory>
+#include <vector>
+
+class CDocTemplate;
+class CRecentFileList;
+
+class CWinApp : public CWinThread {
+    DECLARE_DYNAMIC(CWinApp)
+
+public:
+    // Registers this object as the application; there is one at a time. Without a name the
+    // application is named by string AFX_IDS_APP_TITLE, else by the program file.
+    explicit CWinApp(LPCTSTR lpszAppName = nullptr);
+    // Destroys a main window still open, then the document templates (and their documents).
+    ~CWinApp() override;
+
+    virtual BOOL InitApplication();
+    BOOL InitInstance() override;
+    int Run() override;
+    BOOL OnIdle(LONG lCount) override;
+
+    // Dialog controls are always drawn in three dimensions here; kept for programs that ask.
+    BOOL Enable3dControls();
+    // Keeps the settings under "<lpszRegistryKey>/<application name>" from now on.
+    void SetRegistryKey(LPCTSTR lpszRegistryKey);
+    // Reads the standard settings, with a recent-file list of at most nMaxMRU files (0: none).
+    void LoadStdProfileSettings(UINT nMaxMRU = 4);
+    // The application owns the template from now on.
+    void AddDocTemplate(CDocTemplate* pTemplate);
+    POSITION GetFirstDocTemplatePosition() const;
+    CDocTemplate* GetNextDocTemplate(POSITION& rPosition) const;
+
+    // Opens the file through the template that fits it best; null when it failed (the user has been
+    // told why). A document already open under that path is shown again, not reloaded.
+    virtual CDocument* OpenDocumentFile(LPCTSTR lpszFileName);
+    virtual void AddToRecentFileList(LPCTSTR lpszPathName);
+    CRecentFileList* GetRecentFileList() const { return m_pRecentFileList.get(); }
+
+    // Fills rCmdInfo from the program's arguments.
+    void ParseCommandLine(CCommandLineInfo& rCmdInfo);
+    // Carries out the command line: a new document, or the file opened. FALSE when that failed and
+    // the program should end.
+    BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
+
+    UINT GetProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nDefault);
+    BOOL WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue);
+    CString GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszDefault = nullptr);
+    // lpszValue null removes the entry. FALSE when the settings could not be written.
+    BOOL WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszValue);
+
+    // nCode 1 shows the wait cursor (nested calls are counted), -1 takes one away, 0 shows it again
+    // while it is owed.
+    virtual void DoWaitCursor(int nCode);
+    virtual int DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt);
+    virtual BOOL SaveAllModified();
+    virtual void CloseAllDocuments(BOOL bEndSession);
+    // Asks the user for a file to open or save; TRUE with the chosen path in fileName.
+    BOOL DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog,
+                          CDocTemplate* pTemplate);
+
+    afx_msg void OnFileNew();
+    afx_msg void OnFileOpen();
+    afx_msg void OnAppExit();
+
+    LPCTSTR m_pszAppName = nullptr;
+    LPCTSTR m_pszExeName = nullptr;
+    LPCTSTR m_pszRegistryKey = nullptr;
+    LPCTSTR m_pszProfileName = nullptr;
+    LPCTSTR m_lpCmdLine = "";
+    HINSTANCE m_hInstance = nullptr;
+    int m_nCmdShow = SW_SHOWNORMAL;
+
+protected:
+    afx_msg void OnUpdateRecentFileMenu(CCmdUI* pCmdUI);
+    afx_msg BOOL OnOpenRecentFile(UINT nID);
+
+    std::unique_ptr<CRecentFileList> m_pRecentFileList;
+    std::vector<CDocTemplate*> m_templateList;
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    friend BOOL AfxWinInit(int argc, char* argv[]);
+
+    void SetAppName(LPCTSTR lpszAppName);
+    void NameFromResources();
+    LPCTSTR SettingsCompanyKey() const;
+
+    CString m_strAppName;
+    CString m_strExeName;
+    CString m_strRegistryKey;
+    CString m_strCmdLine;
+    BOOL m_bAppNameGiven = FALSE;
+    std::vector<CString> m_arguments;
+    int m_nWaitCursorCount = 0;
+    HCURSOR m_hcurWaitCursorRestore = nullptr;
+};
+
+// Shows the wait cursor for as long as it lives.
+class CWaitCursor {
+public:
+    CWaitCursor();
+    ~CWaitCursor();
+    CWaitCursor(const CWaitCursor&) = delete;
+    CWaitCursor& operator=(const CWaitCursor&) = delete;
+    void Restore();
+};
+
+CWinApp* AfxGetApp();
+CWnd* AfxGetMainWnd();
+LPCTSTR AfxGetAppName();
+// A message box over the main window with the application's name as its caption; returns the button.
+int AfxMessageBox(LPCTSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
+int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = static_cast<UINT>(-1));
+
+// Hands the program's arguments to the application object.
+BOOL AfxWinInit(int argc, char* argv[]);
+// The framework's entry point: InitInstance, then (if it succeeded) the message loop. Returns the
+// program's exit code: ExitInstance's, or 1 when there is no application object or InitInstance failed.
+int AfxWinMain(int argc, char* argv[]);

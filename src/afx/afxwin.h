@@ -1,0 +1,22 @@
+// The framework for windowed programs: what a program includes to build on it.
+#pragma once
+
+#include "afx/afx.h"
+#include "afx/AfxStrings.h"
+#include "afx/CCmdTarget.h"
+#include "afx/CCmdUI.h"
+#include "afx/CCreateContext.h"
+#include "afx/CDC.h"
+#include "afx/CDialog.h"
+#include "afx/CDocTemplate.h"
+#include "afx/CDocument.h"
+#include "afx/CFrameWnd.h"
+#include "afx/CMenu.h"
+#include "afx/CSingleDocTemplate.h"
+#include "afx/CView.h"
+#include "afx/CWinApp.h"
+#include "afx/CWnd.h"
+#include "afx/afxmsg.h"
+#include "afx/afxpriv.h"
+#include "afx/afxres.h"
+#include "win32/windows.h"

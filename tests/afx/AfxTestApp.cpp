@@ -1,0 +1,387 @@
+#include "AfxTestApp.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+TestEvents g_events;
+
+namespace {
+
+const STRINGTABLEENTRY s_strings[] = {
+    {IDR_TEST, "AfxTest\n\nTest\nTest Files (*.tst)\n.tst\nAfxTest.Document\nTest Document"},
+    {AFX_IDS_APP_TITLE, "AfxTest"},
+    {AFX_IDS_IDLEMESSAGE, "Ready"},
+    {ID_FILE_NEW, "Create a new document\nNew"},
+    {ID_FILE_OPEN, "Open an existing document\nOpen"},
+    {ID_FILE_SAVE, "Save the active document\nSave"},
+    {ID_FILE_MRU_FILE1, "Open this document"},
+    {ID_EDIT_CUT, "Cut the selection\nCut"},
+    {ID_EDIT_UNDO, "Undo the last action\nUndo"},
+    {ID_TEST_FRAME, "Run the frame's command\nFrame"},
+    {ID_VIEW_TOOLBAR, "Show or hide the toolbar\nToggle ToolBar"},
+    {ID_INDICATOR_CAPS, "CAP"},
+    {ID_INDICATOR_NUM, "NUM"},
+    {ID_INDICATOR_SCRL, "SCRL"},
+};
+
+const MENUITEMTEMPLATE s_menu[] = {
+    {MF_POPUP, 0, "&File"},
+    {MF_STRING, ID_FILE_NEW, "&New\tCtrl+N"},
+    {MF_STRING, ID_FILE_OPEN, "&Open..."},
+    {MF_STRING, ID_FILE_SAVE, "&Save"},
+    {MF_STRING, ID_FILE_SAVE_AS, "Save &As..."},
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_STRING | MF_GRAYED, ID_FILE_MRU_FILE1, "Recent File"},
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_STRING | MF_END, ID_APP_EXIT, "E&xit"},
+    {MF_POPUP, 0, "&Edit"},
+    {MF_STRING, ID_EDIT_UNDO, "&Undo\tCtrl+Z"},
+    {MF_STRING, ID_EDIT_CUT, "Cu&t"},
+    {MF_STRING, ID_TEST_VIEW, "&View command"},
+    {MF_STRING, ID_TEST_DOC, "&Document command"},
+    {MF_STRING, ID_TEST_TEMPLATE, "&Template command"},
+    {MF_STRING, ID_TEST_FRAME, "&Frame command"},
+    {MF_STRING, ID_TEST_APP, "&Application command"},
+    {MF_STRING, ID_TEST_SHARED, "&Shared command"},
+    {MF_STRING | MF_END, ID_TEST_DECLINED, "D&eclined command"},
+    {MF_POPUP | MF_END, 0, "&View"},
+    {MF_STRING, ID_VIEW_TOOLBAR, "&Toolbar"},
+    {MF_STRING | MF_END, ID_VIEW_STATUS_BAR, "&Status Bar"},
+};
+
+const ACCEL s_accelerators[] = {
+    {FVIRTKEY | FCONTROL, 'N', ID_FILE_NEW},
+    {FVIRTKEY | FCONTROL, 'Z', ID_EDIT_UNDO},
+    {FVIRTKEY, VK_F9, ID_TEST_LOCKED},
+    {FVIRTKEY, VK_F6, ID_NEXT_PANE},
+};
+
+const WORD s_toolbar[] = {
+    1, 16, 15, 6, ID_FILE_NEW, ID_FILE_OPEN, 0, ID_EDIT_CUT, ID_FILE_PRINT, ID_TEST_FRAME};
+
+// Five 16 by 15 pictures side by side, 4 bits a pixel: each button's picture in its own colour.
+std::vector<BYTE> MakeToolbarBitmap() {
+    constexpr int widthPx = 5 * 16;
+    constexpr int heightPx = 15;
+    constexpr int rowBytes = ((widthPx * 4 + 31) / 32) * 4;
+    BITMAPINFOHEADER header = {};
+    header.biSize = sizeof header;
+    header.biWidth = widthPx;
+    header.biHeight = heightPx;
+    header.biPlanes = 1;
+    header.biBitCount = 4;
+    header.biCompression = BI_RGB;
+    header.biClrUsed = 16;
+    std::vector<BYTE> bytes(sizeof header + 16 * sizeof(RGBQUAD) + rowBytes * heightPx);
+    std::memcpy(bytes.data(), &header, sizeof header);
+    auto* palette = reinterpret_cast<RGBQUAD*>(bytes.data() + sizeof header);
+    for (int i = 0; i < 16; ++i) {
+        palette[i] = RGBQUAD{static_cast<BYTE>(i * 16), static_cast<BYTE>(255 - i * 16), 128, 0};
+    }
+    BYTE* rows = bytes.data() + sizeof header + 16 * sizeof(RGBQUAD);
+    for (int y = 0; y < heightPx; ++y) {
+        for (int x = 0; x < widthPx; x += 2) {
+            BYTE colour = static_cast<BYTE>(x / 16 + 1);
+            rows[y * rowBytes + x / 2] = static_cast<BYTE>((colour << 4) | colour);
+        }
+    }
+    return bytes;
+}
+
+const DLGITEMTEMPLATE s_dialogItems[] = {
+    {WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 10, 10, 100, 8, IDC_TEST_TEXT, "Static", "initial"},
+    {WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 120, 7, 50, 14, IDOK, "Button", "OK"},
+    {WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 120, 24, 50, 14, IDCANCEL, "Button", "Cancel"},
+};
+
+const DLGTEMPLATE s_dialog = {DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT,
+                              0,
+                              3,
+                              0,
+                              0,
+                              180,
+                              45,
+                              "Test Dialog",
+                              8,
+                              "MS Sans Serif",
+                              s_dialogItems};
+
+void RegisterTestResources() {
+    static const std::vector<BYTE> s_bitmap = MakeToolbarBitmap();
+    static const RESOURCEENTRY s_entries[] = {
+        {RT_STRING, MAKEINTRESOURCE(1), 0, s_strings, sizeof s_strings},
+        {RT_MENU, MAKEINTRESOURCE(IDR_TEST), 0, s_menu, sizeof s_menu},
+        {RT_ACCELERATOR, MAKEINTRESOURCE(IDR_TEST), 0, s_accelerators, sizeof s_accelerators},
+        {RT_TOOLBAR, MAKEINTRESOURCE(IDR_TEST), 0, s_toolbar, sizeof s_toolbar},
+        {RT_BITMAP, MAKEINTRESOURCE(IDR_TEST), 0, s_bitmap.data(), static_cast<DWORD>(s_bitmap.size())},
+        {RT_DIALOG, MAKEINTRESOURCE(IDD_TEST), 0, &s_dialog, sizeof s_dialog},
+    };
+    UnregisterAllResources();
+    RegisterResources(s_entries, sizeof s_entries / sizeof s_entries[0]);
+}
+
+const UINT s_indicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+
+} // namespace
+
+// --- Document ---
+
+IMPLEMENT_DYNCREATE(CTestDoc, CDocument)
+
+BEGIN_MESSAGE_MAP(CTestDoc, CDocument)
+ON_COMMAND(ID_TEST_DOC, &CTestDoc::OnDocCommand)
+END_MESSAGE_MAP()
+
+CTestDoc::CTestDoc() {
+    ++g_events.nDocumentsAlive;
+}
+
+CTestDoc::~CTestDoc() {
+    --g_events.nDocumentsAlive;
+}
+
+void CTestDoc::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+        ar << m_strText;
+        std::vector<char> padding(static_cast<size_t>(m_nPaddingBytes), 'x');
+        ar.Write(padding.data(), static_cast<UINT>(padding.size()));
+    } else {
+        ar >> m_strText;
+    }
+}
+
+void CTestDoc::OnDocCommand() {
+    g_events.commands.push_back("document");
+}
+
+// --- View ---
+
+IMPLEMENT_DYNCREATE(CTestView, CView)
+
+BEGIN_MESSAGE_MAP(CTestView, CView)
+ON_COMMAND(ID_TEST_VIEW, &CTestView::OnViewCommand)
+ON_COMMAND(ID_TEST_SHARED, &CTestView::OnSharedCommand)
+ON_COMMAND_EX(ID_TEST_DECLINED, &CTestView::OnDeclinedCommand)
+END_MESSAGE_MAP()
+
+CTestView::CTestView() {
+    ++g_events.nViewsAlive;
+}
+
+CTestView::~CTestView() {
+    --g_events.nViewsAlive;
+}
+
+void CTestView::OnDraw(CDC* pDC) {
+    ++g_events.nDraws;
+    g_events.hWndDrawnInto = pDC->GetWindowHandle();
+}
+
+void CTestView::OnInitialUpdate() {
+    ++g_events.nInitialUpdates;
+    CView::OnInitialUpdate();
+}
+
+void CTestView::OnViewCommand() {
+    g_events.commands.push_back("view");
+}
+
+void CTestView::OnSharedCommand() {
+    g_events.commands.push_back("view shared");
+}
+
+BOOL CTestView::OnDeclinedCommand(UINT) {
+    g_events.commands.push_back("view declined");
+    return FALSE;
+}
+
+// --- Frame ---
+
+IMPLEMENT_DYNCREATE(CTestFrame, CFrameWnd)
+
+BEGIN_MESSAGE_MAP(CTestFrame, CFrameWnd)
+ON_WM_CREATE()
+ON_COMMAND(ID_TEST_FRAME, &CTestFrame::OnFrameCommand)
+ON_COMMAND(ID_TEST_DECLINED, &CTestFrame::OnDeclinedCommand)
+ON_COMMAND(ID_TEST_LOCKED, &CTestFrame::OnLockedCommand)
+ON_UPDATE_COMMAND_UI(ID_TEST_LOCKED, &CTestFrame::OnUpdateLocked)
+END_MESSAGE_MAP()
+
+CTestFrame::CTestFrame() {
+    ++g_events.nFramesAlive;
+}
+
+CTestFrame::~CTestFrame() {
+    --g_events.nFramesAlive;
+}
+
+int CTestFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+    if (CFrameWnd::OnCreate(lpCreateStruct) == -1 || g_events.bFailFrameCreate) {
+        return -1;
+    }
+    if (!m_wndToolBar.CreateEx(this, TBSTYLE_FLAT,
+                               WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY |
+                                   CBRS_SIZE_DYNAMIC) ||
+        !m_wndToolBar.LoadToolBar(IDR_TEST)) {
+        return -1;
+    }
+    if (!m_wndStatusBar.Create(this) || !m_wndStatusBar.SetIndicators(s_indicators, 4)) {
+        return -1;
+    }
+    m_wndToolBar.EnableDocking(CBRS_ALIGN_ANY);
+    EnableDocking(CBRS_ALIGN_ANY);
+    DockControlBar(&m_wndToolBar);
+    return 0;
+}
+
+void CTestFrame::OnFrameCommand() {
+    g_events.commands.push_back("frame");
+}
+
+void CTestFrame::OnDeclinedCommand() {
+    g_events.commands.push_back("frame declined");
+}
+
+void CTestFrame::OnLockedCommand() {
+    g_events.commands.push_back("locked");
+}
+
+void CTestFrame::OnUpdateLocked(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(g_events.bLockedEnabled);
+}
+
+// --- Template ---
+
+BEGIN_MESSAGE_MAP(CTestTemplate, CSingleDocTemplate)
+ON_COMMAND(ID_TEST_TEMPLATE, &CTestTemplate::OnTemplateCommand)
+END_MESSAGE_MAP()
+
+CTestTemplate::CTestTemplate()
+    : CSingleDocTemplate(IDR_TEST, RUNTIME_CLASS(CTestDoc), RUNTIME_CLASS(CTestFrame),
+                         RUNTIME_CLASS(CTestView)) {}
+
+void CTestTemplate::OnTemplateCommand() {
+    g_events.commands.push_back("template");
+}
+
+// --- Application ---
+
+BEGIN_MESSAGE_MAP(CTestApp, CWinApp)
+ON_COMMAND(ID_FILE_NEW, &CWinApp::OnFileNew)
+ON_COMMAND(ID_FILE_OPEN, &CWinApp::OnFileOpen)
+ON_COMMAND(ID_TEST_APP, &CTestApp::OnAppCommand)
+ON_COMMAND(ID_TEST_SHARED, &CTestApp::OnSharedCommand)
+END_MESSAGE_MAP()
+
+BOOL CTestApp::InitInstance() {
+    Enable3dControls();
+    SetRegistryKey("Afx Test Company");
+    LoadStdProfileSettings(4);
+    AddDocTemplate(new CTestTemplate);
+    CCommandLineInfo cmdInfo;
+    ParseCommandLine(cmdInfo);
+    if (!ProcessShellCommand(cmdInfo)) {
+        return FALSE;
+    }
+    m_pMainWnd->ShowWindow(SW_SHOW);
+    m_pMainWnd->UpdateWindow();
+    return TRUE;
+}
+
+void CTestApp::OnAppCommand() {
+    g_events.commands.push_back("application");
+}
+
+void CTestApp::OnSharedCommand() {
+    g_events.commands.push_back("application shared");
+}
+
+// --- Fixture ---
+
+void AfxFixture::SetUp() {
+    HeadlessFixture::SetUp();
+    RegisterTestResources();
+    g_events = TestEvents{};
+    std::string pattern = ::testing::TempDir() + "afx-files-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    ASSERT_NE(mkdtemp(buffer.data()), nullptr);
+    m_folder = buffer.data();
+}
+
+void AfxFixture::TearDown() {
+    StopApp();
+    std::error_code ignored;
+    std::filesystem::permissions(m_folder, std::filesystem::perms::owner_all, ignored);
+    std::filesystem::remove_all(m_folder, ignored);
+    HeadlessFixture::TearDown();
+}
+
+BOOL AfxFixture::StartApp(const std::vector<std::string>& arguments) {
+    m_app = std::make_unique<CTestApp>();
+    m_arguments = {"afxtest"};
+    m_arguments.insert(m_arguments.end(), arguments.begin(), arguments.end());
+    m_argv.clear();
+    for (std::string& argument : m_arguments) {
+        m_argv.push_back(argument.data());
+    }
+    AfxWinInit(static_cast<int>(m_argv.size()), m_argv.data());
+    // The headless pump stands in for the application's message loop: accelerators as Run() has them.
+    Host().SetPumpFilter([this](MSG* pMsg) { return m_app != nullptr && m_app->PreTranslateMessage(pMsg); });
+    BOOL bStarted = m_app->InitInstance();
+    Host().Pump();
+    return bStarted;
+}
+
+void AfxFixture::StopApp() {
+    m_app.reset();
+    Host().SetPumpFilter(nullptr);
+}
+
+CTestFrame* AfxFixture::Frame() const {
+    return m_app != nullptr ? static_cast<CTestFrame*>(m_app->m_pMainWnd) : nullptr;
+}
+
+CTestView* AfxFixture::View() const {
+    CTestFrame* pFrame = Frame();
+    return pFrame != nullptr ? static_cast<CTestView*>(pFrame->GetActiveView()) : nullptr;
+}
+
+CTestDoc* AfxFixture::Document() const {
+    CTestView* pView = View();
+    return pView != nullptr ? static_cast<CTestDoc*>(pView->GetDocument()) : nullptr;
+}
+
+std::string AfxFixture::PaneText(int nIndex) const {
+    char text[256] = {};
+    ::SendMessage(Frame()->m_wndStatusBar.m_hWnd, SB_GETTEXT, static_cast<WPARAM>(nIndex),
+                  reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+std::string AfxFixture::Caption() const {
+    char text[256] = {};
+    ::GetWindowText(Frame()->m_hWnd, text, sizeof text);
+    return text;
+}
+
+std::string AfxFixture::WriteFile(const std::string& name, const std::string& bytes) const {
+    std::string path = m_folder + "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+std::string AfxFixture::ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+std::string AfxFixture::DocumentBytes(const std::string& text) {
+    return std::string(1, static_cast<char>(text.size())) + text;
+}

@@ -1,0 +1,100 @@
+// The single-document template: start-up creates document, frame and view; every later New or Open
+// reuses them and updates the view again; a frame that fails to be created fails the start-up.
+#include "AfxTestApp.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using CSingleDocTemplateTest = AfxFixture;
+
+TEST_F(CSingleDocTemplateTest, StartUpShowsOneUntitledDocument) {
+    ASSERT_TRUE(StartApp());
+    EXPECT_EQ(g_events.nDocumentsAlive, 1);
+    EXPECT_EQ(g_events.nFramesAlive, 1);
+    EXPECT_EQ(g_events.nViewsAlive, 1);
+    EXPECT_EQ(g_events.nInitialUpdates, 1);
+    EXPECT_TRUE(Frame()->IsWindowVisible());
+    EXPECT_EQ(Document()->GetTitle(), "Untitled");
+    EXPECT_EQ(Caption(), "Untitled - AfxTest");
+    EXPECT_GT(g_events.nDraws, 0);
+}
+
+TEST_F(CSingleDocTemplateTest, NewAgainKeepsTheObjectsAndUpdatesTheViewAgain) {
+    ASSERT_TRUE(StartApp());
+    CTestFrame* pFrame = Frame();
+    CTestView* pView = View();
+    CTestDoc* pDocument = Document();
+    pDocument->m_strText = "old contents";
+    ASSERT_TRUE(Host().ChooseMenuCommand(pFrame->m_hWnd, ID_FILE_NEW));
+    EXPECT_EQ(Frame(), pFrame);
+    EXPECT_EQ(View(), pView);
+    EXPECT_EQ(Document(), pDocument);
+    EXPECT_EQ(g_events.nInitialUpdates, 2);
+    EXPECT_EQ(g_events.nDocumentsAlive, 1);
+    EXPECT_EQ(pDocument->m_strText, ""); // emptied for the new document
+}
+
+TEST_F(CSingleDocTemplateTest, NewOfAModifiedDocumentCanBeCancelled) {
+    ASSERT_TRUE(StartApp());
+    Document()->m_strText = "unsaved";
+    Document()->SetModifiedFlag();
+    Host().AnswerMessageBox(IDCANCEL);
+    ASSERT_TRUE(Host().ChooseMenuCommand(Frame()->m_hWnd, ID_FILE_NEW));
+    ASSERT_EQ(Host().MessageBoxes().size(), 1u);
+    EXPECT_EQ(Host().MessageBoxes()[0].text, "Save changes to Untitled?");
+    EXPECT_EQ(Document()->m_strText, "unsaved");
+    EXPECT_EQ(g_events.nInitialUpdates, 1);
+}
+
+TEST_F(CSingleDocTemplateTest, FrameCreationFailingFailsStartUpAndLeavesNothing) {
+    g_events.bFailFrameCreate = TRUE;
+    EXPECT_FALSE(StartApp());
+    EXPECT_EQ(App()->m_pMainWnd, nullptr);
+    EXPECT_EQ(g_events.nDocumentsAlive, 0);
+    EXPECT_EQ(g_events.nFramesAlive, 0);
+    EXPECT_EQ(g_events.nViewsAlive, 0);
+    ASSERT_EQ(Host().MessageBoxes().size(), 1u);
+    EXPECT_EQ(Host().MessageBoxes()[0].text, "Failed to create the document window.");
+}
+
+TEST_F(CSingleDocTemplateTest, EntryPointReturnsFailureWhenStartUpFails) {
+    g_events.bFailFrameCreate = TRUE;
+    CTestApp app;
+    char name[] = "afxtest";
+    char* argv[] = {name};
+    EXPECT_EQ(AfxWinMain(1, argv), 1);
+    EXPECT_EQ(g_events.nFramesAlive, 0);
+}
+
+TEST_F(CSingleDocTemplateTest, ClosingTheMainWindowEndsTheProgram) {
+    ASSERT_TRUE(StartApp());
+    Frame()->PostMessage(WM_CLOSE);
+    EXPECT_EQ(App()->Run(), 0);
+    EXPECT_EQ(App()->m_pMainWnd, nullptr);
+    EXPECT_EQ(g_events.nDocumentsAlive, 0);
+    EXPECT_EQ(g_events.nFramesAlive, 0);
+    EXPECT_EQ(g_events.nViewsAlive, 0);
+}
+
+TEST_F(CSingleDocTemplateTest, ExitCommandClosesLikeTheCloseBox) {
+    ASSERT_TRUE(StartApp());
+    ASSERT_TRUE(Host().ChooseMenuCommand(Frame()->m_hWnd, ID_APP_EXIT));
+    EXPECT_TRUE(Host().QuitReceived());
+    EXPECT_EQ(g_events.nFramesAlive, 0);
+}
+
+TEST_F(CSingleDocTemplateTest, CloseOfAModifiedDocumentAsksAndCanBeCancelled) {
+    ASSERT_TRUE(StartApp());
+    Document()->SetModifiedFlag();
+    Host().AnswerMessageBox(IDCANCEL);
+    Frame()->SendMessage(WM_CLOSE);
+    EXPECT_NE(App()->m_pMainWnd, nullptr);
+    EXPECT_EQ(g_events.nFramesAlive, 1);
+    Host().AnswerMessageBox(IDNO);
+    Frame()->SendMessage(WM_CLOSE);
+    EXPECT_EQ(App()->m_pMainWnd, nullptr);
+    EXPECT_EQ(g_events.nDocumentsAlive, 0);
+}
+
+} // namespace
