@@ -1,0 +1,395 @@
+// Benchmarks of the software device. Cases (filter with --benchmark_filter):
+//   CubeFrame/<w>x<h>   the cube scene: clear colour and depth, 12 lit triangles, present into memory
+//   LitMesh/<triangles> a lit sphere of about that many triangles at 1920x1080
+//   Floor/<w>x<h>       the memory floor of one frame: fill the colour and depth buffers, copy the colour
+// Each case is repeated and reports its median (and mean and spread).
+#include "d3d/d3d8.h"
+#include "win32/headless/HeadlessHost.h"
+#include "win32/windows.h"
+
+#include <benchmark/benchmark.h>
+#include <immintrin.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+// Every allocation of the program is counted, so that the frame cases can report how many a frame makes.
+namespace {
+std::atomic<long> g_allocations{0};
+}
+
+// The replacements pair malloc with free; GCC cannot see that they replace the standard pair.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* block = std::malloc(size == 0 ? 1 : size)) {
+        return block;
+    }
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+    return operator new(size, tag);
+}
+void operator delete(void* block) noexcept {
+    std::free(block);
+}
+void operator delete[](void* block) noexcept {
+    operator delete(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+    operator delete(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+    operator delete(block);
+}
+
+namespace {
+
+// The headless host, except that a presented frame is copied once into one memory surface, which is all
+// presenting costs a window system that hands the frame on: one copy for a frame without padding between
+// rows (the software device's), else row by row.
+class MemorySurfaceHost : public HeadlessHost {
+public:
+    BOOL PresentFrame(HWND, const DWORD* pixels, UINT widthPx, UINT heightPx, UINT pitchBytes) override {
+        m_surface.resize(static_cast<size_t>(widthPx) * heightPx);
+        if (pitchBytes == widthPx * sizeof(DWORD)) {
+            std::memcpy(m_surface.data(), pixels, m_surface.size() * sizeof(DWORD));
+            return TRUE;
+        }
+        for (UINT y = 0; y < heightPx; ++y) {
+            std::memcpy(&m_surface[static_cast<size_t>(y) * widthPx],
+                        reinterpret_cast<const BYTE*>(pixels) + static_cast<size_t>(y) * pitchBytes,
+                        widthPx * sizeof(DWORD));
+        }
+        return TRUE;
+    }
+
+private:
+    std::vector<DWORD> m_surface;
+};
+
+LRESULT CALLBACK BenchWindowProcedure(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProc(hWnd, message, wParam, lParam);
+}
+
+// A window of the given client size with a software device on it, as the 3D view opens one.
+class DeviceOnWindow {
+public:
+    DeviceOnWindow(int widthPx, int heightPx) {
+        m_host.Install();
+        WNDCLASS windowClass{};
+        windowClass.lpfnWndProc = BenchWindowProcedure;
+        windowClass.lpszClassName = "FelvaroBench";
+        RegisterClass(&windowClass);
+        m_window = CreateWindowEx(0, "FelvaroBench", "Bench", WS_OVERLAPPEDWINDOW, 0, 0, widthPx, heightPx,
+                                  nullptr, nullptr, nullptr, nullptr);
+        m_host.SetClientSize(m_window, widthPx, heightPx);
+        m_direct3D = Direct3DCreate8(D3D_SDK_VERSION);
+        D3DPRESENT_PARAMETERS parameters{};
+        parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+        parameters.SwapEffect = D3DSWAPEFFECT_COPY_VSYNC;
+        parameters.hDeviceWindow = m_window;
+        parameters.Windowed = TRUE;
+        parameters.EnableAutoDepthStencil = TRUE;
+        parameters.AutoDepthStencilFormat = D3DFMT_D16;
+        m_direct3D->CreateDevice(0, D3DDEVTYPE_REF, m_window, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
+                                 &parameters, &m_device);
+    }
+    ~DeviceOnWindow() {
+        if (m_device != nullptr) {
+            m_device->Release();
+        }
+        m_direct3D->Release();
+        DestroyWindow(m_window);
+    }
+    IDirect3DDevice8* Device() const { return m_device; }
+
+private:
+    MemorySurfaceHost m_host;
+    HWND m_window = nullptr;
+    IDirect3D8* m_direct3D = nullptr;
+    IDirect3DDevice8* m_device = nullptr;
+};
+
+struct LitVertex {
+    float X, Y, Z;
+    float NX, NY, NZ;
+};
+
+D3DMATRIX PerspectiveFovLH(float fovY, float aspect, float zn, float zf) {
+    const float yScale = 1.0f / std::tan(fovY / 2.0f);
+    D3DMATRIX m{};
+    m._11 = yScale / aspect;
+    m._22 = yScale;
+    m._33 = zf / (zf - zn);
+    m._34 = 1.0f;
+    m._43 = -zn * zf / (zf - zn);
+    return m;
+}
+
+constexpr D3DMATRIX Identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+// The cube scene's view: from (-10.392305, 12, -18) towards the origin.
+constexpr D3DMATRIX CubeView = {0.8660254f, 0.25f,      0.4330127f, 0, 0, 0.8660254f, -0.5f, 0,
+                                -0.5f,      0.4330127f, 0.75f,      0, 0, 0,          24.0f, 1};
+constexpr D3DVECTOR CubeEye = {-10.392305f, 12.0f, -18.0f};
+
+template <typename Element>
+bool FillBuffer(IDirect3DDevice8* device, const std::vector<Element>& data, IDirect3DVertexBuffer8** buffer,
+                DWORD fvf) {
+    const UINT length = static_cast<UINT>(data.size() * sizeof(Element));
+    BYTE* bytes = nullptr;
+    if (device->CreateVertexBuffer(length, 0, fvf, D3DPOOL_MANAGED, buffer) != D3D_OK ||
+        (*buffer)->Lock(0, length, &bytes, 0) != D3D_OK) {
+        return false;
+    }
+    std::memcpy(bytes, data.data(), length);
+    return (*buffer)->Unlock() == D3D_OK;
+}
+
+template <typename Index>
+bool FillIndices(IDirect3DDevice8* device, const std::vector<Index>& data, IDirect3DIndexBuffer8** buffer) {
+    const UINT length = static_cast<UINT>(data.size() * sizeof(Index));
+    BYTE* bytes = nullptr;
+    const D3DFORMAT format = sizeof(Index) == 2 ? D3DFMT_INDEX16 : D3DFMT_INDEX32;
+    if (device->CreateIndexBuffer(length, 0, format, D3DPOOL_MANAGED, buffer) != D3D_OK ||
+        (*buffer)->Lock(0, length, &bytes, 0) != D3D_OK) {
+        return false;
+    }
+    std::memcpy(bytes, data.data(), length);
+    return (*buffer)->Unlock() == D3D_OK;
+}
+
+// The scene's device state: transforms, ambient 0.8, a white point light at the eye, the blue-grey
+// material, the lit diffuse colour passed through stage 0.
+void SetUpScene(IDirect3DDevice8* device, const D3DMATRIX& view, const D3DVECTOR& eye, float aspect) {
+    const D3DMATRIX projection = PerspectiveFovLH(0.78539819f, aspect, 1.0f, 300.0f);
+    device->SetTransform(D3DTS_WORLD, &Identity);
+    device->SetTransform(D3DTS_VIEW, &view);
+    device->SetTransform(D3DTS_PROJECTION, &projection);
+    device->SetRenderState(D3DRS_AMBIENT, 0xFFCCCCCC);
+    device->SetRenderState(D3DRS_LIGHTING, TRUE);
+    D3DLIGHT8 light{};
+    light.Type = D3DLIGHT_POINT;
+    light.Diffuse = {1, 1, 1, 0};
+    light.Position = eye;
+    light.Range = 300.0f;
+    device->SetLight(0, &light);
+    device->LightEnable(0, TRUE);
+    D3DMATERIAL8 material{};
+    material.Diffuse = material.Ambient = {0.6f, 0.6f, 1.0f, 1.0f};
+    device->SetMaterial(&material);
+    device->SetTexture(0, nullptr);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+}
+
+// Allocations a frame made on average since allocationsBefore (taken after a first, warming frame).
+void ReportAllocations(benchmark::State& state, long allocationsBefore) {
+    const double frames = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(g_allocations.load() - allocationsBefore) / frames;
+}
+
+void CubeFrame(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    DeviceOnWindow window(width, height);
+    IDirect3DDevice8* device = window.Device();
+    if (device == nullptr) {
+        state.SkipWithError("no device");
+        return;
+    }
+    const std::vector<LitVertex> vertices = {
+        {-3, 3, -3, 0, 1, 0},   {-3, 3, 3, 0, 1, 0},   {3, 3, 3, 0, 1, 0},   {3, 3, -3, 0, 1, 0},
+        {-3, -3, -3, 0, -1, 0}, {-3, -3, 3, 0, -1, 0}, {3, -3, 3, 0, -1, 0}, {3, -3, -3, 0, -1, 0}};
+    const std::vector<WORD> indices = {0, 1, 2, 0, 2, 3, 4, 7, 6, 4, 6, 5, 2, 1, 5, 2, 5, 6,
+                                       0, 3, 7, 0, 7, 4, 3, 2, 6, 3, 6, 7, 1, 0, 4, 1, 4, 5};
+    IDirect3DVertexBuffer8* vertexBuffer = nullptr;
+    IDirect3DIndexBuffer8* indexBuffer = nullptr;
+    if (!FillBuffer(device, vertices, &vertexBuffer, D3DFVF_XYZ | D3DFVF_NORMAL) ||
+        !FillIndices(device, indices, &indexBuffer)) {
+        state.SkipWithError("no buffers");
+        return;
+    }
+    SetUpScene(device, CubeView, CubeEye, static_cast<float>(width) / static_cast<float>(height));
+    const auto frame = [&] {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF545454, 1.0f, 0);
+        device->BeginScene();
+        device->SetStreamSource(0, vertexBuffer, sizeof(LitVertex));
+        device->SetVertexShader(D3DFVF_XYZ | D3DFVF_NORMAL);
+        device->SetIndices(indexBuffer, 0);
+        device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 8, 0, 12);
+        device->EndScene();
+        device->Present(nullptr, nullptr, nullptr, nullptr);
+    };
+    frame(); // warms the device's caches and the memory surface up
+    const long allocationsBefore = g_allocations.load();
+    for (auto _ : state) {
+        frame();
+    }
+    ReportAllocations(state, allocationsBefore);
+    state.SetItemsProcessed(state.iterations() * width * height);
+    state.SetLabel("pixels");
+    vertexBuffer->Release();
+    indexBuffer->Release();
+}
+
+// A unit sphere of stacks x slices quads (two triangles each, the poles' rows included).
+void MakeSphere(int stacks, int slices, std::vector<LitVertex>* vertices, std::vector<DWORD>* indices) {
+    const float pi = 3.14159265358979f;
+    for (int stack = 0; stack <= stacks; ++stack) {
+        const float polar = pi * static_cast<float>(stack) / static_cast<float>(stacks);
+        for (int slice = 0; slice <= slices; ++slice) {
+            const float azimuth = 2.0f * pi * static_cast<float>(slice) / static_cast<float>(slices);
+            const float x = std::sin(polar) * std::cos(azimuth);
+            const float y = std::cos(polar);
+            const float z = std::sin(polar) * std::sin(azimuth);
+            vertices->push_back({x, y, z, x, y, z});
+        }
+    }
+    const DWORD row = static_cast<DWORD>(slices + 1);
+    for (int stack = 0; stack < stacks; ++stack) {
+        for (int slice = 0; slice < slices; ++slice) {
+            const DWORD a = static_cast<DWORD>(stack) * row + static_cast<DWORD>(slice);
+            const DWORD b = a + row;
+            // Clockwise seen from outside.
+            indices->insert(indices->end(), {a, a + 1, b, a + 1, b + 1, b});
+        }
+    }
+}
+
+void LitMesh(benchmark::State& state) {
+    const double triangles = static_cast<double>(state.range(0));
+    const int side = static_cast<int>(std::lround(std::sqrt(triangles / 2.0)));
+    std::vector<LitVertex> vertices;
+    std::vector<DWORD> indices;
+    MakeSphere(side, side, &vertices, &indices);
+    const UINT triangleCount = static_cast<UINT>(indices.size() / 3);
+    DeviceOnWindow window(1920, 1080);
+    IDirect3DDevice8* device = window.Device();
+    IDirect3DVertexBuffer8* vertexBuffer = nullptr;
+    IDirect3DIndexBuffer8* indexBuffer = nullptr;
+    if (device == nullptr || !FillBuffer(device, vertices, &vertexBuffer, D3DFVF_XYZ | D3DFVF_NORMAL) ||
+        !FillIndices(device, indices, &indexBuffer)) {
+        state.SkipWithError("no device or buffers");
+        return;
+    }
+    // Seen from 3 units away along -z, lit by a point light beside the eye.
+    D3DMATRIX view = Identity;
+    view._43 = 3.0f;
+    SetUpScene(device, view, {1.0f, 1.0f, -3.0f}, 1920.0f / 1080.0f);
+    const auto frame = [&] {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF545454, 1.0f, 0);
+        device->BeginScene();
+        device->SetStreamSource(0, vertexBuffer, sizeof(LitVertex));
+        device->SetVertexShader(D3DFVF_XYZ | D3DFVF_NORMAL);
+        device->SetIndices(indexBuffer, 0);
+        device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(vertices.size()), 0,
+                                     triangleCount);
+        device->EndScene();
+        device->Present(nullptr, nullptr, nullptr, nullptr);
+    };
+    frame(); // starts the worker threads and sizes the caches
+    const long allocationsBefore = g_allocations.load();
+    for (auto _ : state) {
+        frame();
+    }
+    ReportAllocations(state, allocationsBefore);
+    state.SetItemsProcessed(state.iterations() * triangleCount);
+    state.SetLabel("triangles");
+    vertexBuffer->Release();
+    indexBuffer->Release();
+}
+
+// The fastest plain fill of 32-bit values this machine has: 32-byte stores.
+__attribute__((target("avx2"))) void FillWords(DWORD* out, size_t count, DWORD value) {
+    const __m256i lanes = _mm256_set1_epi32(static_cast<int>(value));
+    size_t index = 0;
+    for (; index + 8 <= count; index += 8) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + index), lanes);
+    }
+    for (; index < count; ++index) {
+        out[index] = value;
+    }
+}
+
+// What any frame must at least cost: fill the colour and the 16-bit depth buffer, copy the colour once,
+// each with the fastest plain loop (32-byte stores, memset, memcpy).
+void Floor(benchmark::State& state) {
+    if (!__builtin_cpu_supports("avx2")) {
+        state.SkipWithError("the floor is measured with AVX2 stores");
+        return;
+    }
+    const size_t pixels = static_cast<size_t>(state.range(0)) * static_cast<size_t>(state.range(1));
+    std::vector<DWORD> color(pixels);
+    std::vector<WORD> depth(pixels);
+    std::vector<DWORD> surface(pixels);
+    for (auto _ : state) {
+        FillWords(color.data(), pixels, 0xFF545454u);
+        std::memset(depth.data(), 0xFF, pixels * sizeof(WORD));
+        std::memcpy(surface.data(), color.data(), pixels * sizeof(DWORD));
+        benchmark::DoNotOptimize(surface.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * pixels));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * pixels * (4 + 2 + 8)));
+    state.SetLabel("pixels");
+}
+
+// Cases are named "CubeFrame/640x480" rather than by their arguments, so a filter picks them by size.
+void Register() {
+    for (const auto& [width, height] : {std::pair{640, 480}, std::pair{1920, 1080}, std::pair{3840, 2160}}) {
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        benchmark::RegisterBenchmark(("CubeFrame/" + size).c_str(), CubeFrame)
+            ->Args({width, height})
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(7)
+            ->ReportAggregatesOnly(true)
+            ->UseRealTime();
+    }
+    for (int triangles : {100000, 1000000}) {
+        benchmark::RegisterBenchmark(("LitMesh/" + std::to_string(triangles)).c_str(), LitMesh)
+            ->Arg(triangles)
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(7)
+            ->ReportAggregatesOnly(true)
+            ->UseRealTime();
+    }
+    for (const auto& [width, height] : {std::pair{640, 480}, std::pair{1920, 1080}, std::pair{3840, 2160}}) {
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        benchmark::RegisterBenchmark(("Floor/" + size).c_str(), Floor)
+            ->Args({width, height})
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(7)
+            ->ReportAggregatesOnly(true)
+            ->UseRealTime();
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Register();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,242 @@
+// The span loop eight pixels at a time with AVX2 and FMA. Compiled for those instructions function by
+// function, so the library still runs (on the scalar spans) where they are missing.
+#include "d3d/ref/RasterSpans.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define FELVARO_HAVE_AVX2_SPANS 1
+#include <immintrin.h>
+#endif
+
+namespace felvaro::ref {
+
+#if FELVARO_HAVE_AVX2_SPANS
+
+#define FELVARO_AVX2 __attribute__((target("avx2,fma")))
+
+namespace {
+
+template <DWORD Func> FELVARO_AVX2 inline __m256i DepthPassMask(__m256i incoming, __m256i stored) {
+    const __m256i all = _mm256_set1_epi32(-1);
+    switch (Func) {
+    case D3DCMP_NEVER:
+        return _mm256_setzero_si256();
+    case D3DCMP_LESS:
+        return _mm256_cmpgt_epi32(stored, incoming);
+    case D3DCMP_EQUAL:
+        return _mm256_cmpeq_epi32(incoming, stored);
+    case D3DCMP_LESSEQUAL:
+        return _mm256_xor_si256(_mm256_cmpgt_epi32(incoming, stored), all);
+    case D3DCMP_GREATER:
+        return _mm256_cmpgt_epi32(incoming, stored);
+    case D3DCMP_NOTEQUAL:
+        return _mm256_xor_si256(_mm256_cmpeq_epi32(incoming, stored), all);
+    case D3DCMP_GREATEREQUAL:
+        return _mm256_xor_si256(_mm256_cmpgt_epi32(stored, incoming), all);
+    default: // D3DCMP_ALWAYS
+        return all;
+    }
+}
+
+template <DWORD Func> FELVARO_AVX2 inline bool PassesDepth(WORD incoming, WORD stored) {
+    switch (Func) {
+    case D3DCMP_NEVER:
+        return false;
+    case D3DCMP_LESS:
+        return incoming < stored;
+    case D3DCMP_EQUAL:
+        return incoming == stored;
+    case D3DCMP_LESSEQUAL:
+        return incoming <= stored;
+    case D3DCMP_GREATER:
+        return incoming > stored;
+    case D3DCMP_NOTEQUAL:
+        return incoming != stored;
+    case D3DCMP_GREATEREQUAL:
+        return incoming >= stored;
+    default:
+        return true;
+    }
+}
+
+// Clamps to [0, 1] (NaN becomes 0: max takes its second operand then) and scales to 0 .. scale, rounded.
+FELVARO_AVX2 inline __m256i ToFixed(__m256 value, float scale) {
+    const __m256 clamped = _mm256_min_ps(_mm256_max_ps(value, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
+    return _mm256_cvttps_epi32(_mm256_fmadd_ps(clamped, _mm256_set1_ps(scale), _mm256_set1_ps(0.5f)));
+}
+
+FELVARO_AVX2 inline __m256i PackColors(__m256 red, __m256 green, __m256 blue) {
+    const __m256i r = _mm256_slli_epi32(ToFixed(red, 255.0f), 16);
+    const __m256i g = _mm256_slli_epi32(ToFixed(green, 255.0f), 8);
+    const __m256i b = ToFixed(blue, 255.0f);
+    return _mm256_or_si256(_mm256_or_si256(r, g),
+                           _mm256_or_si256(b, _mm256_set1_epi32(static_cast<int>(OpaqueBits))));
+}
+
+// Eight consecutive values of a plane along a row, and the step to the next eight.
+struct PlaneLanes {
+    __m256 Values;
+    __m256 Step;
+};
+
+FELVARO_AVX2 inline PlaneLanes StartLanes(const AttributePlane& plane, float dx, float dy) {
+    const __m256 lanes = _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
+    return {_mm256_fmadd_ps(lanes, _mm256_set1_ps(plane.Dx), _mm256_set1_ps(PlaneAt(plane, dx, dy))),
+            _mm256_set1_ps(plane.Dx * 8.0f)};
+}
+
+FELVARO_AVX2 inline void Advance(PlaneLanes* lanes) {
+    lanes->Values = _mm256_add_ps(lanes->Values, lanes->Step);
+}
+
+FELVARO_AVX2 inline float FirstLane(const PlaneLanes& lanes) {
+    return _mm256_cvtss_f32(lanes.Values);
+}
+
+template <DWORD Func, bool Write, PixelColorMode Mode>
+FELVARO_AVX2 void DrawSpanAvx2(const RasterSnapshot& /*snapshot*/, const RenderTarget& target,
+                               const TriangleSetup& setup, const Span& span) {
+    DWORD* colorRow = target.Color + static_cast<size_t>(span.Y) * target.ColorPitch;
+    WORD* depthRow =
+        Func == DepthNone ? nullptr : target.Depth + static_cast<size_t>(span.Y) * target.DepthPitch;
+    const float dx = static_cast<float>(span.FirstX) - setup.OriginX;
+    const float dy = static_cast<float>(span.Y) - setup.OriginY;
+    constexpr bool interpolated = Mode == PixelColorMode::Interpolated;
+    PlaneLanes depth = StartLanes(setup.Depth, dx, dy);
+    PlaneLanes invW{};
+    PlaneLanes red{};
+    PlaneLanes green{};
+    PlaneLanes blue{};
+    if constexpr (interpolated) {
+        invW = StartLanes(setup.InvW, dx, dy);
+        red = StartLanes(setup.Diffuse[0], dx, dy);
+        green = StartLanes(setup.Diffuse[1], dx, dy);
+        blue = StartLanes(setup.Diffuse[2], dx, dy);
+    }
+    const __m256i constantColor = _mm256_set1_epi32(static_cast<int>(setup.ConstantColor));
+    int x = span.FirstX;
+    const int end = span.LastX + 1;
+    for (; x + 8 <= end; x += 8) {
+        __m256i pass = _mm256_set1_epi32(-1);
+        if constexpr (Func != DepthNone) {
+            const __m256i code = ToFixed(depth.Values, 65535.0f);
+            const __m256i stored =
+                _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(depthRow + x)));
+            pass = DepthPassMask<Func>(code, stored);
+            if constexpr (Write) {
+                const __m256i merged = _mm256_blendv_epi8(stored, code, pass);
+                // Pack to 16 bits per lane half, then bring the two halves' results together.
+                const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(merged, merged), 0x08);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(depthRow + x), _mm256_castsi256_si128(packed));
+            }
+        }
+        const int passBits = _mm256_movemask_ps(_mm256_castsi256_ps(pass));
+        if (passBits != 0) {
+            __m256i color = constantColor;
+            if constexpr (interpolated) {
+                const __m256 w = _mm256_div_ps(_mm256_set1_ps(1.0f), invW.Values);
+                color = PackColors(_mm256_mul_ps(red.Values, w), _mm256_mul_ps(green.Values, w),
+                                   _mm256_mul_ps(blue.Values, w));
+            }
+            DWORD* out = colorRow + x;
+            if (passBits == 0xFF) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), color);
+            } else {
+                _mm256_maskstore_epi32(reinterpret_cast<int*>(out), pass, color);
+            }
+        }
+        Advance(&depth);
+        if constexpr (interpolated) {
+            Advance(&invW);
+            Advance(&red);
+            Advance(&green);
+            Advance(&blue);
+        }
+    }
+    // The last few pixels one at a time, continuing from the first lane.
+    float depthValue = FirstLane(depth);
+    float invWValue = interpolated ? FirstLane(invW) : 0.0f;
+    float channels[3] = {interpolated ? FirstLane(red) : 0.0f, interpolated ? FirstLane(green) : 0.0f,
+                         interpolated ? FirstLane(blue) : 0.0f};
+    for (; x < end; ++x) {
+        bool passes = true;
+        if constexpr (Func != DepthNone) {
+            const WORD code = QuantizeDepth(depthValue);
+            passes = PassesDepth<Func>(code, depthRow[x]);
+            if (Write && passes) {
+                depthRow[x] = code;
+            }
+        }
+        if (passes) {
+            if constexpr (interpolated) {
+                const float w = 1.0f / invWValue;
+                colorRow[x] = PackColor({channels[0] * w, channels[1] * w, channels[2] * w, 1.0f});
+            } else {
+                colorRow[x] = setup.ConstantColor;
+            }
+        }
+        depthValue += setup.Depth.Dx;
+        if constexpr (interpolated) {
+            invWValue += setup.InvW.Dx;
+            for (int channel = 0; channel < 3; ++channel) {
+                channels[channel] += setup.Diffuse[channel].Dx;
+            }
+        }
+    }
+}
+
+template <PixelColorMode Mode> SpanFunction ChooseForMode(DWORD func, bool write) {
+    switch (func) {
+    case D3DCMP_NEVER:
+        return write ? DrawSpanAvx2<D3DCMP_NEVER, true, Mode> : DrawSpanAvx2<D3DCMP_NEVER, false, Mode>;
+    case D3DCMP_LESS:
+        return write ? DrawSpanAvx2<D3DCMP_LESS, true, Mode> : DrawSpanAvx2<D3DCMP_LESS, false, Mode>;
+    case D3DCMP_EQUAL:
+        return write ? DrawSpanAvx2<D3DCMP_EQUAL, true, Mode> : DrawSpanAvx2<D3DCMP_EQUAL, false, Mode>;
+    case D3DCMP_LESSEQUAL:
+        return write ? DrawSpanAvx2<D3DCMP_LESSEQUAL, true, Mode>
+                     : DrawSpanAvx2<D3DCMP_LESSEQUAL, false, Mode>;
+    case D3DCMP_GREATER:
+        return write ? DrawSpanAvx2<D3DCMP_GREATER, true, Mode> : DrawSpanAvx2<D3DCMP_GREATER, false, Mode>;
+    case D3DCMP_NOTEQUAL:
+        return write ? DrawSpanAvx2<D3DCMP_NOTEQUAL, true, Mode> : DrawSpanAvx2<D3DCMP_NOTEQUAL, false, Mode>;
+    case D3DCMP_GREATEREQUAL:
+        return write ? DrawSpanAvx2<D3DCMP_GREATEREQUAL, true, Mode>
+                     : DrawSpanAvx2<D3DCMP_GREATEREQUAL, false, Mode>;
+    case D3DCMP_ALWAYS:
+        return write ? DrawSpanAvx2<D3DCMP_ALWAYS, true, Mode> : DrawSpanAvx2<D3DCMP_ALWAYS, false, Mode>;
+    default:
+        return DrawSpanAvx2<DepthNone, false, Mode>;
+    }
+}
+
+bool HasAvx2() {
+    static const bool available = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return available;
+}
+
+} // namespace
+
+SpanFunction ChooseAvx2SpanFunction(const RasterSnapshot& snapshot) {
+    if (!HasAvx2()) {
+        return nullptr;
+    }
+    const DWORD func = snapshot.DepthTest ? snapshot.DepthFunc : DepthNone;
+    switch (snapshot.ColorMode) {
+    case PixelColorMode::Constant:
+        return ChooseForMode<PixelColorMode::Constant>(func, snapshot.DepthWrite);
+    case PixelColorMode::Interpolated:
+        return ChooseForMode<PixelColorMode::Interpolated>(func, snapshot.DepthWrite);
+    default:
+        return nullptr;
+    }
+}
+
+#else
+
+SpanFunction ChooseAvx2SpanFunction(const RasterSnapshot& /*snapshot*/) {
+    return nullptr;
+}
+
+#endif
+
+} // namespace felvaro::ref

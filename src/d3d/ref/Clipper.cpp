@@ -1,0 +1,191 @@
+#include "d3d/ref/Clipper.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace felvaro::ref {
+
+namespace {
+
+// Signed distance of a vertex from a plane, positive inside.
+float PlaneDistance(DWORD plane, const Float4& p, const GuardBand& band) {
+    switch (plane) {
+    case OutcodeNear:
+        return p.Z;
+    case OutcodeFar:
+        return p.W - p.Z;
+    case OutcodeBehindEye:
+        return p.W - MinClipW;
+    case OutcodeGuardLeft:
+        return p.X - band.Left * p.W;
+    case OutcodeGuardRight:
+        return band.Right * p.W - p.X;
+    case OutcodeGuardBottom:
+        return p.Y - band.Bottom * p.W;
+    default: // OutcodeGuardTop
+        return band.Top * p.W - p.Y;
+    }
+}
+
+float Lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+
+Color4 Lerp(const Color4& a, const Color4& b, float t) {
+    return {Lerp(a.R, b.R, t), Lerp(a.G, b.G, t), Lerp(a.B, b.B, t), Lerp(a.A, b.A, t)};
+}
+
+// Clip space is linear before the divide by w, so every attribute is interpolated linearly here.
+ClipVertex Interpolate(const ClipVertex& a, const ClipVertex& b, float t) {
+    ClipVertex result;
+    result.Position = {Lerp(a.Position.X, b.Position.X, t), Lerp(a.Position.Y, b.Position.Y, t),
+                       Lerp(a.Position.Z, b.Position.Z, t), Lerp(a.Position.W, b.Position.W, t)};
+    result.Diffuse = Lerp(a.Diffuse, b.Diffuse, t);
+    result.Specular = Lerp(a.Specular, b.Specular, t);
+    result.Outcode = 0;
+    return result;
+}
+
+// Where the edge from inside to outside crosses the plane.
+ClipVertex Intersect(const ClipVertex& inside, const ClipVertex& outside, float insideDistance,
+                     float outsideDistance) {
+    return Interpolate(inside, outside, insideDistance / (insideDistance - outsideDistance));
+}
+
+// One Sutherland–Hodgman pass: keeps the part of input on the inside of plane.
+void ClipAgainstPlane(const ClipPolygon& input, DWORD plane, const GuardBand& band, ClipPolygon* output) {
+    output->Count = 0;
+    for (UINT index = 0; index < input.Count; ++index) {
+        const UINT nextIndex = (index + 1) % input.Count;
+        const ClipVertex& current = input.Vertices[index];
+        const ClipVertex& next = input.Vertices[nextIndex];
+        const float currentDistance = PlaneDistance(plane, current.Position, band);
+        const float nextDistance = PlaneDistance(plane, next.Position, band);
+        const bool edge = input.EdgeFromPrimitive[index];
+        const bool currentInside = currentDistance >= 0.0f;
+        const bool nextInside = nextDistance >= 0.0f;
+        if (currentInside) {
+            output->Vertices[output->Count] = current;
+            output->EdgeFromPrimitive[output->Count++] = edge;
+        }
+        if (currentInside != nextInside) {
+            // Leaving: the edge that starts at the intersection runs along the plane. Entering: it is the
+            // rest of the original edge. Always interpolate from the inside vertex, so both triangles that
+            // share an edge get the same intersection.
+            output->Vertices[output->Count] = currentInside
+                                                  ? Intersect(current, next, currentDistance, nextDistance)
+                                                  : Intersect(next, current, nextDistance, currentDistance);
+            output->EdgeFromPrimitive[output->Count++] = currentInside ? false : edge;
+        }
+    }
+}
+
+constexpr DWORD ClipPlanes[] = {OutcodeBehindEye,  OutcodeNear,        OutcodeFar,     OutcodeGuardLeft,
+                                OutcodeGuardRight, OutcodeGuardBottom, OutcodeGuardTop};
+
+} // namespace
+
+void ClipTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, DWORD edgeMask,
+                  DWORD planeMask, const GuardBand& guardBand, ClipPolygon* polygon) {
+    ClipPolygon scratch;
+    ClipPolygon* current = polygon;
+    ClipPolygon* other = &scratch;
+    current->Vertices[0] = a;
+    current->Vertices[1] = b;
+    current->Vertices[2] = c;
+    for (UINT edge = 0; edge < 3; ++edge) {
+        current->EdgeFromPrimitive[edge] = (edgeMask >> edge) & 1;
+    }
+    current->Count = 3;
+    for (DWORD plane : ClipPlanes) {
+        if ((planeMask & plane) == 0 || current->Count == 0) {
+            continue;
+        }
+        ClipAgainstPlane(*current, plane, guardBand, other);
+        std::swap(current, other);
+    }
+    if (current != polygon) {
+        *polygon = *current;
+    }
+    if (polygon->Count < 3) {
+        polygon->Count = 0;
+    }
+}
+
+void ClipLines(const Line* lines, UINT count, const ClipVertex* vertices, const GuardBand& guardBand,
+               UINT firstClippedIndex, std::vector<ClipVertex>* clippedVertices,
+               std::vector<Line>* clippedLines) {
+    for (UINT index = 0; index < count; ++index) {
+        const Line& line = lines[index];
+        if (line.ClipPlanes == 0) {
+            clippedLines->push_back(line);
+            continue;
+        }
+        // The parameter range [enter, leave] of the segment from a to b that is inside every plane.
+        const ClipVertex& a = vertices[line.V[0]];
+        const ClipVertex& b = vertices[line.V[1]];
+        float enter = 0.0f;
+        float leave = 1.0f;
+        for (DWORD plane : ClipPlanes) {
+            if ((line.ClipPlanes & plane) == 0) {
+                continue;
+            }
+            const float distanceA = PlaneDistance(plane, a.Position, guardBand);
+            const float distanceB = PlaneDistance(plane, b.Position, guardBand);
+            if (distanceA < 0.0f && distanceB < 0.0f) {
+                leave = -1.0f;
+                break;
+            }
+            const float crossing = distanceA / (distanceA - distanceB);
+            if (distanceA < 0.0f) {
+                enter = std::max(enter, crossing);
+            } else if (distanceB < 0.0f) {
+                leave = std::min(leave, crossing);
+            }
+        }
+        if (enter > leave) {
+            continue;
+        }
+        const UINT first = firstClippedIndex + static_cast<UINT>(clippedVertices->size());
+        clippedVertices->push_back(Interpolate(a, b, enter));
+        clippedVertices->push_back(Interpolate(a, b, leave));
+        Line clipped;
+        clipped.V[0] = first;
+        clipped.V[1] = first + 1;
+        clipped.FlatVertex = line.FlatVertex;
+        clippedLines->push_back(clipped);
+    }
+}
+
+void ClipTriangles(const Triangle* triangles, UINT count, const ClipVertex* vertices,
+                   const GuardBand& guardBand, UINT firstClippedIndex,
+                   std::vector<ClipVertex>* clippedVertices, std::vector<Triangle>* clippedTriangles) {
+    ClipPolygon polygon;
+    for (UINT index = 0; index < count; ++index) {
+        const Triangle& triangle = triangles[index];
+        if (triangle.ClipPlanes == 0) {
+            clippedTriangles->push_back(triangle);
+            continue;
+        }
+        ClipTriangle(vertices[triangle.V[0]], vertices[triangle.V[1]], vertices[triangle.V[2]],
+                     triangle.EdgeMask, triangle.ClipPlanes, guardBand, &polygon);
+        if (polygon.Count == 0) {
+            continue;
+        }
+        const UINT first = firstClippedIndex + static_cast<UINT>(clippedVertices->size());
+        clippedVertices->insert(clippedVertices->end(), polygon.Vertices, polygon.Vertices + polygon.Count);
+        for (UINT corner = 1; corner + 1 < polygon.Count; ++corner) {
+            Triangle fan;
+            fan.V[0] = first;
+            fan.V[1] = first + corner;
+            fan.V[2] = first + corner + 1;
+            fan.FlatVertex = triangle.FlatVertex;
+            fan.EdgeMask = (corner == 1 && polygon.EdgeFromPrimitive[0] ? 1u : 0u) |
+                           (polygon.EdgeFromPrimitive[corner] ? 2u : 0u) |
+                           (corner + 2 == polygon.Count && polygon.EdgeFromPrimitive[corner + 1] ? 4u : 0u);
+            clippedTriangles->push_back(fan);
+        }
+    }
+}
+
+} // namespace felvaro::ref

@@ -1,0 +1,33 @@
+// Everything a draw of the software device reads, with the platform's defaults. Reset replaces the whole
+// record with a fresh one.
+#pragma once
+
+#include "d3d/d3d8.h"
+#include "d3d/ref/LightTable.h"
+#include "d3d/ref/RefMath.h"
+#include "d3d/ref/RenderStates.h"
+#include "d3d/ref/TextureStage.h"
+
+namespace felvaro::ref {
+
+class CRefVertexBuffer;
+class CRefIndexBuffer;
+
+struct DeviceState {
+    RenderStates Render;
+    TextureStageStates Stage;
+    LightTable Lights;
+    D3DMATRIX World = IdentityMatrix;
+    D3DMATRIX View = IdentityMatrix;
+    D3DMATRIX Projection = IdentityMatrix;
+    D3DMATERIAL8 Material{};
+    D3DVIEWPORT8 Viewport{}; // set to the whole back buffer by the device
+    DWORD VertexShader = 0;  // an FVF code; 0 = none set, nothing can be drawn
+    // Bindings do not hold references: a buffer that is released for the last time unbinds itself.
+    CRefVertexBuffer* StreamSource = nullptr;
+    UINT StreamStride = 0;
+    CRefIndexBuffer* Indices = nullptr;
+    UINT BaseVertexIndex = 0;
+};
+
+} // namespace felvaro::ref

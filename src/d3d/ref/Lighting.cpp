@@ -1,0 +1,175 @@
+#include "d3d/ref/Lighting.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+namespace felvaro::ref {
+
+namespace {
+
+MaterialSource ResolveSource(DWORD source, bool colorVertex, bool hasDiffuse, bool hasSpecular) {
+    if (colorVertex && source == D3DMCS_COLOR1 && hasDiffuse) {
+        return MaterialSource::VertexDiffuse;
+    }
+    if (colorVertex && source == D3DMCS_COLOR2 && hasSpecular) {
+        return MaterialSource::VertexSpecular;
+    }
+    return MaterialSource::Material;
+}
+
+CameraLight ToCameraSpace(const D3DLIGHT8& light, const D3DMATRIX& view) {
+    CameraLight cameraLight;
+    cameraLight.Type = light.Type;
+    cameraLight.Position = TransformAffinePoint({light.Position.x, light.Position.y, light.Position.z}, view);
+    cameraLight.Direction =
+        Normalize(TransformDirection({light.Direction.x, light.Direction.y, light.Direction.z}, view));
+    cameraLight.Diffuse = ToColor4(light.Diffuse);
+    cameraLight.Specular = ToColor4(light.Specular);
+    cameraLight.Ambient = ToColor4(light.Ambient);
+    cameraLight.Range = light.Range;
+    cameraLight.Falloff = light.Falloff;
+    cameraLight.Attenuation0 = light.Attenuation0;
+    cameraLight.Attenuation1 = light.Attenuation1;
+    cameraLight.Attenuation2 = light.Attenuation2;
+    cameraLight.CosHalfTheta = std::cos(light.Theta * 0.5f);
+    cameraLight.CosHalfPhi = std::cos(light.Phi * 0.5f);
+    return cameraLight;
+}
+
+Color4 Pick(MaterialSource source, const Color4& material, const Color4& vertexDiffuse,
+            const Color4& vertexSpecular) {
+    switch (source) {
+    case MaterialSource::VertexDiffuse:
+        return vertexDiffuse;
+    case MaterialSource::VertexSpecular:
+        return vertexSpecular;
+    default:
+        return material;
+    }
+}
+
+// 1 / (a0 + a1*d + a2*d^2). When all three factors are 0 this device does not attenuate: the light keeps
+// its full strength up to its range (the platform leaves that case undefined).
+float Attenuation(const CameraLight& light, float distance) {
+    if (light.Attenuation0 == 0.0f && light.Attenuation1 == 0.0f && light.Attenuation2 == 0.0f) {
+        return 1.0f;
+    }
+    const float denominator =
+        light.Attenuation0 + light.Attenuation1 * distance + light.Attenuation2 * distance * distance;
+    return denominator > 1.0f / FLT_MAX ? 1.0f / denominator : FLT_MAX;
+}
+
+// The spot factor: 1 inside the inner cone, 0 outside the outer one, and in between
+// ((rho - cos(phi/2)) / (cos(theta/2) - cos(phi/2)))^falloff, rho being the cosine of the angle between
+// the spot's direction and the way from the light to the vertex.
+float SpotFactor(const CameraLight& light, const Float3& toLight) {
+    const float rho = -Dot(toLight, light.Direction);
+    if (rho > light.CosHalfTheta) {
+        return 1.0f;
+    }
+    if (rho <= light.CosHalfPhi) {
+        return 0.0f;
+    }
+    const float ratio = (rho - light.CosHalfPhi) / (light.CosHalfTheta - light.CosHalfPhi);
+    return light.Falloff == 1.0f ? ratio : std::pow(ratio, light.Falloff);
+}
+
+void Accumulate(Color4* sum, const Color4& light, const Color4& material, float scale) {
+    sum->R += light.R * material.R * scale;
+    sum->G += light.G * material.G * scale;
+    sum->B += light.B * material.B * scale;
+}
+
+float Saturate(float value) {
+    return std::clamp(value, 0.0f, 1.0f);
+}
+
+} // namespace
+
+LightingSnapshot MakeLightingSnapshot(const DeviceState& state, bool hasDiffuse, bool hasSpecular) {
+    const RenderStates& render = state.Render;
+    LightingSnapshot lighting;
+    lighting.GlobalAmbient = ToColor4(static_cast<D3DCOLOR>(render.Ambient));
+    lighting.MaterialDiffuse = ToColor4(state.Material.Diffuse);
+    lighting.MaterialAmbient = ToColor4(state.Material.Ambient);
+    lighting.MaterialSpecular = ToColor4(state.Material.Specular);
+    lighting.MaterialEmissive = ToColor4(state.Material.Emissive);
+    lighting.Power = state.Material.Power;
+    const bool colorVertex = render.ColorVertex != FALSE;
+    lighting.DiffuseSource =
+        ResolveSource(render.DiffuseMaterialSource, colorVertex, hasDiffuse, hasSpecular);
+    lighting.AmbientSource =
+        ResolveSource(render.AmbientMaterialSource, colorVertex, hasDiffuse, hasSpecular);
+    lighting.SpecularSource =
+        ResolveSource(render.SpecularMaterialSource, colorVertex, hasDiffuse, hasSpecular);
+    lighting.EmissiveSource =
+        ResolveSource(render.EmissiveMaterialSource, colorVertex, hasDiffuse, hasSpecular);
+    lighting.Specular = render.SpecularEnable != FALSE;
+    lighting.LocalViewer = render.LocalViewer != FALSE;
+    for (const LightSlot& slot : state.Lights.Slots()) {
+        if (slot.Enabled && lighting.LightCount < MaxActiveLights) {
+            lighting.Lights[lighting.LightCount++] = ToCameraSpace(slot.Light, state.View);
+        }
+    }
+    return lighting;
+}
+
+LitColors LightVertex(const LightingSnapshot& lighting, const Float3& cameraPos, const Float3& normal,
+                      const Color4& vertexDiffuse, const Color4& vertexSpecular) {
+    const Color4 diffuseMaterial =
+        Pick(lighting.DiffuseSource, lighting.MaterialDiffuse, vertexDiffuse, vertexSpecular);
+    const Color4 ambientMaterial =
+        Pick(lighting.AmbientSource, lighting.MaterialAmbient, vertexDiffuse, vertexSpecular);
+    const Color4 specularMaterial =
+        Pick(lighting.SpecularSource, lighting.MaterialSpecular, vertexDiffuse, vertexSpecular);
+    const Color4 emissive =
+        Pick(lighting.EmissiveSource, lighting.MaterialEmissive, vertexDiffuse, vertexSpecular);
+
+    Color4 diffuse = emissive;
+    Accumulate(&diffuse, lighting.GlobalAmbient, ambientMaterial, 1.0f);
+    Color4 specular;
+    // The viewer looks down +z from the origin of camera space.
+    const Float3 toViewer =
+        lighting.LocalViewer ? Normalize(Scale(cameraPos, -1.0f)) : Float3{0.0f, 0.0f, -1.0f};
+    for (UINT index = 0; index < lighting.LightCount; ++index) {
+        const CameraLight& light = lighting.Lights[index];
+        Float3 toLight = Scale(light.Direction, -1.0f);
+        float strength = 1.0f;
+        if (light.Type != D3DLIGHT_DIRECTIONAL) {
+            const Float3 offset = Subtract(light.Position, cameraPos);
+            const float distance = Length(offset);
+            if (distance > light.Range) {
+                continue;
+            }
+            toLight = Normalize(offset);
+            strength = Attenuation(light, distance);
+            if (light.Type == D3DLIGHT_SPOT) {
+                strength *= SpotFactor(light, toLight);
+            }
+        }
+        if (strength == 0.0f) {
+            continue;
+        }
+        Accumulate(&diffuse, light.Ambient, ambientMaterial, strength);
+        const float normalDotLight = Dot(normal, toLight);
+        if (normalDotLight <= 0.0f) {
+            continue;
+        }
+        Accumulate(&diffuse, light.Diffuse, diffuseMaterial, strength * normalDotLight);
+        if (lighting.Specular) {
+            const Float3 halfway = Normalize(Add(toLight, toViewer));
+            const float normalDotHalfway = std::max(Dot(normal, halfway), 0.0f);
+            Accumulate(&specular, light.Specular, specularMaterial,
+                       strength * std::pow(normalDotHalfway, lighting.Power));
+        }
+    }
+    LitColors lit;
+    lit.Diffuse = {Saturate(diffuse.R), Saturate(diffuse.G), Saturate(diffuse.B),
+                   Saturate(diffuseMaterial.A)};
+    lit.Specular = {Saturate(specular.R), Saturate(specular.G), Saturate(specular.B),
+                    Saturate(specularMaterial.A)};
+    return lit;
+}
+
+} // namespace felvaro::ref

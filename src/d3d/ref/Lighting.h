@@ -1,0 +1,67 @@
+// Per-vertex lighting of the fixed-function pipeline, in camera space.
+#pragma once
+
+#include "d3d/ref/DeviceState.h"
+#include "d3d/ref/LightTable.h"
+#include "d3d/ref/RefMath.h"
+
+namespace felvaro::ref {
+
+// One enabled light, carried into camera space.
+struct CameraLight {
+    DWORD Type = D3DLIGHT_POINT;
+    Float3 Position;
+    Float3 Direction; // unit length: the way the light shines (directional and spot lights)
+    Color4 Diffuse;
+    Color4 Specular;
+    Color4 Ambient;
+    float Range = 0.0f;
+    float Falloff = 0.0f;
+    float Attenuation0 = 0.0f;
+    float Attenuation1 = 0.0f;
+    float Attenuation2 = 0.0f;
+    float CosHalfTheta = 1.0f; // inner cone: full intensity inside
+    float CosHalfPhi = 1.0f;   // outer cone: no light outside
+};
+
+enum class MaterialSource {
+    Material,
+    VertexDiffuse,
+    VertexSpecular,
+};
+
+struct LightingSnapshot {
+    Color4 GlobalAmbient;
+    Color4 MaterialDiffuse;
+    Color4 MaterialAmbient;
+    Color4 MaterialSpecular;
+    Color4 MaterialEmissive;
+    float Power = 0.0f;
+    // Where each material colour comes from for this draw (a vertex colour only when the vertex format
+    // carries it and D3DRS_COLORVERTEX is on).
+    MaterialSource DiffuseSource = MaterialSource::Material;
+    MaterialSource AmbientSource = MaterialSource::Material;
+    MaterialSource SpecularSource = MaterialSource::Material;
+    MaterialSource EmissiveSource = MaterialSource::Material;
+    bool Specular = false;
+    bool LocalViewer = true;
+    CameraLight Lights[MaxActiveLights];
+    UINT LightCount = 0;
+};
+
+// The lighting inputs of one draw. hasDiffuse and hasSpecular tell whether the vertex format carries
+// those colours.
+LightingSnapshot MakeLightingSnapshot(const DeviceState& state, bool hasDiffuse, bool hasSpecular);
+
+struct LitColors {
+    Color4 Diffuse;
+    Color4 Specular;
+};
+
+// The lit colours of one vertex: position and normal in camera space, the vertex's own colours (white and
+// black when the format has none). Each channel is clamped to [0, 1]; diffuse alpha is the diffuse
+// material's alpha.
+LitColors LightVertex(const LightingSnapshot& lighting, const Float3& cameraPos, const Float3& cameraNormal,
+                      const Color4& vertexDiffuse, const Color4& vertexSpecular);
+
+} // namespace felvaro::ref

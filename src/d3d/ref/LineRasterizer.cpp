@@ -1,0 +1,141 @@
+#include "d3d/ref/LineRasterizer.h"
+
+#include "d3d/ref/TriangleSetup.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace felvaro::ref {
+
+namespace {
+
+bool PassesDepth(DWORD func, WORD incoming, WORD stored) {
+    switch (func) {
+    case D3DCMP_NEVER:
+        return false;
+    case D3DCMP_LESS:
+        return incoming < stored;
+    case D3DCMP_EQUAL:
+        return incoming == stored;
+    case D3DCMP_LESSEQUAL:
+        return incoming <= stored;
+    case D3DCMP_GREATER:
+        return incoming > stored;
+    case D3DCMP_NOTEQUAL:
+        return incoming != stored;
+    case D3DCMP_GREATEREQUAL:
+        return incoming >= stored;
+    default:
+        return true;
+    }
+}
+
+bool InsideScissor(const RECT& scissor, int x, int y) {
+    return x >= scissor.left && x < scissor.right && y >= scissor.top && y < scissor.bottom;
+}
+
+// Depth test, depth write and colour of one pixel inside the target.
+void ShadePixel(const RasterSnapshot& snapshot, const RenderTarget& target, int x, int y, float depth,
+                const Color4& diffuse, const Color4& specular) {
+    if (snapshot.DepthTest) {
+        WORD& stored = target.Depth[static_cast<size_t>(y) * target.DepthPitch + x];
+        const WORD code = QuantizeDepth(depth);
+        if (!PassesDepth(snapshot.DepthFunc, code, stored)) {
+            return;
+        }
+        if (snapshot.DepthWrite) {
+            stored = code;
+        }
+    }
+    target.Color[static_cast<size_t>(y) * target.ColorPitch + x] =
+        PackColor(CombinePixelColor(snapshot, diffuse, specular));
+}
+
+Color4 Mix(const Color4& a, float weightA, const Color4& b, float weightB, float scale) {
+    return {(a.R * weightA + b.R * weightB) * scale, (a.G * weightA + b.G * weightB) * scale,
+            (a.B * weightA + b.B * weightB) * scale, (a.A * weightA + b.A * weightB) * scale};
+}
+
+int RoundToPixel(float coordinate) {
+    return static_cast<int>(std::floor(coordinate + 0.5f));
+}
+
+} // namespace
+
+void RasterizePoint(const RasterSnapshot& snapshot, const RenderTarget& target, const WindowVertex& vertex) {
+    const int x = RoundToPixel(vertex.X);
+    const int y = RoundToPixel(vertex.Y);
+    if (InsideScissor(snapshot.Scissor, x, y)) {
+        ShadePixel(snapshot, target, x, y, vertex.Z, vertex.Diffuse, vertex.Specular);
+    }
+}
+
+// Steps along the major axis one pixel at a time, only over the part of the line inside the scissor
+// rectangle (window coordinates may reach far out into the guard band).
+void RasterizeLine(const RasterSnapshot& snapshot, const RenderTarget& target, const WindowVertex& from,
+                   const WindowVertex& to, const WindowVertex& flat) {
+    const float dx = to.X - from.X;
+    const float dy = to.Y - from.Y;
+    const bool xMajor = std::fabs(dx) >= std::fabs(dy);
+    const float major0 = xMajor ? from.X : from.Y;
+    const float major1 = xMajor ? to.X : to.Y;
+    const float minorSlope = major1 != major0 ? (xMajor ? dy : dx) / (major1 - major0) : 0.0f;
+    const int first = RoundToPixel(std::min(major0, major1));
+    const int last = RoundToPixel(std::max(major0, major1));
+    const RECT& scissor = snapshot.Scissor;
+    const int low = std::max(first, static_cast<int>(xMajor ? scissor.left : scissor.top));
+    const int high = std::min(last, static_cast<int>(xMajor ? scissor.right : scissor.bottom) - 1);
+    for (int major = low; major <= high; ++major) {
+        // t along the line at this pixel's centre, kept within the end points.
+        const float t = major1 != major0
+                            ? std::clamp((static_cast<float>(major) - major0) / (major1 - major0), 0.0f, 1.0f)
+                            : 0.0f;
+        const float minorStart = xMajor ? from.Y : from.X;
+        const int minor = RoundToPixel(minorStart + (static_cast<float>(major) - major0) * minorSlope);
+        const int x = xMajor ? major : minor;
+        const int y = xMajor ? minor : major;
+        if (!InsideScissor(scissor, x, y)) {
+            continue;
+        }
+        const float depth = from.Z + (to.Z - from.Z) * t;
+        const float weightFrom = (1.0f - t) * from.InvW;
+        const float weightTo = t * to.InvW;
+        const float scale = 1.0f / (weightFrom + weightTo);
+        const bool flatShading = snapshot.Flat;
+        const Color4 diffuse =
+            flatShading ? flat.Diffuse : Mix(from.Diffuse, weightFrom, to.Diffuse, weightTo, scale);
+        const Color4 specular =
+            flatShading ? flat.Specular : Mix(from.Specular, weightFrom, to.Specular, weightTo, scale);
+        ShadePixel(snapshot, target, x, y, depth, diffuse, specular);
+    }
+}
+
+void RasterizeLines(const RasterSnapshot& snapshot, const RenderTarget& target, const WindowVertex* vertices,
+                    const Line* lines, UINT count) {
+    for (UINT index = 0; index < count; ++index) {
+        const Line& line = lines[index];
+        RasterizeLine(snapshot, target, vertices[line.V[0]], vertices[line.V[1]], vertices[line.FlatVertex]);
+    }
+}
+
+void RasterizePoints(const RasterSnapshot& snapshot, const RenderTarget& target, const WindowVertex* vertices,
+                     const UINT* points, UINT count) {
+    for (UINT index = 0; index < count; ++index) {
+        RasterizePoint(snapshot, target, vertices[points[index]]);
+    }
+}
+
+void RasterizeTriangleEdges(const RasterSnapshot& snapshot, const RenderTarget& target,
+                            const WindowVertex* vertices, const Triangle* triangles, UINT count) {
+    for (UINT index = 0; index < count; ++index) {
+        const Triangle& triangle = triangles[index];
+        for (UINT edge = 0; edge < 3; ++edge) {
+            if ((triangle.EdgeMask >> edge) & 1) {
+                RasterizeLine(snapshot, target, vertices[triangle.V[edge]],
+                              vertices[triangle.V[(edge + 1) % 3]], vertices[triangle.FlatVertex]);
+            }
+        }
+    }
+}
+
+} // namespace felvaro::ref

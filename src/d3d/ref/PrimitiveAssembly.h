@@ -1,0 +1,67 @@
+// Primitive assembly and culling: triangles from lists, strips and fans, each marked with the planes it
+// must be clipped against; invisible, back-facing and non-finite ones are dropped.
+#pragma once
+
+#include "d3d/d3d8.h"
+#include "d3d/ref/VertexProcessing.h"
+
+namespace felvaro::ref {
+
+// Three vertices by their index in the vertex cache, in drawing order.
+struct Triangle {
+    UINT V[3] = {0, 0, 0};
+    UINT FlatVertex = 0;  // whose colours flat shading uses
+    DWORD EdgeMask = 7;   // bit i: the edge V[i] -> V[(i + 1) % 3] is an edge of the primitive (wireframe)
+    DWORD ClipPlanes = 0; // outcode bits of the planes that cut it; 0: it can be drawn as it is
+};
+
+// Two vertices by their index in the vertex cache.
+struct Line {
+    UINT V[2] = {0, 0};
+    UINT FlatVertex = 0;
+    DWORD ClipPlanes = 0;
+};
+
+// Where the vertices of a draw come from: consecutive cache entries, or indices (16 or 32 bits wide)
+// from which firstVertex is subtracted to give the cache entry.
+struct IndexSource {
+    const BYTE* Indices = nullptr; // null: vertex k of the draw is cache entry k
+    UINT IndexSize = 2;
+    UINT FirstVertex = 0;
+};
+
+struct AssemblyCounts {
+    UINT Kept = 0;
+    UINT NeedsClipping = 0; // how many of the kept triangles need clipping
+};
+
+// The vertices (or indices) that primitiveCount primitives of type read.
+UINT PrimitiveVertexCount(D3DPRIMITIVETYPE type, UINT primitiveCount);
+
+bool IsTriangleType(D3DPRIMITIVETYPE type);
+
+// Reads triangles firstPrimitive .. firstPrimitive + primitiveCount - 1 of type (a triangle list, strip or
+// fan) and writes those that may be visible to kept, in drawing order; kept must have room for
+// primitiveCount triangles. Culling follows cullMode (D3DCULL_*) with the winding seen on screen.
+AssemblyCounts AssembleTriangles(D3DPRIMITIVETYPE type, UINT firstPrimitive, UINT primitiveCount,
+                                 const IndexSource& source, DWORD cullMode, const ClipVertex* vertices,
+                                 Triangle* kept);
+
+// Lines of a list or strip that may be visible, in order; kept must have room for primitiveCount lines.
+// Returns how many were kept.
+UINT AssembleLines(D3DPRIMITIVETYPE type, UINT primitiveCount, const IndexSource& source,
+                   const ClipVertex* vertices, Line* kept);
+
+// The cache entries of the points of a point list that are inside the guard band and the depth range (a
+// point is not clipped: it is drawn whole or not at all). Returns how many were kept.
+UINT AssemblePoints(UINT primitiveCount, const IndexSource& source, const ClipVertex* vertices, UINT* kept);
+
+// For a draw in the point fill mode: the corners of kept triangles that are such points.
+UINT CollectTriangleCorners(const Triangle* triangles, UINT count, const ClipVertex* vertices, UINT* kept);
+
+// Twice the signed area of the triangle as seen on screen, from clip-space positions: positive for a
+// clockwise triangle (front-facing by default). Valid also when vertices lie behind the eye: the sign of
+// the 3x3 determinant of the (x, y, w) rows gives the winding of every visible part.
+float ScreenWinding(const Float4& a, const Float4& b, const Float4& c);
+
+} // namespace felvaro::ref

@@ -1,0 +1,227 @@
+#include "d3d/ref/TriangleSetup.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace felvaro::ref {
+
+namespace {
+
+using std::int64_t;
+
+struct FixedPoint {
+    int64_t X;
+    int64_t Y;
+};
+
+// Rounds to the nearest 1/256 pixel, halves away from zero. Vertices come from the clipper inside the guard
+// band; the clamp only keeps rounding excursions (and anything non-finite) in range.
+int64_t Snap(float coordinate) {
+    const float limit = GuardBandMaxPx + 1.0f;
+    const float clamped = coordinate > -limit ? (coordinate < limit ? coordinate : limit) : -limit;
+    const float scaled = clamped * static_cast<float>(SubpixelScale);
+    return static_cast<int64_t>(scaled + (scaled >= 0.0f ? 0.5f : -0.5f));
+}
+
+// floor(numerator / divisor) for divisor > 0 as quotient and remainder in [0, divisor). The quotient is
+// estimated in double precision (the operands stay below 2^53, so the estimate is off by at most one) and
+// then corrected exactly.
+void FloorDivide(int64_t numerator, int64_t divisor, int64_t* quotient, int64_t* remainder) {
+    int64_t q =
+        static_cast<int64_t>(std::floor(static_cast<double>(numerator) / static_cast<double>(divisor)));
+    int64_t r = numerator - q * divisor;
+    if (r < 0) {
+        --q;
+        r += divisor;
+    } else if (r >= divisor) {
+        ++q;
+        r -= divisor;
+    }
+    *quotient = q;
+    *remainder = r;
+}
+
+EdgeLimit MakeLimit(int64_t numerator, int64_t divisor, int64_t step) {
+    EdgeLimit limit;
+    limit.Divisor = divisor;
+    FloorDivide(numerator, divisor, &limit.Quotient, &limit.Remainder);
+    FloorDivide(step, divisor, &limit.StepQuotient, &limit.StepRemainder);
+    return limit;
+}
+
+// The edge from a to b of a triangle wound clockwise on screen (interior on the right of the edge when
+// y grows downwards). Its edge function E(X, Y) = dx * (Y - a.y) - dy * (X - a.x) is positive inside.
+// The top-left fill rule: a sample exactly on the edge is inside only when the edge is a top edge
+// (horizontal, interior below) or a left edge, so a pixel on an edge shared by two triangles is drawn once.
+void AddEdge(const FixedPoint& a, const FixedPoint& b, int64_t firstRowY, TriangleSetup* setup) {
+    const int64_t dx = b.X - a.X;
+    const int64_t dy = b.Y - a.Y;
+    const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
+    const int64_t bias = topLeft ? 0 : 1; // inside: E >= bias
+    const int64_t rowOffset = dx * (firstRowY - a.Y);
+    const int64_t rowStep = dx * SubpixelScale;
+    if (dy < 0) {
+        // E grows with X: X >= a.x + (bias - dx (Y - a.y)) / -dy, kept as x >= -floor(M / D).
+        const int64_t k = -dy;
+        setup->LeftLimits[setup->LeftCount++] =
+            MakeLimit(rowOffset - k * a.X - bias, k * SubpixelScale, rowStep);
+    } else if (dy > 0) {
+        // E falls with X: x <= floor((dx (Y - a.y) + dy a.x - bias) / (dy * 256)).
+        setup->RightLimits[setup->RightCount++] =
+            MakeLimit(rowOffset + dy * a.X - bias, dy * SubpixelScale, rowStep);
+    } else {
+        setup->RowTests[setup->RowTestCount] = rowOffset - bias;
+        setup->RowTestSteps[setup->RowTestCount++] = rowStep;
+    }
+}
+
+int64_t CeilToPixel(int64_t fixed) {
+    return -((-fixed) >> SubpixelBits);
+}
+int64_t FloorToPixel(int64_t fixed) {
+    return fixed >> SubpixelBits;
+}
+
+struct PlaneBasis {
+    float E1x, E1y, E2x, E2y, InvArea;
+};
+
+AttributePlane MakePlane(const PlaneBasis& basis, float value0, float value1, float value2) {
+    const float d1 = value1 - value0;
+    const float d2 = value2 - value0;
+    AttributePlane plane;
+    plane.Origin = value0;
+    plane.Dx = (d1 * basis.E2y - d2 * basis.E1y) * basis.InvArea;
+    plane.Dy = (d2 * basis.E1x - d1 * basis.E2x) * basis.InvArea;
+    return plane;
+}
+
+void MakeColorPlanes(const PlaneBasis& basis, const WindowVertex* v[3], const Color4 WindowVertex::*color,
+                     AttributePlane planes[3]) {
+    const float* channels[3] = {&(v[0]->*color).R, &(v[1]->*color).R, &(v[2]->*color).R};
+    for (int channel = 0; channel < 3; ++channel) {
+        planes[channel] = MakePlane(basis, channels[0][channel] * v[0]->InvW,
+                                    channels[1][channel] * v[1]->InvW, channels[2][channel] * v[2]->InvW);
+    }
+}
+
+bool IsCulledWinding(DWORD cullMode, int64_t area) {
+    switch (cullMode) {
+    case D3DCULL_CW:
+        return area > 0;
+    case D3DCULL_CCW:
+        return area < 0;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+BOOL SetupTriangle(const RasterSnapshot& snapshot, const WindowVertex& a, const WindowVertex& b,
+                   const WindowVertex& c, const WindowVertex& flat, TriangleSetup* setup) {
+    const WindowVertex* v[3] = {&a, &b, &c};
+    FixedPoint p[3];
+    for (int corner = 0; corner < 3; ++corner) {
+        p[corner] = {Snap(v[corner]->X), Snap(v[corner]->Y)};
+    }
+    // Twice the signed area in 1/65536 pixel units; positive for clockwise on screen.
+    int64_t area = (p[1].X - p[0].X) * (p[2].Y - p[0].Y) - (p[2].X - p[0].X) * (p[1].Y - p[0].Y);
+    if (area == 0 || IsCulledWinding(snapshot.CullMode, area)) {
+        return FALSE;
+    }
+    if (area < 0) {
+        std::swap(p[1], p[2]);
+        std::swap(v[1], v[2]);
+        area = -area;
+    }
+    const RECT& scissor = snapshot.Scissor;
+    const int64_t minX = std::min({p[0].X, p[1].X, p[2].X});
+    const int64_t maxX = std::max({p[0].X, p[1].X, p[2].X});
+    const int64_t minY = std::min({p[0].Y, p[1].Y, p[2].Y});
+    const int64_t maxY = std::max({p[0].Y, p[1].Y, p[2].Y});
+    setup->FirstRow = static_cast<int>(std::max<int64_t>(CeilToPixel(minY), scissor.top));
+    setup->LastRow = static_cast<int>(std::min<int64_t>(FloorToPixel(maxY), scissor.bottom - 1));
+    setup->MinColumn = static_cast<int>(std::max<int64_t>(CeilToPixel(minX), scissor.left));
+    setup->MaxColumn = static_cast<int>(std::min<int64_t>(FloorToPixel(maxX), scissor.right - 1));
+    if (setup->FirstRow > setup->LastRow || setup->MinColumn > setup->MaxColumn) {
+        return FALSE;
+    }
+
+    const int64_t firstRowY = static_cast<int64_t>(setup->FirstRow) * SubpixelScale;
+    setup->LeftCount = setup->RightCount = setup->RowTestCount = 0;
+    AddEdge(p[0], p[1], firstRowY, setup);
+    AddEdge(p[1], p[2], firstRowY, setup);
+    AddEdge(p[2], p[0], firstRowY, setup);
+
+    constexpr float toPixels = 1.0f / static_cast<float>(SubpixelScale);
+    setup->OriginX = static_cast<float>(p[0].X) * toPixels;
+    setup->OriginY = static_cast<float>(p[0].Y) * toPixels;
+    PlaneBasis basis;
+    basis.E1x = static_cast<float>(p[1].X - p[0].X) * toPixels;
+    basis.E1y = static_cast<float>(p[1].Y - p[0].Y) * toPixels;
+    basis.E2x = static_cast<float>(p[2].X - p[0].X) * toPixels;
+    basis.E2y = static_cast<float>(p[2].Y - p[0].Y) * toPixels;
+    basis.InvArea =
+        static_cast<float>(static_cast<double>(SubpixelScale * SubpixelScale) / static_cast<double>(area));
+    setup->Depth = MakePlane(basis, v[0]->Z, v[1]->Z, v[2]->Z);
+    switch (snapshot.ColorMode) {
+    case PixelColorMode::Constant: {
+        const Color4& diffuse = snapshot.Flat ? flat.Diffuse : v[0]->Diffuse;
+        const Color4& specular = snapshot.Flat ? flat.Specular : v[0]->Specular;
+        setup->ConstantColor = PackColor(CombinePixelColor(snapshot, diffuse, specular));
+        break;
+    }
+    case PixelColorMode::Combined:
+        MakeColorPlanes(basis, v, &WindowVertex::Specular, setup->Specular);
+        [[fallthrough]];
+    case PixelColorMode::Interpolated:
+        setup->InvW = MakePlane(basis, v[0]->InvW, v[1]->InvW, v[2]->InvW);
+        MakeColorPlanes(basis, v, &WindowVertex::Diffuse, setup->Diffuse);
+        break;
+    }
+    return TRUE;
+}
+
+void StepRow(TriangleSetup* setup) {
+    for (int index = 0; index < setup->LeftCount; ++index) {
+        setup->LeftLimits[index].Step();
+    }
+    for (int index = 0; index < setup->RightCount; ++index) {
+        setup->RightLimits[index].Step();
+    }
+    for (int index = 0; index < setup->RowTestCount; ++index) {
+        setup->RowTests[index] += setup->RowTestSteps[index];
+    }
+}
+
+namespace {
+
+Color4 Input(StageInput input, const Color4& diffuse, const Color4& specular) {
+    switch (input) {
+    case StageInput::Diffuse:
+        return diffuse;
+    case StageInput::Specular:
+        return specular;
+    default:
+        return {1.0f, 1.0f, 1.0f, 1.0f};
+    }
+}
+
+} // namespace
+
+Color4 CombinePixelColor(const RasterSnapshot& snapshot, const Color4& diffuse, const Color4& specular) {
+    const StageColorRecipe& recipe = snapshot.Recipe;
+    Color4 color = Input(recipe.First, diffuse, specular);
+    if (recipe.Modulate) {
+        const Color4 second = Input(recipe.Second, diffuse, specular);
+        color = {color.R * second.R, color.G * second.G, color.B * second.B, color.A * second.A};
+    }
+    if (snapshot.AddSpecular) {
+        color = {color.R + specular.R, color.G + specular.G, color.B + specular.B, color.A};
+    }
+    return color;
+}
+
+} // namespace felvaro::ref

@@ -1,0 +1,87 @@
+// Triangle setup: vertices snapped to a fixed-point grid, the edges as exact per-row pixel limits (the
+// top-left fill rule), and the attribute planes of depth, 1/w and colours.
+#pragma once
+
+#include "d3d/ref/RasterSnapshot.h"
+#include "d3d/ref/ViewportMapping.h"
+
+#include <cstdint>
+
+namespace felvaro::ref {
+
+// Window coordinates are snapped to 1/256 pixel.
+inline constexpr int SubpixelBits = 8;
+inline constexpr std::int64_t SubpixelScale = std::int64_t{1} << SubpixelBits;
+
+// floor(N / D) of a numerator that grows by a fixed step from row to row, kept exact without division:
+// N = Quotient * D + Remainder with 0 <= Remainder < D.
+struct EdgeLimit {
+    std::int64_t Quotient = 0;
+    std::int64_t Remainder = 0;
+    std::int64_t Divisor = 1;
+    std::int64_t StepQuotient = 0;
+    std::int64_t StepRemainder = 0;
+
+    void Step() {
+        Quotient += StepQuotient;
+        Remainder += StepRemainder;
+        if (Remainder >= Divisor) {
+            Quotient += 1;
+            Remainder -= Divisor;
+        }
+    }
+};
+
+// value(x, y) = Origin + Dx * (x - OriginX) + Dy * (y - OriginY), x and y in pixels.
+struct AttributePlane {
+    float Origin = 0.0f;
+    float Dx = 0.0f;
+    float Dy = 0.0f;
+};
+
+struct TriangleSetup {
+    int FirstRow = 0; // inclusive
+    int LastRow = -1; // inclusive
+    int MinColumn = 0;
+    int MaxColumn = -1;
+    // A pixel (x, y) is covered when x >= -LeftLimits[i].Quotient for every left limit,
+    // x <= RightLimits[i].Quotient for every right limit, and every row test is >= 0.
+    EdgeLimit LeftLimits[3];
+    EdgeLimit RightLimits[3];
+    std::int64_t RowTests[3] = {};
+    std::int64_t RowTestSteps[3] = {};
+    int LeftCount = 0;
+    int RightCount = 0;
+    int RowTestCount = 0;
+    float OriginX = 0.0f;
+    float OriginY = 0.0f;
+    AttributePlane Depth;
+    AttributePlane InvW;
+    AttributePlane Diffuse[3];  // r/w, g/w, b/w
+    AttributePlane Specular[3]; // r/w, g/w, b/w (Combined colour mode only)
+    DWORD ConstantColor = 0;    // Constant colour mode
+};
+
+// Prepares triangle (a, b, c) for rasterisation; flat is the vertex whose colours flat shading uses.
+// FALSE when nothing is to be drawn: zero area, a culled winding, or no pixel inside the scissor rectangle.
+BOOL SetupTriangle(const RasterSnapshot& snapshot, const WindowVertex& a, const WindowVertex& b,
+                   const WindowVertex& c, const WindowVertex& flat, TriangleSetup* setup);
+
+// Advances every edge limit and row test to the next row.
+void StepRow(TriangleSetup* setup);
+
+// The colour a pixel gets under the stage recipe, before conversion (channels in [0, 1] after clamping).
+Color4 CombinePixelColor(const RasterSnapshot& snapshot, const Color4& diffuse, const Color4& specular);
+
+// A channel in [0, 1] (clamped; NaN gives 0) to 0..255, rounded.
+inline DWORD PackChannel(float value) {
+    const float clamped = value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f;
+    return static_cast<DWORD>(clamped * 255.0f + 0.5f);
+}
+
+// Channels in [0, 1] (clamped) to 0xFFRRGGBB.
+inline DWORD PackColor(const Color4& color) {
+    return OpaqueBits | (PackChannel(color.R) << 16) | (PackChannel(color.G) << 8) | PackChannel(color.B);
+}
+
+} // namespace felvaro::ref

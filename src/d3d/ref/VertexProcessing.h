@@ -1,0 +1,37 @@
+// Vertex processing: object space to clip space, per-vertex lighting, and the outcode of each vertex.
+#pragma once
+
+#include "d3d/ref/ClipVolume.h"
+#include "d3d/ref/DeviceState.h"
+#include "d3d/ref/Lighting.h"
+#include "d3d/ref/RefMath.h"
+#include "d3d/ref/VertexFormat.h"
+
+namespace felvaro::ref {
+
+struct VertexSnapshot {
+    VertexLayout Layout;
+    D3DMATRIX WorldViewProjection = IdentityMatrix;
+    D3DMATRIX WorldView = IdentityMatrix;
+    Matrix3 NormalMatrix; // inverse transpose of world * view
+    bool Lighting = false;
+    bool NormalizeNormals = false;
+    LightingSnapshot LightingInputs;
+    GuardBand Guard;
+};
+
+VertexSnapshot MakeVertexSnapshot(const DeviceState& state, const VertexLayout& layout);
+
+// A vertex in clip space with its colours, ready for assembly and clipping.
+struct ClipVertex {
+    Float4 Position;
+    Color4 Diffuse;
+    Color4 Specular;
+    DWORD Outcode = 0;
+};
+
+// Processes count vertices read from first, stride bytes apart, into out[0 .. count).
+void ProcessVertices(const VertexSnapshot& snapshot, const BYTE* first, UINT stride, UINT count,
+                     ClipVertex* out);
+
+} // namespace felvaro::ref

@@ -1,0 +1,57 @@
+// Threads that share the work of large draws: a job is split into parts, and the calling thread and the
+// workers take parts until none is left. The device drives it from one thread at a time.
+#pragma once
+
+#include "win32/windef.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace felvaro::ref {
+
+class WorkerPool {
+public:
+    // workerCount threads besides the caller (0: the caller does everything).
+    explicit WorkerPool(UINT workerCount);
+    ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    // Threads that run parts at once, the caller included.
+    UINT Concurrency() const { return static_cast<UINT>(m_threads.size()) + 1; }
+
+    // Calls job(part) for every part in [0, partCount), spread over the threads; returns when all are
+    // done. Parts must not depend on each other's order.
+    template <typename Job> void Run(UINT partCount, const Job& job) {
+        RunParts(
+            partCount, [](const void* context, UINT part) { (*static_cast<const Job*>(context))(part); },
+            &job);
+    }
+
+    // The number of workers worth starting on this machine for the software device.
+    static UINT DefaultWorkerCount();
+
+private:
+    using PartFunction = void (*)(const void* context, UINT part);
+
+    void RunParts(UINT partCount, PartFunction function, const void* context);
+    void WorkerLoop();
+    void TakeParts();
+
+    std::vector<std::thread> m_threads;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_finished;
+    UINT m_generation = 0; // bumped for every job
+    bool m_stopping = false;
+    PartFunction m_function = nullptr;
+    const void* m_context = nullptr;
+    UINT m_partCount = 0;
+    std::atomic<UINT> m_nextPart{0};
+    UINT m_busyWorkers = 0;
+};
+
+} // namespace felvaro::ref

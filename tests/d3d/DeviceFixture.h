@@ -1,0 +1,142 @@
+// The headless host with a 16x16 window and the Direct3D object (GraphicsFixture), and a software device
+// on that window (DeviceFixture), with helpers to fill buffers, draw and read the presented pixels.
+#pragma once
+
+#include "d3d/d3d8.h"
+#include "d3d/ref/RefDeviceTestSwitches.h"
+#include "support/HeadlessFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace felvaro::test {
+
+// The parameters the 3D view passes: size 0 (the window's), the desktop format, a D16 depth buffer.
+inline D3DPRESENT_PARAMETERS WindowedParameters(HWND window, BOOL depth = TRUE) {
+    D3DPRESENT_PARAMETERS parameters{};
+    parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+    parameters.SwapEffect = D3DSWAPEFFECT_COPY_VSYNC;
+    parameters.hDeviceWindow = window;
+    parameters.Windowed = TRUE;
+    parameters.EnableAutoDepthStencil = depth;
+    parameters.AutoDepthStencilFormat = depth ? D3DFMT_D16 : D3DFMT_UNKNOWN;
+    return parameters;
+}
+
+struct ColoredVertex {
+    float X, Y, Z;
+    D3DCOLOR Color;
+};
+inline constexpr DWORD ColoredFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE;
+
+struct LitVertex {
+    float X, Y, Z;
+    float NX, NY, NZ;
+};
+inline constexpr DWORD LitFvf = D3DFVF_XYZ | D3DFVF_NORMAL;
+
+class GraphicsFixture : public HeadlessFixture {
+protected:
+    static constexpr int WindowSize = 16;
+
+    void SetUp() override {
+        HeadlessFixture::SetUp();
+        ResetRefDeviceTestSwitches();
+        m_window = m_testWindow.Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, WindowSize, WindowSize);
+        ASSERT_NE(m_window, nullptr);
+        m_direct3D = Direct3DCreate8(D3D_SDK_VERSION);
+        ASSERT_NE(m_direct3D, nullptr);
+    }
+
+    void TearDown() override {
+        if (m_direct3D != nullptr) {
+            m_direct3D->Release();
+        }
+        ResetRefDeviceTestSwitches();
+        HeadlessFixture::TearDown();
+    }
+
+    void SetScreenCount(UINT count) {
+        Host().SetScreens(std::vector<DISPLAYMODEINFO>(count, DISPLAYMODEINFO{1920, 1080, 60, 32}));
+    }
+    const HeadlessHost::Frame* Frame() { return Host().PresentedFrame(m_window); }
+    // A pixel of the last frame presented into the window; 0 when there is none or (x, y) is outside it.
+    DWORD Pixel(int x, int y) {
+        const HeadlessHost::Frame* frame = Frame();
+        if (frame == nullptr || x < 0 || y < 0 || UINT(x) >= frame->widthPx || UINT(y) >= frame->heightPx) {
+            return 0;
+        }
+        return frame->pixels[static_cast<size_t>(y) * frame->widthPx + x];
+    }
+
+    TestWindow m_testWindow;
+    HWND m_window = nullptr;
+    IDirect3D8* m_direct3D = nullptr;
+};
+
+class DeviceFixture : public GraphicsFixture {
+protected:
+    void SetUp() override {
+        GraphicsFixture::SetUp();
+        m_parameters = WindowedParameters(m_window);
+        ASSERT_EQ(m_direct3D->CreateDevice(0, D3DDEVTYPE_REF, m_window, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
+                                           &m_parameters, &m_device),
+                  D3D_OK);
+    }
+
+    void TearDown() override {
+        for (IDirect3DVertexBuffer8* buffer : m_vertexBuffers) {
+            buffer->Release();
+        }
+        if (m_device != nullptr) {
+            m_device->Release();
+        }
+        GraphicsFixture::TearDown();
+    }
+
+    // A managed vertex buffer holding the given vertices, bound as stream 0 with their format.
+    template <typename Vertex>
+    IDirect3DVertexBuffer8* BindVertices(const std::vector<Vertex>& vertices, DWORD fvf) {
+        const UINT length = static_cast<UINT>(vertices.size() * sizeof(Vertex));
+        IDirect3DVertexBuffer8* buffer = nullptr;
+        EXPECT_EQ(m_device->CreateVertexBuffer(length, 0, fvf, D3DPOOL_MANAGED, &buffer), D3D_OK);
+        BYTE* data = nullptr;
+        EXPECT_EQ(buffer->Lock(0, 0, &data, 0), D3D_OK);
+        std::memcpy(data, vertices.data(), length);
+        EXPECT_EQ(buffer->Unlock(), D3D_OK);
+        EXPECT_EQ(m_device->SetStreamSource(0, buffer, sizeof(Vertex)), D3D_OK);
+        EXPECT_EQ(m_device->SetVertexShader(fvf), D3D_OK);
+        m_vertexBuffers.push_back(buffer);
+        return buffer;
+    }
+
+    // Identity transforms map x, y in [-1, 1] across the window (y up) and z straight to depth. Lighting
+    // is turned off, so vertex colours are drawn as they are.
+    void UseScreenSpaceColors() {
+        ASSERT_EQ(m_device->SetRenderState(D3DRS_LIGHTING, FALSE), D3D_OK);
+        ASSERT_EQ(m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1), D3D_OK);
+        ASSERT_EQ(m_device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE), D3D_OK);
+    }
+
+    HRESULT ClearAll(D3DCOLOR color, float z = 1.0f) {
+        return m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, color, z, 0);
+    }
+
+    // One scene with one triangle-list draw of the bound stream.
+    HRESULT DrawList(UINT startVertex, UINT triangles) {
+        EXPECT_EQ(m_device->BeginScene(), D3D_OK);
+        const HRESULT result = m_device->DrawPrimitive(D3DPT_TRIANGLELIST, startVertex, triangles);
+        EXPECT_EQ(m_device->EndScene(), D3D_OK);
+        return result;
+    }
+
+    HRESULT Present() { return m_device->Present(nullptr, nullptr, nullptr, nullptr); }
+
+    IDirect3DDevice8* m_device = nullptr;
+    D3DPRESENT_PARAMETERS m_parameters{};
+    std::vector<IDirect3DVertexBuffer8*> m_vertexBuffers;
+};
+
+} // namespace felvaro::test

@@ -1,0 +1,201 @@
+// The Direct3D object: adapters from the window system's screens, formats, capabilities, and device
+// creation by type with its parameter checks.
+#include "d3d/d3d8.h"
+
+#include "DeviceFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace felvaro::test {
+namespace {
+
+using Direct3D8Test = GraphicsFixture;
+
+TEST(Direct3DCreate8, AnswersOnlyItsOwnSdkVersion) {
+    EXPECT_EQ(Direct3DCreate8(D3D_SDK_VERSION - 1), nullptr);
+    EXPECT_EQ(Direct3DCreate8(220), nullptr);
+    IDirect3D8* direct3D = Direct3DCreate8(120);
+    ASSERT_NE(direct3D, nullptr);
+    EXPECT_EQ(direct3D->AddRef(), 2u);
+    EXPECT_EQ(direct3D->Release(), 1u);
+    EXPECT_EQ(direct3D->Release(), 0u);
+}
+
+TEST_F(Direct3D8Test, AdaptersAreTheScreens) {
+    EXPECT_EQ(m_direct3D->GetAdapterCount(), 1u);
+    SetScreenCount(0);
+    EXPECT_EQ(m_direct3D->GetAdapterCount(), 0u);
+    D3DDISPLAYMODE mode{};
+    EXPECT_EQ(m_direct3D->GetAdapterDisplayMode(0, &mode), D3DERR_INVALIDCALL);
+}
+
+TEST_F(Direct3D8Test, DisplayModeIsThePrimaryScreensWithItsFormat) {
+    struct Case {
+        DWORD Bits;
+        D3DFORMAT Format;
+    };
+    for (const Case& testCase :
+         {Case{32, D3DFMT_X8R8G8B8}, Case{24, D3DFMT_X8R8G8B8}, Case{16, D3DFMT_R5G6B5}}) {
+        SCOPED_TRACE(testCase.Bits);
+        Host().SetDisplayMode(0, {1280, 1024, 75, testCase.Bits});
+        D3DDISPLAYMODE mode{};
+        ASSERT_EQ(m_direct3D->GetAdapterDisplayMode(0, &mode), D3D_OK);
+        EXPECT_EQ(mode.Width, 1280u);
+        EXPECT_EQ(mode.Height, 1024u);
+        EXPECT_EQ(mode.RefreshRate, 75u);
+        EXPECT_EQ(mode.Format, testCase.Format);
+    }
+    D3DDISPLAYMODE mode{};
+    EXPECT_EQ(m_direct3D->GetAdapterDisplayMode(1, &mode), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_direct3D->GetAdapterDisplayMode(0, nullptr), D3DERR_INVALIDCALL);
+}
+
+TEST_F(Direct3D8Test, SoftwareDeviceOffersD16DepthUnlessTheSwitchRefusesIt) {
+    const auto check = [&](D3DDEVTYPE type) {
+        return m_direct3D->CheckDeviceFormat(0, type, D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL,
+                                             D3DRTYPE_SURFACE, D3DFMT_D16);
+    };
+    EXPECT_EQ(check(D3DDEVTYPE_REF), D3D_OK);
+    EXPECT_EQ(check(D3DDEVTYPE_HAL), D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(m_direct3D->CheckDeviceFormat(0, D3DDEVTYPE_REF, D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL,
+                                            D3DRTYPE_SURFACE, D3DFMT_D24S8),
+              D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(m_direct3D->CheckDeviceFormat(0, static_cast<D3DDEVTYPE>(9), D3DFMT_X8R8G8B8,
+                                            D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, D3DFMT_D16),
+              D3DERR_INVALIDCALL);
+    GetRefDeviceTestSwitches().RefuseD16Depth = TRUE;
+    EXPECT_EQ(check(D3DDEVTYPE_REF), D3DERR_NOTAVAILABLE);
+}
+
+TEST_F(Direct3D8Test, CapsDescribeTheSoftwareDeviceAndTheMissingHardwareOne) {
+    D3DCAPS8 caps{};
+    ASSERT_EQ(m_direct3D->GetDeviceCaps(0, D3DDEVTYPE_REF, &caps), D3D_OK);
+    EXPECT_EQ(caps.DeviceType, D3DDEVTYPE_REF);
+    EXPECT_EQ(caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT, 0u);
+    EXPECT_NE(caps.PrimitiveMiscCaps & D3DPMISCCAPS_CULLCCW, 0u);
+    EXPECT_NE(caps.ZCmpCaps & D3DPCMPCAPS_LESSEQUAL, 0u);
+    EXPECT_NE(caps.VertexProcessingCaps & D3DVTXPCAPS_POSITIONALLIGHTS, 0u);
+    EXPECT_EQ(caps.MaxActiveLights, 8u);
+    EXPECT_EQ(caps.MaxStreams, 1u);
+
+    D3DCAPS8 hardware{};
+    hardware.MaxActiveLights = 1234;
+    EXPECT_EQ(m_direct3D->GetDeviceCaps(0, D3DDEVTYPE_HAL, &hardware), D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(hardware.MaxActiveLights, 1234u) << "a failed query leaves the record alone";
+}
+
+TEST_F(Direct3D8Test, HardwareDeviceIsNotAvailable) {
+    D3DPRESENT_PARAMETERS parameters = WindowedParameters(m_window);
+    IDirect3DDevice8* device = reinterpret_cast<IDirect3DDevice8*>(0x1);
+    EXPECT_EQ(m_direct3D->CreateDevice(0, D3DDEVTYPE_HAL, m_window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                       &parameters, &device),
+              D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(device, nullptr);
+}
+
+TEST_F(Direct3D8Test, SoftwareDeviceTakesTheClientSizeAndWritesBackOneBackBuffer) {
+    Host().SetClientSize(m_window, 40, 24);
+    D3DPRESENT_PARAMETERS parameters = WindowedParameters(m_window);
+    IDirect3DDevice8* device = nullptr;
+    ASSERT_EQ(m_direct3D->CreateDevice(0, D3DDEVTYPE_REF, m_window, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
+                                       &parameters, &device),
+              D3D_OK);
+    D3DVIEWPORT8 viewport{};
+    ASSERT_EQ(device->GetViewport(&viewport), D3D_OK);
+    EXPECT_EQ(viewport.X, 0u);
+    EXPECT_EQ(viewport.Width, 40u);
+    EXPECT_EQ(viewport.Height, 24u);
+    EXPECT_EQ(viewport.MinZ, 0.0f);
+    EXPECT_EQ(viewport.MaxZ, 1.0f);
+    EXPECT_EQ(parameters.BackBufferCount, 1u);
+    EXPECT_EQ(parameters.BackBufferWidth, 0u) << "size 0 keeps following the window at each reset";
+    DWORD zEnable = 0;
+    EXPECT_EQ(device->GetRenderState(D3DRS_ZENABLE, &zEnable), D3D_OK);
+    EXPECT_EQ(zEnable, static_cast<DWORD>(D3DZB_TRUE));
+    EXPECT_EQ(device->Release(), 0u);
+}
+
+TEST_F(Direct3D8Test, DeviceWithoutDepthBufferStartsWithDepthOff) {
+    D3DPRESENT_PARAMETERS parameters = WindowedParameters(m_window, FALSE);
+    IDirect3DDevice8* device = nullptr;
+    ASSERT_EQ(m_direct3D->CreateDevice(0, D3DDEVTYPE_REF, m_window, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
+                                       &parameters, &device),
+              D3D_OK);
+    DWORD zEnable = 1;
+    EXPECT_EQ(device->GetRenderState(D3DRS_ZENABLE, &zEnable), D3D_OK);
+    EXPECT_EQ(zEnable, static_cast<DWORD>(D3DZB_FALSE));
+    device->Release();
+}
+
+struct BadCreation {
+    const char* Name;
+    std::function<void(D3DPRESENT_PARAMETERS&, HWND&, DWORD&, UINT&)> Spoil;
+};
+
+class CreateDeviceRejects : public Direct3D8Test, public ::testing::WithParamInterface<BadCreation> {};
+
+TEST_P(CreateDeviceRejects, WithInvalidCallAndCreatesNothing) {
+    D3DPRESENT_PARAMETERS parameters = WindowedParameters(m_window);
+    HWND focus = m_window;
+    DWORD flags = D3DCREATE_SOFTWARE_VERTEXPROCESSING;
+    UINT adapter = 0;
+    GetParam().Spoil(parameters, focus, flags, adapter);
+    IDirect3DDevice8* device = reinterpret_cast<IDirect3DDevice8*>(0x1);
+    EXPECT_EQ(m_direct3D->CreateDevice(adapter, D3DDEVTYPE_REF, focus, flags, &parameters, &device),
+              D3DERR_INVALIDCALL);
+    EXPECT_EQ(device, nullptr);
+    EXPECT_EQ(m_direct3D->AddRef(), 2u) << "a failed creation holds no reference on the Direct3D object";
+    m_direct3D->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Direct3D8, CreateDeviceRejects,
+    ::testing::Values(
+        BadCreation{"NoAdapter", [](auto&, HWND&, DWORD&, UINT& adapter) { adapter = 1; }},
+        BadCreation{"NoWindow",
+                    [](auto& p, HWND& focus, DWORD&, UINT&) {
+                        p.hDeviceWindow = nullptr;
+                        focus = nullptr;
+                    }},
+        BadCreation{"DestroyedWindow", [](auto& p, HWND&, DWORD&, UINT&) { p.hDeviceWindow = (HWND)0x7777; }},
+        BadCreation{"TwoVertexProcessings",
+                    [](auto&, HWND&, DWORD& flags, UINT&) { flags |= D3DCREATE_HARDWARE_VERTEXPROCESSING; }},
+        BadCreation{"NoVertexProcessing", [](auto&, HWND&, DWORD& flags, UINT&) { flags = 0; }},
+        BadCreation{"SixteenBitBackBuffer",
+                    [](auto& p, HWND&, DWORD&, UINT&) { p.BackBufferFormat = D3DFMT_R5G6B5; }},
+        BadCreation{"Multisampling",
+                    [](auto& p, HWND&, DWORD&, UINT&) { p.MultiSampleType = (D3DMULTISAMPLE_TYPE)2; }},
+        BadCreation{"UnknownSwapEffect",
+                    [](auto& p, HWND&, DWORD&, UINT&) { p.SwapEffect = (D3DSWAPEFFECT)9; }},
+        BadCreation{"FourBackBuffers", [](auto& p, HWND&, DWORD&, UINT&) { p.BackBufferCount = 4; }},
+        BadCreation{"StencilDepthFormat",
+                    [](auto& p, HWND&, DWORD&, UINT&) { p.AutoDepthStencilFormat = D3DFMT_D24S8; }},
+        BadCreation{"RefusedD16",
+                    [](auto&, HWND&, DWORD&, UINT&) { GetRefDeviceTestSwitches().RefuseD16Depth = TRUE; }},
+        BadCreation{"RefreshRateWhenWindowed",
+                    [](auto& p, HWND&, DWORD&, UINT&) { p.FullScreen_RefreshRateInHz = 60; }},
+        BadCreation{"HugeBackBuffer", [](auto& p, HWND&, DWORD&, UINT&) { p.BackBufferWidth = 100000; }}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(Direct3D8Test, NullArgumentsAreRejected) {
+    D3DPRESENT_PARAMETERS parameters = WindowedParameters(m_window);
+    EXPECT_EQ(m_direct3D->CreateDevice(0, D3DDEVTYPE_REF, m_window, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
+                                       &parameters, nullptr),
+              D3DERR_INVALIDCALL);
+    IDirect3DDevice8* device = nullptr;
+    EXPECT_EQ(m_direct3D->CreateDevice(0, D3DDEVTYPE_REF, m_window, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
+                                       nullptr, &device),
+              D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_direct3D->GetDeviceCaps(0, D3DDEVTYPE_REF, nullptr), D3DERR_INVALIDCALL);
+    parameters.Windowed = FALSE;
+    EXPECT_EQ(m_direct3D->CreateDevice(0, D3DDEVTYPE_REF, m_window, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
+                                       &parameters, &device),
+              D3DERR_NOTAVAILABLE)
+        << "full-screen mode is not offered";
+}
+
+} // namespace
+} // namespace felvaro::test

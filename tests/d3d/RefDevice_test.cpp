@@ -1,0 +1,779 @@
+// The software device through its interfaces: reference counts, scenes, clears, drawing from buffers,
+// invalid calls, device loss and reset. Pixels are read from the frames presented into the window.
+#include "d3d/d3d8.h"
+
+#include "DeviceFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace felvaro::test {
+namespace {
+
+constexpr D3DCOLOR Red = 0xFFFF0000u;
+constexpr D3DCOLOR Green = 0xFF00FF00u;
+constexpr D3DCOLOR Blue = 0xFF0000FFu;
+constexpr D3DCOLOR Grey = 0xFF545454u;
+
+// Two triangles, clockwise on screen, covering the whole window at depth z.
+std::vector<ColoredVertex> FullQuad(float z, D3DCOLOR color) {
+    return {{-1.5f, -1.5f, z, color}, {-1.5f, 1.5f, z, color}, {1.5f, 1.5f, z, color},
+            {-1.5f, -1.5f, z, color}, {1.5f, 1.5f, z, color},  {1.5f, -1.5f, z, color}};
+}
+
+using RefDeviceTest = DeviceFixture;
+
+TEST_F(RefDeviceTest, ReferencesFollowThePlatform) {
+    // The device holds the Direct3D object; a buffer holds the device.
+    EXPECT_EQ(m_direct3D->AddRef(), 3u);
+    m_direct3D->Release();
+    IDirect3DVertexBuffer8* buffer = nullptr;
+    ASSERT_EQ(m_device->CreateVertexBuffer(192, 0, LitFvf, D3DPOOL_MANAGED, &buffer), D3D_OK);
+    EXPECT_EQ(m_device->AddRef(), 3u);
+    m_device->Release();
+    IDirect3DDevice8* owner = nullptr;
+    ASSERT_EQ(buffer->GetDevice(&owner), D3D_OK);
+    EXPECT_EQ(owner, m_device);
+    EXPECT_EQ(owner->Release(), 2u);
+    IDirect3D8* direct3D = nullptr;
+    ASSERT_EQ(m_device->GetDirect3D(&direct3D), D3D_OK);
+    EXPECT_EQ(direct3D, m_direct3D);
+    EXPECT_EQ(direct3D->Release(), 2u);
+    EXPECT_EQ(buffer->Release(), 0u);
+    EXPECT_EQ(m_device->Release(), 0u) << "the last release frees the device";
+    m_device = nullptr;
+    EXPECT_EQ(m_direct3D->AddRef(), 2u) << "and with it the device's reference on the Direct3D object";
+    m_direct3D->Release();
+}
+
+TEST_F(RefDeviceTest, DeviceOutlivesItsLastReferenceOnlyThroughItsBuffers) {
+    IDirect3DIndexBuffer8* indices = nullptr;
+    ASSERT_EQ(m_device->CreateIndexBuffer(72, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices), D3D_OK);
+    EXPECT_EQ(m_device->Release(), 1u);
+    m_device = nullptr;
+    D3DINDEXBUFFER_DESC desc{};
+    ASSERT_EQ(indices->GetDesc(&desc), D3D_OK);
+    EXPECT_EQ(desc.Size, 72u);
+    EXPECT_EQ(desc.Format, D3DFMT_INDEX16);
+    EXPECT_EQ(indices->Release(), 0u);
+}
+
+TEST_F(RefDeviceTest, ClearFillsTheViewportOrTheGivenRectanglesInside) {
+    ASSERT_EQ(ClearAll(Grey), D3D_OK);
+    const D3DRECT rects[2] = {{2, 3, 5, 6}, {14, 14, 40, 40}};
+    ASSERT_EQ(m_device->Clear(2, rects, D3DCLEAR_TARGET, Red, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(Present(), D3D_OK);
+    for (int y = 0; y < WindowSize; ++y) {
+        for (int x = 0; x < WindowSize; ++x) {
+            const bool inFirst = x >= 2 && x < 5 && y >= 3 && y < 6;
+            const bool inSecond = x >= 14 && y >= 14;
+            EXPECT_EQ(Pixel(x, y), inFirst || inSecond ? Red : Grey) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(RefDeviceTest, ClearedDepthDecidesWhatDrawsNext) {
+    UseScreenSpaceColors();
+    BindVertices(FullQuad(0.5f, Green), ColoredFvf);
+    ASSERT_EQ(ClearAll(Grey, 0.4f), D3D_OK);
+    ASSERT_EQ(DrawList(0, 2), D3D_OK);
+    ASSERT_EQ(Present(), D3D_OK);
+    EXPECT_EQ(Pixel(8, 8), Grey) << "behind the cleared depth";
+    ASSERT_EQ(ClearAll(Grey, 0.6f), D3D_OK);
+    ASSERT_EQ(DrawList(0, 2), D3D_OK);
+    ASSERT_EQ(Present(), D3D_OK);
+    EXPECT_EQ(Pixel(8, 8), Green);
+}
+
+TEST_F(RefDeviceTest, ColourAndDepthClearWithoutDepthBufferStillClearsTheColour) {
+    m_device->Release();
+    D3DPRESENT_PARAMETERS parameters = WindowedParameters(m_window, FALSE);
+    ASSERT_EQ(m_direct3D->CreateDevice(0, D3DDEVTYPE_REF, m_window, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
+                                       &parameters, &m_device),
+              D3D_OK);
+    EXPECT_EQ(ClearAll(Blue), D3D_OK);
+    ASSERT_EQ(Present(), D3D_OK);
+    EXPECT_EQ(Pixel(3, 3), Blue);
+}
+
+TEST_F(RefDeviceTest, DrawsVertexColoursWithTheDefaultCulling) {
+    UseScreenSpaceColors();
+    // A clockwise triangle on the left half, and the same one wound counter-clockwise on the right half.
+    BindVertices(std::vector<ColoredVertex>{{-1, -1, 0.5f, Red},
+                                            {-1, 1, 0.5f, Red},
+                                            {0, 1, 0.5f, Red},
+                                            {0, -1, 0.5f, Green},
+                                            {1, 1, 0.5f, Green},
+                                            {0, 1, 0.5f, Green}},
+                 ColoredFvf);
+    ASSERT_EQ(ClearAll(Grey), D3D_OK);
+    ASSERT_EQ(DrawList(0, 2), D3D_OK);
+    ASSERT_EQ(Present(), D3D_OK);
+    EXPECT_EQ(Pixel(1, 2), Red);
+    EXPECT_EQ(Pixel(10, 2), Grey) << "counter-clockwise triangles are culled by default";
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE), D3D_OK);
+    ASSERT_EQ(DrawList(0, 2), D3D_OK);
+    ASSERT_EQ(Present(), D3D_OK);
+    EXPECT_EQ(Pixel(10, 2), Green);
+}
+
+TEST_F(RefDeviceTest, IndexedDrawUsesTheBaseVertexIndex) {
+    UseScreenSpaceColors();
+    std::vector<ColoredVertex> vertices = FullQuad(0.5f, Red);
+    const std::vector<ColoredVertex> green = FullQuad(0.5f, Green);
+    vertices.insert(vertices.end(), green.begin(), green.end()); // green quad at vertices 6..11
+    BindVertices(vertices, ColoredFvf);
+    IDirect3DIndexBuffer8* indices = nullptr;
+    ASSERT_EQ(m_device->CreateIndexBuffer(12, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices), D3D_OK);
+    BYTE* data = nullptr;
+    ASSERT_EQ(indices->Lock(0, 12, &data, 0), D3D_OK);
+    const WORD values[6] = {0, 1, 2, 3, 4, 5};
+    std::memcpy(data, values, sizeof values);
+    ASSERT_EQ(indices->Unlock(), D3D_OK);
+    ASSERT_EQ(m_device->SetIndices(indices, 6), D3D_OK);
+    ASSERT_EQ(ClearAll(Grey), D3D_OK);
+    ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+    EXPECT_EQ(m_device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 6, 0, 2), D3D_OK);
+    ASSERT_EQ(m_device->EndScene(), D3D_OK);
+    ASSERT_EQ(Present(), D3D_OK);
+    EXPECT_EQ(Pixel(8, 8), Green);
+    indices->Release();
+}
+
+TEST_F(RefDeviceTest, StripsAndFansCoverTheSameQuad) {
+    UseScreenSpaceColors();
+    // A strip (bottom-left, top-left, bottom-right, top-right) and a fan around the bottom-left corner,
+    // both clockwise on screen.
+    const std::vector<ColoredVertex> strip = {{-1.5f, -1.5f, 0.5f, Red},
+                                              {-1.5f, 1.5f, 0.5f, Red},
+                                              {1.5f, -1.5f, 0.5f, Red},
+                                              {1.5f, 1.5f, 0.5f, Red}};
+    const std::vector<ColoredVertex> fan = {{-1.5f, -1.5f, 0.5f, Green},
+                                            {-1.5f, 1.5f, 0.5f, Green},
+                                            {1.5f, 1.5f, 0.5f, Green},
+                                            {1.5f, -1.5f, 0.5f, Green}};
+    for (const auto& [type, vertices] :
+         {std::pair{D3DPT_TRIANGLESTRIP, strip}, std::pair{D3DPT_TRIANGLEFAN, fan}}) {
+        SCOPED_TRACE(type);
+        BindVertices(vertices, ColoredFvf);
+        ASSERT_EQ(ClearAll(Grey), D3D_OK);
+        ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+        EXPECT_EQ(m_device->DrawPrimitive(type, 0, 2), D3D_OK);
+        ASSERT_EQ(m_device->EndScene(), D3D_OK);
+        ASSERT_EQ(Present(), D3D_OK);
+        for (int y = 0; y < WindowSize; ++y) {
+            for (int x = 0; x < WindowSize; ++x) {
+                ASSERT_EQ(Pixel(x, y), vertices[0].Color) << x << "," << y;
+            }
+        }
+    }
+}
+
+// A lit face under a grey ambient level and a directional light at 60 degrees to its normal: every pixel
+// has the colour of the lighting formula, ambient * Ma + cos 60 * Ld * Md.
+TEST_F(RefDeviceTest, LitTriangleHasTheColourOfTheLightingFormula) {
+    const float z = 0.5f;
+    BindVertices(std::vector<LitVertex>{{-1.5f, -1.5f, z, 0, 0, -1},
+                                        {-1.5f, 1.5f, z, 0, 0, -1},
+                                        {1.5f, 1.5f, z, 0, 0, -1}},
+                 LitFvf);
+    D3DMATERIAL8 material{};
+    material.Diffuse = material.Ambient = {0.6f, 0.6f, 1.0f, 1.0f};
+    ASSERT_EQ(m_device->SetMaterial(&material), D3D_OK);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_AMBIENT, 0xFF333333u), D3D_OK);
+    D3DLIGHT8 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = {0.5f, 0.75f, 0.25f, 0.0f};
+    light.Direction = {0.0f, -0.8660254f, 0.5f}; // towards the face (+z) and downwards, 60 degrees off -N
+    ASSERT_EQ(m_device->SetLight(0, &light), D3D_OK);
+    ASSERT_EQ(m_device->LightEnable(0, TRUE), D3D_OK);
+    ASSERT_EQ(m_device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE), D3D_OK);
+    ASSERT_EQ(m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1), D3D_OK);
+    ASSERT_EQ(ClearAll(0), D3D_OK);
+    ASSERT_EQ(DrawList(0, 1), D3D_OK);
+    ASSERT_EQ(Present(), D3D_OK);
+    const double cosine = 0.5;
+    const double ambient = 0x33 / 255.0;
+    const auto expected = [&](double lightChannel, double materialChannel) {
+        return std::lround(
+            std::min(1.0, ambient * materialChannel + cosine * lightChannel * materialChannel) * 255.0);
+    };
+    for (const auto& [x, y] : {std::pair{1, 14}, std::pair{2, 2}, std::pair{12, 1}}) {
+        const DWORD pixel = Pixel(x, y);
+        EXPECT_NEAR(double((pixel >> 16) & 0xff), double(expected(0.5, 0.6)), 1.0) << x << "," << y;
+        EXPECT_NEAR(double((pixel >> 8) & 0xff), double(expected(0.75, 0.6)), 1.0) << x << "," << y;
+        EXPECT_NEAR(double(pixel & 0xff), double(expected(0.25, 1.0)), 1.0) << x << "," << y;
+    }
+}
+
+TEST_F(RefDeviceTest, TriangleReachingBehindTheEyeIsClippedCleanly) {
+    // A perspective projection (near 1, far 100, 90 degrees) and a triangle whose third vertex lies
+    // behind the eye. The picture must be the part of the triangle in front of the near plane, projected:
+    // computed here by clipping in camera space. The cut along the near plane crosses the window.
+    const float n = 1.0f, f = 100.0f;
+    D3DMATRIX projection{};
+    projection._11 = 1.0f;
+    projection._22 = 1.0f;
+    projection._33 = f / (f - n);
+    projection._34 = 1.0f;
+    projection._43 = -n * f / (f - n);
+    ASSERT_EQ(m_device->SetTransform(D3DTS_PROJECTION, &projection), D3D_OK);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE), D3D_OK);
+    UseScreenSpaceColors();
+    struct P {
+        double X, Y, Z;
+    };
+    const P camera[3] = {{-1.2, -2, 4}, {1.2, -2, 4}, {0, 3, -4}};
+    std::vector<ColoredVertex> vertices;
+    for (const P& p : camera) {
+        vertices.push_back({float(p.X), float(p.Y), float(p.Z), Red});
+    }
+    BindVertices(vertices, ColoredFvf);
+    ASSERT_EQ(ClearAll(Grey), D3D_OK);
+    ASSERT_EQ(DrawList(0, 1), D3D_OK);
+    ASSERT_EQ(Present(), D3D_OK);
+
+    // Clip against z >= n, then project: x' = 8 + 8 x/z, y' = 8 - 8 y/z.
+    std::vector<P> polygon;
+    for (int index = 0; index < 3; ++index) {
+        const P& a = camera[index];
+        const P& b = camera[(index + 1) % 3];
+        if (a.Z >= n) {
+            polygon.push_back(a);
+        }
+        if ((a.Z >= n) != (b.Z >= n)) {
+            const double t = (n - a.Z) / (b.Z - a.Z);
+            polygon.push_back({a.X + t * (b.X - a.X), a.Y + t * (b.Y - a.Y), n});
+        }
+    }
+    std::vector<std::pair<double, double>> screen;
+    for (const P& p : polygon) {
+        screen.push_back({8.0 + 8.0 * p.X / p.Z, 8.0 - 8.0 * p.Y / p.Z});
+    }
+    int drawn = 0;
+    for (int y = 0; y < WindowSize; ++y) {
+        for (int x = 0; x < WindowSize; ++x) {
+            // Signed distance to each edge; pixels within a hundredth of a pixel of an edge are not judged.
+            double nearest = 1e9;
+            int sign = 0;
+            bool inside = true;
+            for (size_t index = 0; index < screen.size(); ++index) {
+                const auto [ax, ay] = screen[index];
+                const auto [bx, by] = screen[(index + 1) % screen.size()];
+                const double length = std::hypot(bx - ax, by - ay);
+                const double distance = ((bx - ax) * (y - ay) - (by - ay) * (x - ax)) / length;
+                nearest = std::min(nearest, std::fabs(distance));
+                const int side = distance > 0 ? 1 : -1;
+                inside = inside && (sign == 0 || side == sign);
+                sign = side;
+            }
+            if (nearest < 0.01) {
+                continue;
+            }
+            EXPECT_EQ(Pixel(x, y), inside ? Red : Grey) << x << "," << y;
+            drawn += inside ? 1 : 0;
+        }
+    }
+    EXPECT_GT(drawn, 15);
+}
+
+TEST_F(RefDeviceTest, NonFiniteVerticesAreNeverDrawn) {
+    UseScreenSpaceColors();
+    const float nan = std::nanf("");
+    const float infinity = INFINITY;
+    BindVertices(std::vector<ColoredVertex>{{-1, -1, 0.5f, Red},
+                                            {nan, 1, 0.5f, Red},
+                                            {1, 1, 0.5f, Red},
+                                            {-1, -1, 0.5f, Red},
+                                            {-1, infinity, 0.5f, Red},
+                                            {1, -1, 0.5f, Red}},
+                 ColoredFvf);
+    ASSERT_EQ(ClearAll(Grey), D3D_OK);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE), D3D_OK);
+    EXPECT_EQ(DrawList(0, 2), D3D_OK);
+    // A world matrix full of infinities makes every position non-finite.
+    D3DMATRIX world{};
+    world._11 = world._22 = world._33 = world._44 = infinity;
+    ASSERT_EQ(m_device->SetTransform(D3DTS_WORLD, &world), D3D_OK);
+    BindVertices(FullQuad(0.5f, Red), ColoredFvf);
+    EXPECT_EQ(DrawList(0, 2), D3D_OK);
+    ASSERT_EQ(Present(), D3D_OK);
+    for (int y = 0; y < WindowSize; ++y) {
+        for (int x = 0; x < WindowSize; ++x) {
+            ASSERT_EQ(Pixel(x, y), Grey) << x << "," << y;
+        }
+    }
+}
+
+// Window pixel (x, y) in the 16x16 window is the point (x / 8 - 1, 1 - y / 8) under identity transforms.
+ColoredVertex AtPixel(float x, float y, D3DCOLOR color) {
+    return {x / 8.0f - 1.0f, 1.0f - y / 8.0f, 0.5f, color};
+}
+
+struct PixelRule {
+    const char* Name;
+    D3DPRIMITIVETYPE Type;
+    DWORD FillMode;
+    std::vector<ColoredVertex> Vertices;
+    UINT Primitives;
+    std::function<bool(int, int)> Drawn;
+};
+
+class PointsAndLines : public DeviceFixture, public ::testing::WithParamInterface<PixelRule> {};
+
+TEST_P(PointsAndLines, LightExactlyTheExpectedPixels) {
+    const PixelRule& rule = GetParam();
+    UseScreenSpaceColors();
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_FILLMODE, rule.FillMode), D3D_OK);
+    BindVertices(rule.Vertices, ColoredFvf);
+    ASSERT_EQ(ClearAll(Grey), D3D_OK);
+    ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+    ASSERT_EQ(m_device->DrawPrimitive(rule.Type, 0, rule.Primitives), D3D_OK);
+    ASSERT_EQ(m_device->EndScene(), D3D_OK);
+    ASSERT_EQ(Present(), D3D_OK);
+    for (int y = 0; y < WindowSize; ++y) {
+        for (int x = 0; x < WindowSize; ++x) {
+            EXPECT_EQ(Pixel(x, y), rule.Drawn(x, y) ? Red : Grey) << x << "," << y;
+        }
+    }
+}
+
+// A clockwise triangle with corners on the pixels (2, 2), (12, 2) and (2, 12).
+const std::vector<ColoredVertex> CornerTriangle = {AtPixel(2, 2, Red), AtPixel(12, 2, Red),
+                                                   AtPixel(2, 12, Red)};
+
+INSTANTIATE_TEST_SUITE_P(
+    RefDevice, PointsAndLines,
+    ::testing::Values(
+        PixelRule{"WireframeDrawsTheEdgesOnly", D3DPT_TRIANGLELIST, D3DFILL_WIREFRAME, CornerTriangle, 1,
+                  [](int x, int y) {
+                      const bool top = y == 2 && x >= 2 && x <= 12;
+                      const bool left = x == 2 && y >= 2 && y <= 12;
+                      const bool diagonal = x + y == 14 && x >= 2 && x <= 12;
+                      return top || left || diagonal;
+                  }},
+        PixelRule{
+            "PointFillDrawsTheCorners", D3DPT_TRIANGLELIST, D3DFILL_POINT, CornerTriangle, 1,
+            [](int x, int y) { return (x == 2 && y == 2) || (x == 12 && y == 2) || (x == 2 && y == 12); }},
+        PixelRule{
+            "LineListIncludesBothEnds",
+            D3DPT_LINELIST,
+            D3DFILL_SOLID,
+            {AtPixel(1, 5, Red), AtPixel(10, 5, Red), AtPixel(7, 8, Red), AtPixel(7, 14, Red)},
+            2,
+            [](int x, int y) { return (y == 5 && x >= 1 && x <= 10) || (x == 7 && y >= 8 && y <= 14); }},
+        PixelRule{"LineStripReachesOutOfTheWindow",
+                  D3DPT_LINESTRIP,
+                  D3DFILL_SOLID,
+                  {AtPixel(-40, 3, Red), AtPixel(4, 3, Red), AtPixel(4, 90, Red)},
+                  2,
+                  [](int x, int y) { return (y == 3 && x <= 4) || (x == 4 && y >= 3); }},
+        PixelRule{
+            "PointList",
+            D3DPT_POINTLIST,
+            D3DFILL_SOLID,
+            {AtPixel(0, 0, Red), AtPixel(15, 15, Red), AtPixel(6, 9, Red), AtPixel(30, 9, Red)},
+            4,
+            [](int x, int y) { return (x == 0 && y == 0) || (x == 15 && y == 15) || (x == 6 && y == 9); }}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// Large draws are shared among worker threads, small ones are not: the picture must not depend on it.
+TEST_F(RefDeviceTest, SharedLargeDrawGivesThePictureOfTheSameTrianglesDrawnInSmallDraws) {
+    UseScreenSpaceColors();
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE), D3D_OK);
+    // 30000 small triangles at pseudo-random places, depths and colours, overlapping many times.
+    constexpr UINT triangles = 30000;
+    std::vector<ColoredVertex> vertices;
+    UINT seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<float>((seed >> 8) & 0xFFFF) / 65535.0f;
+    };
+    for (UINT index = 0; index < triangles; ++index) {
+        const float x = next() * 2.2f - 1.1f;
+        const float y = next() * 2.2f - 1.1f;
+        const float z = next();
+        const D3DCOLOR color = 0xFF000000u | static_cast<D3DCOLOR>(next() * 0xFFFFFF);
+        vertices.push_back({x, y, z, color});
+        vertices.push_back({x + next() * 0.4f - 0.2f, y + next() * 0.4f - 0.2f, z, color ^ 0x00FF00u});
+        vertices.push_back({x + next() * 0.4f - 0.2f, y + next() * 0.4f - 0.2f, next(), color ^ 0x0000FFu});
+    }
+    BindVertices(vertices, ColoredFvf);
+    ASSERT_EQ(ClearAll(Grey), D3D_OK);
+    ASSERT_EQ(DrawList(0, triangles), D3D_OK);
+    ASSERT_EQ(Present(), D3D_OK);
+    const std::vector<DWORD> shared = Frame()->pixels;
+
+    ASSERT_EQ(ClearAll(Grey), D3D_OK);
+    ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+    for (UINT first = 0; first < triangles; first += 100) {
+        ASSERT_EQ(m_device->DrawPrimitive(D3DPT_TRIANGLELIST, first * 3, 100), D3D_OK);
+    }
+    ASSERT_EQ(m_device->EndScene(), D3D_OK);
+    ASSERT_EQ(Present(), D3D_OK);
+    EXPECT_EQ(Frame()->pixels, shared);
+    EXPECT_NE(std::count(shared.begin(), shared.end(), Grey), static_cast<long>(shared.size()));
+}
+
+// Whatever the vertices and transforms (huge, tiny, NaN, infinite), drawing stays inside the viewport and
+// inside the buffers (the sanitizer build checks the latter).
+TEST_F(RefDeviceTest, WildGeometryNeverDrawsOutsideTheViewport) {
+    UINT seed = 777;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) & 0xFFFF;
+    };
+    const auto wild = [&] {
+        switch (next() % 8) {
+        case 0:
+            return std::nanf("");
+        case 1:
+            return (next() & 1) ? INFINITY : -INFINITY;
+        case 2:
+            return (next() & 1) ? 1e30f : -1e30f;
+        case 3:
+            return static_cast<float>(next()) * 1e-38f;
+        default:
+            return static_cast<float>(next()) / 8192.0f - 4.0f;
+        }
+    };
+    std::vector<ColoredVertex> vertices;
+    for (int index = 0; index < 3000; ++index) {
+        vertices.push_back({wild(), wild(), wild(), 0xFF000000u | next()});
+    }
+    BindVertices(vertices, ColoredFvf);
+    ASSERT_EQ(ClearAll(Red), D3D_OK);
+    const D3DVIEWPORT8 viewport{3, 4, 9, 7, 0.0f, 1.0f};
+    ASSERT_EQ(m_device->SetViewport(&viewport), D3D_OK);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_LIGHTING, FALSE), D3D_OK);
+    ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+    for (int round = 0; round < 24; ++round) {
+        D3DMATRIX matrix;
+        for (float* element = &matrix._11; element <= &matrix._44; ++element) {
+            *element = (next() % 3 == 0) ? wild() : static_cast<float>(next()) / 32768.0f - 1.0f;
+        }
+        m_device->SetTransform(round % 2 ? D3DTS_PROJECTION : D3DTS_WORLD, &matrix);
+        m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE + round % 3);
+        m_device->SetRenderState(D3DRS_FILLMODE, D3DFILL_POINT + round % 3);
+        m_device->SetRenderState(D3DRS_SHADEMODE, round % 4 == 0 ? D3DSHADE_FLAT : D3DSHADE_GOURAUD);
+        const D3DPRIMITIVETYPE type = static_cast<D3DPRIMITIVETYPE>(D3DPT_POINTLIST + round % 6);
+        EXPECT_EQ(m_device->DrawPrimitive(type, 0, 900), D3D_OK);
+    }
+    ASSERT_EQ(m_device->EndScene(), D3D_OK);
+    ASSERT_EQ(Present(), D3D_OK);
+    for (int y = 0; y < WindowSize; ++y) {
+        for (int x = 0; x < WindowSize; ++x) {
+            const bool inViewport = x >= 3 && x < 12 && y >= 4 && y < 11;
+            if (!inViewport) {
+                ASSERT_EQ(Pixel(x, y), Red) << x << "," << y;
+            }
+        }
+    }
+}
+
+struct InvalidCall {
+    const char* Name;
+    std::function<HRESULT(IDirect3DDevice8*)> Call;
+};
+
+class RefDeviceRejects : public DeviceFixture, public ::testing::WithParamInterface<InvalidCall> {};
+
+// Each call is made inside a scene, with a 6-vertex stream and a 6-index buffer bound.
+TEST_P(RefDeviceRejects, WithInvalidCall) {
+    UseScreenSpaceColors();
+    BindVertices(FullQuad(0.5f, Red), ColoredFvf);
+    IDirect3DIndexBuffer8* indices = nullptr;
+    ASSERT_EQ(m_device->CreateIndexBuffer(12, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices), D3D_OK);
+    BYTE* data = nullptr;
+    ASSERT_EQ(indices->Lock(0, 0, &data, 0), D3D_OK);
+    const WORD values[6] = {0, 1, 2, 3, 4, 5};
+    std::memcpy(data, values, sizeof values);
+    ASSERT_EQ(indices->Unlock(), D3D_OK);
+    ASSERT_EQ(m_device->SetIndices(indices, 0), D3D_OK);
+    ASSERT_EQ(ClearAll(Grey), D3D_OK);
+    ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+    EXPECT_EQ(GetParam().Call(m_device), D3DERR_INVALIDCALL);
+    ASSERT_EQ(m_device->EndScene(), D3D_OK);
+    ASSERT_EQ(Present(), D3D_OK);
+    EXPECT_EQ(Pixel(8, 8), Grey) << "a rejected call draws nothing";
+    indices->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RefDevice, RefDeviceRejects,
+    ::testing::Values(
+        InvalidCall{"VerticesBeyondTheStream", [](auto* d) { return d->DrawPrimitive(D3DPT_TRIANGLELIST, 1, 2); }},
+        InvalidCall{"HugeStartVertex",
+                    [](auto* d) { return d->DrawPrimitive(D3DPT_TRIANGLELIST, 0xFFFFFFF0u, 2); }},
+        InvalidCall{"ZeroPrimitives", [](auto* d) { return d->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 0); }},
+        InvalidCall{"UnknownPrimitiveType", [](auto* d) { return d->DrawPrimitive((D3DPRIMITIVETYPE)9, 0, 1); }},
+        InvalidCall{"IndicesBeyondTheIndexBuffer",
+                    [](auto* d) { return d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 6, 3, 2); }},
+        InvalidCall{"IndexOutsideTheVertexRange",
+                    [](auto* d) { return d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 5, 0, 2); }},
+        InvalidCall{"IndexBelowTheVertexRange",
+                    [](auto* d) { return d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 1, 5, 0, 2); }},
+        InvalidCall{"VertexRangeBeyondTheStream",
+                    [](auto* d) { return d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 7, 0, 2); }},
+        InvalidCall{"BaseVertexIndexBeyondTheStream",
+                    [](auto* d) {
+                        IDirect3DIndexBuffer8* none = nullptr;
+                        (void)none;
+                        d->SetRenderState(D3DRS_LIGHTING, FALSE);
+                        return d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 4, 6, 0, 2);
+                    }},
+        InvalidCall{"NoVertexFormat",
+                    [](auto* d) {
+                        EXPECT_EQ(d->SetVertexShader(D3DFVF_XYZRHW), D3DERR_INVALIDCALL);
+                        return d->SetVertexShader(0x12345);
+                    }},
+        InvalidCall{"StrideBelowTheVertexSize",
+                    [](auto* d) {
+                        d->SetVertexShader(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE);
+                        return d->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1);
+                    }},
+        InvalidCall{"SecondStream", [](auto* d) { return d->SetStreamSource(1, nullptr, 16); }},
+        InvalidCall{"BeginSceneTwice", [](auto* d) { return d->BeginScene(); }},
+        InvalidCall{"PresentInsideAScene", [](auto* d) { return d->Present(nullptr, nullptr, nullptr, nullptr); }},
+        InvalidCall{"UnknownTransform",
+                    [](auto* d) {
+                        D3DMATRIX m{};
+                        return d->SetTransform(D3DTS_TEXTURE0, &m);
+                    }},
+        InvalidCall{"NullMatrix", [](auto* d) { return d->SetTransform(D3DTS_VIEW, nullptr); }},
+        InvalidCall{"UnknownRenderState", [](auto* d) { return d->SetRenderState((D3DRENDERSTATETYPE)1000, 0); }},
+        InvalidCall{"BadCullMode", [](auto* d) { return d->SetRenderState(D3DRS_CULLMODE, 7); }},
+        InvalidCall{"BlendingThatDoesNotExist",
+                    [](auto* d) { return d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE); }},
+        InvalidCall{"LightOfUnknownType",
+                    [](auto* d) {
+                        D3DLIGHT8 light{};
+                        light.Type = (D3DLIGHTTYPE)7;
+                        return d->SetLight(0, &light);
+                    }},
+        InvalidCall{"LightWithNegativeRange",
+                    [](auto* d) {
+                        D3DLIGHT8 light{};
+                        light.Type = D3DLIGHT_POINT;
+                        light.Range = -1;
+                        return d->SetLight(0, &light);
+                    }},
+        InvalidCall{"NinthActiveLight",
+                    [](auto* d) {
+                        for (DWORD index = 0; index < 8; ++index) {
+                            EXPECT_EQ(d->LightEnable(index, TRUE), D3D_OK);
+                        }
+                        return d->LightEnable(8, TRUE);
+                    }},
+        InvalidCall{"GetLightNeverSet",
+                    [](auto* d) {
+                        D3DLIGHT8 light{};
+                        return d->GetLight(5, &light);
+                    }},
+        InvalidCall{"TextureThatDoesNotExist",
+                    [](auto* d) { return d->SetTexture(0, reinterpret_cast<IDirect3DBaseTexture8*>(0x10)); }},
+        InvalidCall{"UnsupportedStageOperation",
+                    [](auto* d) { return d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_ADD); }},
+        InvalidCall{"SecondStageDoingSomething",
+                    [](auto* d) {
+                        EXPECT_EQ(d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE), D3D_OK);
+                        return d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+                    }},
+        InvalidCall{"NinthStage",
+                    [](auto* d) { return d->SetTextureStageState(8, D3DTSS_COLOROP, D3DTOP_DISABLE); }},
+        InvalidCall{"ViewportOutsideTheBackBuffer",
+                    [](auto* d) {
+                        const D3DVIEWPORT8 viewport{8, 8, 16, 16, 0.0f, 1.0f};
+                        return d->SetViewport(&viewport);
+                    }},
+        InvalidCall{"ClearOutOfRangeDepth",
+                    [](auto* d) { return d->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.5f, 0); }},
+        InvalidCall{"ClearRectanglesMissing", [](auto* d) { return d->Clear(2, nullptr, D3DCLEAR_TARGET, 0, 1, 0); }},
+        InvalidCall{"ClearStencilThatDoesNotExist",
+                    [](auto* d) { return d->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1, 0); }},
+        InvalidCall{"DynamicManagedBuffer",
+                    [](auto* d) {
+                        IDirect3DVertexBuffer8* buffer = nullptr;
+                        return d->CreateVertexBuffer(64, D3DUSAGE_DYNAMIC, 0, D3DPOOL_MANAGED, &buffer);
+                    }},
+        InvalidCall{"BufferSmallerThanOneVertex",
+                    [](auto* d) {
+                        IDirect3DVertexBuffer8* buffer = nullptr;
+                        return d->CreateVertexBuffer(20, 0, LitFvf, D3DPOOL_MANAGED, &buffer);
+                    }},
+        InvalidCall{"UnknownIndexFormat",
+                    [](auto* d) {
+                        IDirect3DIndexBuffer8* buffer = nullptr;
+                        return d->CreateIndexBuffer(64, 0, D3DFMT_D16, D3DPOOL_MANAGED, &buffer);
+                    }}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(RefDeviceTest, DrawingNeedsAnOpenSceneAndUnlockedBuffers) {
+    UseScreenSpaceColors();
+    IDirect3DVertexBuffer8* buffer = BindVertices(FullQuad(0.5f, Red), ColoredFvf);
+    EXPECT_EQ(m_device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3DERR_INVALIDCALL) << "outside a scene";
+    EXPECT_EQ(m_device->EndScene(), D3DERR_INVALIDCALL);
+    BYTE* data = nullptr;
+    ASSERT_EQ(buffer->Lock(0, 0, &data, 0), D3D_OK);
+    ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+    EXPECT_EQ(m_device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3DERR_INVALIDCALL)
+        << "from a locked buffer";
+    ASSERT_EQ(buffer->Unlock(), D3D_OK);
+    EXPECT_EQ(m_device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3D_OK);
+    EXPECT_EQ(m_device->EndScene(), D3D_OK);
+}
+
+TEST_F(RefDeviceTest, LockChecksItsRange) {
+    IDirect3DVertexBuffer8* buffer = nullptr;
+    ASSERT_EQ(m_device->CreateVertexBuffer(192, 0, LitFvf, D3DPOOL_MANAGED, &buffer), D3D_OK);
+    BYTE* whole = nullptr;
+    BYTE* part = nullptr;
+    EXPECT_EQ(buffer->Lock(0, 192, &whole, 0), D3D_OK);
+    EXPECT_EQ(buffer->Lock(100, 0, &part, 0), D3D_OK) << "size 0 locks the rest";
+    EXPECT_EQ(part, whole + 100);
+    EXPECT_EQ(buffer->Unlock(), D3D_OK);
+    EXPECT_EQ(buffer->Unlock(), D3D_OK);
+    EXPECT_EQ(buffer->Unlock(), D3DERR_INVALIDCALL) << "more unlocks than locks";
+    EXPECT_EQ(buffer->Lock(100, 93, &part, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(buffer->Lock(193, 0, &part, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(buffer->Lock(0xFFFFFFF0u, 0x20, &part, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(buffer->Lock(0, 0, nullptr, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(buffer->Lock(0, 0, &part, D3DLOCK_DISCARD), D3DERR_INVALIDCALL)
+        << "discard needs a dynamic buffer";
+    buffer->Release();
+}
+
+TEST_F(RefDeviceTest, ReleasedBufferIsNoLongerBound) {
+    UseScreenSpaceColors();
+    IDirect3DVertexBuffer8* buffer = BindVertices(FullQuad(0.5f, Red), ColoredFvf);
+    m_vertexBuffers.clear();
+    EXPECT_EQ(buffer->Release(), 0u);
+    EXPECT_EQ(DrawList(0, 2), D3DERR_INVALIDCALL);
+}
+
+TEST_F(RefDeviceTest, DisplayModeChangeLosesTheDeviceUntilReset) {
+    ASSERT_EQ(m_device->TestCooperativeLevel(), D3D_OK);
+    ASSERT_EQ(ClearAll(Red), D3D_OK);
+    ASSERT_EQ(Present(), D3D_OK);
+    Host().SetDisplayMode(0, {1024, 768, 60, 32});
+    EXPECT_EQ(m_device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    ASSERT_EQ(ClearAll(Green), D3D_OK);
+    EXPECT_EQ(Present(), D3DERR_DEVICELOST);
+    EXPECT_EQ(Host().PresentCount(m_window), 1) << "a lost device presents nothing";
+    EXPECT_EQ(Pixel(4, 4), Red);
+    EXPECT_EQ(m_device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    ASSERT_EQ(m_device->Reset(&m_parameters), D3D_OK);
+    EXPECT_EQ(m_device->TestCooperativeLevel(), D3D_OK);
+    ASSERT_EQ(ClearAll(Green), D3D_OK);
+    EXPECT_EQ(Present(), D3D_OK);
+    EXPECT_EQ(Pixel(4, 4), Green);
+}
+
+TEST_F(RefDeviceTest, UnavailableDisplayKeepsTheDeviceLostAndThenResettable) {
+    Host().SetDisplayAvailable(false);
+    EXPECT_EQ(m_device->TestCooperativeLevel(), D3DERR_DEVICELOST);
+    EXPECT_EQ(Present(), D3DERR_DEVICELOST);
+    EXPECT_EQ(m_device->Reset(&m_parameters), D3DERR_DEVICELOST);
+    Host().SetDisplayAvailable(true);
+    EXPECT_EQ(m_device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    EXPECT_EQ(m_device->Reset(&m_parameters), D3D_OK);
+    EXPECT_EQ(m_device->TestCooperativeLevel(), D3D_OK);
+}
+
+TEST_F(RefDeviceTest, TestSwitchMakesTheNextResetFailOnce) {
+    Host().SetDisplayMode(0, {1024, 768, 60, 32});
+    GetRefDeviceTestSwitches().FailNextReset = E_OUTOFMEMORY;
+    EXPECT_EQ(m_device->Reset(&m_parameters), E_OUTOFMEMORY);
+    EXPECT_EQ(m_device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET) << "still waiting for a reset";
+    EXPECT_EQ(m_device->Reset(&m_parameters), D3D_OK);
+    EXPECT_EQ(m_device->TestCooperativeLevel(), D3D_OK);
+}
+
+TEST_F(RefDeviceTest, ResetRestoresDefaultsTakesTheNewClientSizeAndKeepsManagedBuffers) {
+    UseScreenSpaceColors();
+    BindVertices(FullQuad(0.5f, Red), ColoredFvf);
+    IDirect3DVertexBuffer8* buffer = m_vertexBuffers.back();
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE), D3D_OK);
+    D3DLIGHT8 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Direction = {0, 0, 1};
+    ASSERT_EQ(m_device->SetLight(0, &light), D3D_OK);
+    D3DMATRIX view{};
+    view._11 = 2;
+    ASSERT_EQ(m_device->SetTransform(D3DTS_VIEW, &view), D3D_OK);
+
+    Host().SetClientSize(m_window, 24, 12);
+    ASSERT_EQ(m_device->Reset(&m_parameters), D3D_OK);
+
+    struct Default {
+        D3DRENDERSTATETYPE State;
+        DWORD Value;
+    };
+    for (const Default& expected :
+         {Default{D3DRS_LIGHTING, TRUE}, Default{D3DRS_AMBIENT, 0}, Default{D3DRS_CULLMODE, D3DCULL_CCW},
+          Default{D3DRS_ZENABLE, D3DZB_TRUE}, Default{D3DRS_ZWRITEENABLE, TRUE},
+          Default{D3DRS_ZFUNC, D3DCMP_LESSEQUAL}, Default{D3DRS_SHADEMODE, D3DSHADE_GOURAUD},
+          Default{D3DRS_FILLMODE, D3DFILL_SOLID}, Default{D3DRS_NORMALIZENORMALS, FALSE},
+          Default{D3DRS_SPECULARENABLE, FALSE}}) {
+        DWORD value = 0xDEADu;
+        ASSERT_EQ(m_device->GetRenderState(expected.State, &value), D3D_OK);
+        EXPECT_EQ(value, expected.Value) << "render state " << expected.State;
+    }
+    DWORD colorOp = 0;
+    ASSERT_EQ(m_device->GetTextureStageState(0, D3DTSS_COLOROP, &colorOp), D3D_OK);
+    EXPECT_EQ(colorOp, static_cast<DWORD>(D3DTOP_MODULATE));
+    D3DLIGHT8 gone{};
+    EXPECT_EQ(m_device->GetLight(0, &gone), D3DERR_INVALIDCALL);
+    D3DMATRIX matrix{};
+    ASSERT_EQ(m_device->GetTransform(D3DTS_VIEW, &matrix), D3D_OK);
+    EXPECT_EQ(matrix._11, 1.0f);
+    EXPECT_EQ(matrix._22, 1.0f);
+    D3DVIEWPORT8 viewport{};
+    ASSERT_EQ(m_device->GetViewport(&viewport), D3D_OK);
+    EXPECT_EQ(viewport.Width, 24u);
+    EXPECT_EQ(viewport.Height, 12u);
+    EXPECT_EQ(viewport.MaxZ, 1.0f);
+
+    // The managed buffer survives; bindings do not.
+    UseScreenSpaceColors();
+    EXPECT_EQ(DrawList(0, 2), D3DERR_INVALIDCALL);
+    ASSERT_EQ(m_device->SetStreamSource(0, buffer, sizeof(ColoredVertex)), D3D_OK);
+    ASSERT_EQ(m_device->SetVertexShader(ColoredFvf), D3D_OK);
+    ASSERT_EQ(ClearAll(Grey), D3D_OK);
+    EXPECT_EQ(DrawList(0, 2), D3D_OK);
+    ASSERT_EQ(Present(), D3D_OK);
+    EXPECT_EQ(Frame()->widthPx, 24u);
+    EXPECT_EQ(Pixel(20, 10), Red);
+}
+
+TEST_F(RefDeviceTest, DefaultPoolBufferBlocksReset) {
+    IDirect3DVertexBuffer8* buffer = nullptr;
+    ASSERT_EQ(m_device->CreateVertexBuffer(64, D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT, &buffer), D3D_OK);
+    EXPECT_EQ(m_device->Reset(&m_parameters), D3DERR_INVALIDCALL);
+    buffer->Release();
+    EXPECT_EQ(m_device->Reset(&m_parameters), D3D_OK);
+}
+
+TEST_F(RefDeviceTest, PresentGoesToTheWindowAtBackBufferSizeForTheSurfaceToScale) {
+    ASSERT_EQ(ClearAll(Blue), D3D_OK);
+    Host().SetClientSize(m_window, 64, 48); // the window grew; no reset yet
+    ASSERT_EQ(Present(), D3D_OK);
+    EXPECT_EQ(Frame()->widthPx, 16u);
+    EXPECT_EQ(Frame()->heightPx, 16u);
+    const RECT source{4, 4, 8, 6};
+    ASSERT_EQ(m_device->Present(&source, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(Frame()->widthPx, 4u);
+    EXPECT_EQ(Frame()->heightPx, 2u);
+    const RECT outside{4, 4, 20, 6};
+    EXPECT_EQ(m_device->Present(&outside, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL);
+    DestroyWindow(m_window);
+    EXPECT_EQ(Present(), D3DERR_INVALIDCALL);
+}
+
+} // namespace
+} // namespace felvaro::test

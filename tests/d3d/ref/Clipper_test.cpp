@@ -1,0 +1,148 @@
+// Sutherland–Hodgman clipping in clip space: what is left of a triangle is inside every plane, its new
+// vertices carry interpolated colours, and shared edges are cut at the same point.
+#include "d3d/ref/Clipper.h"
+
+#include "support/FloatCompare.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace felvaro::test {
+namespace {
+
+using ref::ClipPolygon;
+using ref::ClipVertex;
+
+const ref::GuardBand Band{-2.0f, 2.0f, -2.0f, 2.0f};
+
+ClipVertex AtClip(float x, float y, float z, float w, float red = 0.0f) {
+    ClipVertex vertex;
+    vertex.Position = {x, y, z, w};
+    vertex.Diffuse = {red, 0.0f, 0.0f, 1.0f};
+    vertex.Outcode = ref::ComputeOutcode(vertex.Position, Band);
+    return vertex;
+}
+
+void ExpectInsideEveryPlane(const ClipPolygon& polygon) {
+    constexpr float slack = 1e-5f;
+    for (UINT index = 0; index < polygon.Count; ++index) {
+        const ref::Float4& p = polygon.Vertices[index].Position;
+        EXPECT_GT(p.W, 0.0f) << index;
+        EXPECT_GE(p.Z, -slack) << index;
+        EXPECT_LE(p.Z, p.W + slack) << index;
+        EXPECT_GE(p.X, Band.Left * p.W - slack) << index;
+        EXPECT_LE(p.X, Band.Right * p.W + slack) << index;
+        EXPECT_GE(p.Y, Band.Bottom * p.W - slack) << index;
+        EXPECT_LE(p.Y, Band.Top * p.W + slack) << index;
+    }
+}
+
+TEST(Clipper, VertexBehindTheEyeIsCutAtTheNearPlane) {
+    // Two vertices in front (z = 0.5, w = 1), one behind the eye (z = -1.5, w = -1). Along each edge to it
+    // z = 0.5 - 2t reaches 0 at t = 1/4, where the colour (red 0 -> 1) is 0.25.
+    const ClipVertex a = AtClip(-0.5f, -0.5f, 0.5f, 1.0f);
+    const ClipVertex b = AtClip(0.5f, -0.5f, 0.5f, 1.0f);
+    const ClipVertex behind = AtClip(0.0f, 1.0f, -1.5f, -1.0f, 1.0f);
+    const DWORD planes = (a.Outcode | b.Outcode | behind.Outcode) & ref::OutcodeClipMask;
+    ClipPolygon polygon;
+    ref::ClipTriangle(a, b, behind, 7, planes, Band, &polygon);
+    ASSERT_EQ(polygon.Count, 4u);
+    ExpectInsideEveryPlane(polygon);
+    int onNearPlane = 0;
+    for (UINT index = 0; index < polygon.Count; ++index) {
+        const ClipVertex& vertex = polygon.Vertices[index];
+        if (IsFuzzyEqual(vertex.Position.Z, 0.0f)) {
+            ++onNearPlane;
+            EXPECT_TRUE(IsNear(vertex.Position.W, 0.5f));
+            EXPECT_TRUE(IsNear(vertex.Diffuse.R, 0.25f));
+        }
+    }
+    EXPECT_EQ(onNearPlane, 2);
+}
+
+TEST(Clipper, EdgesAlongTheClipPlaneAreNotEdgesOfThePrimitive) {
+    const ClipVertex a = AtClip(-0.5f, -0.5f, 0.5f, 1.0f);
+    const ClipVertex b = AtClip(0.5f, -0.5f, 0.5f, 1.0f);
+    const ClipVertex behind = AtClip(0.0f, 1.0f, -1.5f, -1.0f);
+    ClipPolygon polygon;
+    ref::ClipTriangle(a, b, behind, 7, ref::OutcodeNear | ref::OutcodeBehindEye, Band, &polygon);
+    ASSERT_EQ(polygon.Count, 4u);
+    int primitiveEdges = 0;
+    for (UINT index = 0; index < polygon.Count; ++index) {
+        primitiveEdges += polygon.EdgeFromPrimitive[index] ? 1 : 0;
+    }
+    EXPECT_EQ(primitiveEdges, 3); // a-b and the two cut edges; the new edge lies on the near plane
+}
+
+TEST(Clipper, TriangleEntirelyBeyondAPlaneLeavesNothing) {
+    ClipPolygon polygon;
+    ref::ClipTriangle(AtClip(0, 0, 2, 1), AtClip(1, 0, 3, 1), AtClip(0, 1, 2, 1), 7, ref::OutcodeFar, Band,
+                      &polygon);
+    EXPECT_EQ(polygon.Count, 0u);
+}
+
+TEST(Clipper, GuardBandCutsAHugeTriangleInsideIt) {
+    ClipPolygon polygon;
+    const ClipVertex a = AtClip(-50, -50, 0.5f, 1), b = AtClip(50, -50, 0.5f, 1), c = AtClip(0, 80, 0.5f, 1);
+    ref::ClipTriangle(a, b, c, 7, (a.Outcode | b.Outcode | c.Outcode) & ref::OutcodeClipMask, Band, &polygon);
+    ASSERT_GE(polygon.Count, 3u);
+    ExpectInsideEveryPlane(polygon);
+}
+
+TEST(Clipper, SharedEdgeIsCutAtTheSamePointFromBothSides) {
+    // Triangles (p, q, r) and (q, p, s) share the edge p-q, which crosses the near plane; the two
+    // triangles walk it in opposite directions.
+    const ClipVertex p = AtClip(-0.3f, 0.2f, 0.7f, 1.0f);
+    const ClipVertex q = AtClip(0.4f, -0.1f, -0.9f, 0.3f);
+    const ClipVertex r = AtClip(0.5f, 0.6f, 0.4f, 1.0f);
+    const ClipVertex s = AtClip(-0.6f, -0.7f, 0.6f, 1.0f);
+    ClipPolygon first;
+    ClipPolygon second;
+    ref::ClipTriangle(p, q, r, 7, ref::OutcodeNear, Band, &first);
+    ref::ClipTriangle(q, p, s, 7, ref::OutcodeNear, Band, &second);
+    std::vector<ref::Float4> cutsFirst;
+    std::vector<ref::Float4> cutsSecond;
+    for (UINT index = 0; index < first.Count; ++index) {
+        cutsFirst.push_back(first.Vertices[index].Position);
+    }
+    for (UINT index = 0; index < second.Count; ++index) {
+        cutsSecond.push_back(second.Vertices[index].Position);
+    }
+    const auto same = [](const ref::Float4& one, const ref::Float4& other) {
+        return one.X == other.X && one.Y == other.Y && one.Z == other.Z && one.W == other.W;
+    };
+    int shared = 0; // vertices both polygons have, besides p itself
+    for (const ref::Float4& one : cutsFirst) {
+        for (const ref::Float4& other : cutsSecond) {
+            shared += same(one, other) && !same(one, p.Position) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(shared, 1) << "the cut of p-q must be bit-identical in both triangles";
+}
+
+TEST(Clipper, FanTrianglesKeepTheFlatVertexOfTheirOriginal) {
+    std::vector<ClipVertex> vertices = {AtClip(-0.5f, -0.5f, 0.5f, 1.0f), AtClip(0.5f, -0.5f, 0.5f, 1.0f),
+                                        AtClip(0.0f, 1.0f, -1.5f, -1.0f)};
+    ref::Triangle triangle;
+    triangle.V[0] = 0;
+    triangle.V[1] = 1;
+    triangle.V[2] = 2;
+    triangle.FlatVertex = 2;
+    triangle.ClipPlanes = ref::OutcodeNear | ref::OutcodeBehindEye;
+    std::vector<ClipVertex> clippedVertices;
+    std::vector<ref::Triangle> clippedTriangles;
+    ref::ClipTriangles(&triangle, 1, vertices.data(), Band, 3, &clippedVertices, &clippedTriangles);
+    ASSERT_EQ(clippedVertices.size(), 4u);
+    ASSERT_EQ(clippedTriangles.size(), 2u);
+    for (const ref::Triangle& fan : clippedTriangles) {
+        EXPECT_EQ(fan.FlatVertex, 2u);
+        for (UINT corner : fan.V) {
+            EXPECT_GE(corner, 3u);
+            EXPECT_LT(corner, 7u);
+        }
+    }
+}
+
+} // namespace
+} // namespace felvaro::test

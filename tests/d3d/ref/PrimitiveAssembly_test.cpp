@@ -1,0 +1,136 @@
+// Assembly of lists, strips and fans, culling by screen winding, and rejection of invisible or
+// non-finite triangles.
+#include "d3d/ref/PrimitiveAssembly.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace felvaro::test {
+namespace {
+
+using ref::ClipVertex;
+using ref::Triangle;
+
+ClipVertex AtClip(float x, float y, float z = 0.5f, float w = 1.0f) {
+    ClipVertex vertex;
+    vertex.Position = {x, y, z, w};
+    vertex.Outcode = ref::ComputeOutcode(vertex.Position, ref::GuardBand{-4, 4, -4, 4});
+    return vertex;
+}
+
+std::vector<Triangle> Assemble(D3DPRIMITIVETYPE type, UINT count, const std::vector<ClipVertex>& vertices,
+                               DWORD cullMode, const std::vector<WORD>& indices = {}) {
+    std::vector<Triangle> kept(count);
+    ref::IndexSource source;
+    if (!indices.empty()) {
+        source.Indices = reinterpret_cast<const BYTE*>(indices.data());
+        source.IndexSize = 2;
+    }
+    const ref::AssemblyCounts counts =
+        ref::AssembleTriangles(type, 0, count, source, cullMode, vertices.data(), kept.data());
+    kept.resize(counts.Kept);
+    return kept;
+}
+
+// In clip space y points up, on screen it points down: (-0.5,-0.5) -> (0.5,-0.5) -> (-0.5,0.5) runs
+// right, then up-left, which is counter-clockwise on screen.
+const std::vector<ClipVertex> CounterClockwise = {AtClip(-0.5f, -0.5f), AtClip(0.5f, -0.5f),
+                                                  AtClip(-0.5f, 0.5f)};
+const std::vector<ClipVertex> Clockwise = {AtClip(-0.5f, -0.5f), AtClip(-0.5f, 0.5f), AtClip(0.5f, -0.5f)};
+
+TEST(PrimitiveAssembly, CullsEachWindingUnderEachCullMode) {
+    struct Case {
+        DWORD CullMode;
+        bool Clockwise;
+        bool Kept;
+    };
+    const Case cases[] = {
+        {D3DCULL_CCW, true, true}, {D3DCULL_CCW, false, false}, {D3DCULL_CW, true, false},
+        {D3DCULL_CW, false, true}, {D3DCULL_NONE, true, true},  {D3DCULL_NONE, false, true},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE("cull " + std::to_string(testCase.CullMode) +
+                     (testCase.Clockwise ? " clockwise" : " ccw"));
+        const auto kept = Assemble(D3DPT_TRIANGLELIST, 1, testCase.Clockwise ? Clockwise : CounterClockwise,
+                                   testCase.CullMode);
+        EXPECT_EQ(kept.size(), testCase.Kept ? 1u : 0u);
+    }
+}
+
+TEST(PrimitiveAssembly, WindingBehindTheEyeIsTheWindingOfTheVisiblePart) {
+    // The third vertex has w < 0. Along the edges towards it the points in front of the eye project to
+    // P = (-3.5, -1.5) and Q = (-3.5, 1.5) (at a quarter of the way), so the visible part is the quad
+    // v0 (-0.5, -0.5), v1 (-0.5, 0.5), Q, P: up, then off to the left, which is counter-clockwise. Its
+    // three projected vertices alone would suggest the opposite turn, since v2/w lies at (1, 0).
+    const std::vector<ClipVertex> vertices = {
+        AtClip(-0.5f, -0.5f, 0.5f, 1.0f), AtClip(-0.5f, 0.5f, 0.5f, 1.0f), AtClip(-2.0f, 0.0f, -3.0f, -2.0f)};
+    EXPECT_EQ(Assemble(D3DPT_TRIANGLELIST, 1, vertices, D3DCULL_CCW).size(), 0u);
+    EXPECT_EQ(Assemble(D3DPT_TRIANGLELIST, 1, vertices, D3DCULL_CW).size(), 1u);
+}
+
+TEST(PrimitiveAssembly, StripKeepsOneWindingByReadingEverySecondTriangleSwapped) {
+    // A zigzag strip: 0 top-left, 1 bottom-left, 2 top-right, 3 bottom-right... all triangles face the
+    // same way once every second one is swapped.
+    std::vector<ClipVertex> vertices;
+    for (int column = 0; column < 3; ++column) {
+        vertices.push_back(AtClip(-0.8f + 0.6f * column, 0.5f));
+        vertices.push_back(AtClip(-0.8f + 0.6f * column, -0.5f));
+    }
+    const auto kept = Assemble(D3DPT_TRIANGLESTRIP, 4, vertices, D3DCULL_CW);
+    const auto keptOther = Assemble(D3DPT_TRIANGLESTRIP, 4, vertices, D3DCULL_CCW);
+    EXPECT_EQ(kept.size() + keptOther.size(), 4u);
+    EXPECT_TRUE(kept.empty() || keptOther.empty()) << "a strip must not mix windings";
+    const auto all = Assemble(D3DPT_TRIANGLESTRIP, 4, vertices, D3DCULL_NONE);
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(all[1].V[0], 2u);
+    EXPECT_EQ(all[1].V[1], 1u);
+    EXPECT_EQ(all[1].V[2], 3u);
+    EXPECT_EQ(all[1].FlatVertex, 1u);
+}
+
+TEST(PrimitiveAssembly, FanSharesItsFirstVertex) {
+    const std::vector<ClipVertex> vertices = {AtClip(0, 0), AtClip(0.5f, 0), AtClip(0.5f, 0.5f),
+                                              AtClip(0, 0.5f)};
+    const auto kept = Assemble(D3DPT_TRIANGLEFAN, 2, vertices, D3DCULL_NONE);
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[1].V[0], 0u);
+    EXPECT_EQ(kept[1].V[1], 2u);
+    EXPECT_EQ(kept[1].V[2], 3u);
+}
+
+TEST(PrimitiveAssembly, IndicesAreRelativeToTheFirstVertexOfTheRange) {
+    const std::vector<ClipVertex> vertices = Clockwise;
+    ref::IndexSource source;
+    const std::vector<WORD> indices = {7, 8, 9};
+    source.Indices = reinterpret_cast<const BYTE*>(indices.data());
+    source.FirstVertex = 7;
+    Triangle kept;
+    ASSERT_EQ(
+        ref::AssembleTriangles(D3DPT_TRIANGLELIST, 0, 1, source, D3DCULL_NONE, vertices.data(), &kept).Kept,
+        1u);
+    EXPECT_EQ(kept.V[0], 0u);
+    EXPECT_EQ(kept.V[2], 2u);
+}
+
+TEST(PrimitiveAssembly, DropsNonFiniteAndInvisibleTrianglesAndMarksThoseToClip) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const std::vector<ClipVertex> vertices = {
+        AtClip(-0.5f, -0.5f),     AtClip(-0.5f, 0.5f),    AtClip(0.5f, -0.5f), // 0-2 inside
+        AtClip(nan, 0.0f),        AtClip(0.0f, infinity),                      // 3-4 not finite
+        AtClip(2.0f, 0.0f),       AtClip(3.0f, 1.0f),     AtClip(2.5f, -1.0f), // 5-7 all right of the volume
+        AtClip(0.0f, 0.0f, -1.0f)};                                            // 8 in front of the near plane
+    const std::vector<WORD> indices = {0, 1, 3, 0, 4, 2, 5, 6, 7, 0, 1, 8, 0, 1, 2};
+    const auto kept = Assemble(D3DPT_TRIANGLELIST, 5, vertices, D3DCULL_NONE, indices);
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].V[2], 8u);
+    EXPECT_NE(kept[0].ClipPlanes & ref::OutcodeNear, 0u);
+    EXPECT_EQ(kept[1].ClipPlanes, 0u);
+}
+
+} // namespace
+} // namespace felvaro::test

@@ -1,0 +1,376 @@
+// Coverage (the top-left fill rule), depth and colour interpolation of the rasterizer, on a 16x16 target.
+#include "d3d/ref/Rasterizer.h"
+
+#include "RasterFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace felvaro::test {
+namespace {
+
+using ref::Color4;
+using ref::RasterSnapshot;
+using ref::Triangle;
+using ref::WindowVertex;
+
+struct Point {
+    double X;
+    double Y;
+};
+
+double Cross(const Point& origin, const Point& a, const Point& b) {
+    return (a.X - origin.X) * (b.Y - origin.Y) - (a.Y - origin.Y) * (b.X - origin.X);
+}
+
+// A top edge is horizontal with the triangle below it (y grows downwards); a left edge is not horizontal
+// and has the triangle on its right.
+bool IsTopOrLeftEdge(const Point& p, const Point& q, const Point& opposite) {
+    if (p.Y == q.Y) {
+        return opposite.Y > p.Y;
+    }
+    const double edgeX = p.X + (q.X - p.X) * (opposite.Y - p.Y) / (q.Y - p.Y);
+    return opposite.X > edgeX;
+}
+
+// The fill rule, sample by sample: pixel (x, y) is sampled at (x, y); a sample on an edge is covered only
+// when that edge is a top or left edge.
+bool Covers(const Point (&v)[3], double x, double y) {
+    if (Cross(v[0], v[1], v[2]) == 0.0) {
+        return false;
+    }
+    const Point sample{x, y};
+    for (int edge = 0; edge < 3; ++edge) {
+        const Point& p = v[edge];
+        const Point& q = v[(edge + 1) % 3];
+        const Point& opposite = v[(edge + 2) % 3];
+        const double sampleSide = Cross(p, q, sample);
+        if (sampleSide == 0.0) {
+            if (!IsTopOrLeftEdge(p, q, opposite)) {
+                return false;
+            }
+            continue;
+        }
+        if ((sampleSide > 0.0) != (Cross(p, q, opposite) > 0.0)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Strictly inside a convex polygon given in order (either winding).
+bool StrictlyInside(const std::vector<Point>& polygon, double x, double y) {
+    int positive = 0;
+    int negative = 0;
+    for (size_t index = 0; index < polygon.size(); ++index) {
+        const double side = Cross(polygon[index], polygon[(index + 1) % polygon.size()], {x, y});
+        positive += side > 0.0 ? 1 : 0;
+        negative += side < 0.0 ? 1 : 0;
+    }
+    return positive == static_cast<int>(polygon.size()) || negative == static_cast<int>(polygon.size());
+}
+
+void DrawTriangle(const RasterSnapshot& snapshot, SmallTarget& target, const WindowVertex& a,
+                  const WindowVertex& b, const WindowVertex& c) {
+    const WindowVertex vertices[3] = {a, b, c};
+    Triangle triangle;
+    triangle.V[0] = 0;
+    triangle.V[1] = 1;
+    triangle.V[2] = 2;
+    ref::RasterizeTriangles(snapshot, target.View(), vertices, &triangle, 1);
+}
+
+struct CoverageCase {
+    const char* Name;
+    std::vector<Point> Polygon;   // convex, its outline
+    std::vector<Point> Triangles; // three points per triangle, together tiling the polygon
+};
+
+std::vector<Point> FanOf(const std::vector<Point>& ring, Point centre) {
+    std::vector<Point> triangles;
+    for (size_t index = 0; index < ring.size(); ++index) {
+        triangles.insert(triangles.end(), {centre, ring[index], ring[(index + 1) % ring.size()]});
+    }
+    return triangles;
+}
+
+std::vector<Point> GridOf(double origin, double step, int cells) {
+    std::vector<Point> triangles;
+    for (int row = 0; row < cells; ++row) {
+        for (int column = 0; column < cells; ++column) {
+            const Point a{origin + step * column, origin + step * row};
+            const Point b{a.X + step, a.Y};
+            const Point c{a.X + step, a.Y + step};
+            const Point d{a.X, a.Y + step};
+            triangles.insert(triangles.end(), {a, b, c, a, c, d});
+        }
+    }
+    return triangles;
+}
+
+// Points of an octagon around (8, 8) on the 1/256 grid, so that rasterizer and test see the same values.
+std::vector<Point> Octagon() {
+    std::vector<Point> ring;
+    for (int index = 0; index < 8; ++index) {
+        const double angle = index * 3.14159265358979 / 4.0 + 0.3;
+        ring.push_back({8.0 + std::round(6.5 * std::cos(angle) * 256.0) / 256.0,
+                        8.0 + std::round(6.5 * std::sin(angle) * 256.0) / 256.0});
+    }
+    return ring;
+}
+
+std::vector<CoverageCase> CoverageCases() {
+    const std::vector<Point> square = {{2, 2}, {13, 2}, {13, 13}, {2, 13}};
+    const std::vector<Point> skewed = {{1.25, 0.5}, {14.75, 2.125}, {12.5, 15.0}, {0.5, 11.75}};
+    const std::vector<Point> sliver = {{0.5, 1.0}, {15.5, 2.0}, {15.5, 2.5}, {0.5, 1.25}};
+    return {
+        {"DiagonalThroughPixelCentres",
+         square,
+         {square[0], square[1], square[2], square[0], square[2], square[3]}},
+        {"FractionalVertices", skewed, {skewed[0], skewed[1], skewed[2], skewed[0], skewed[2], skewed[3]}},
+        {"FanAroundCentre", Octagon(), FanOf(Octagon(), {8.0, 8.0})},
+        {"GridOnPixelCentres", {{1, 1}, {13, 1}, {13, 13}, {1, 13}}, GridOf(1.0, 4.0, 3)},
+        {"GridBetweenPixelCentres",
+         {{0.5, 0.5}, {15.5, 0.5}, {15.5, 15.5}, {0.5, 15.5}},
+         GridOf(0.5, 5.0, 3)},
+        {"Slivers", sliver, {sliver[0], sliver[1], sliver[2], sliver[0], sliver[2], sliver[3]}},
+    };
+}
+
+class SharedEdges : public ::testing::TestWithParam<CoverageCase> {};
+
+TEST_P(SharedEdges, EveryPixelIsDrawnOnceInEitherWinding) {
+    const CoverageCase& testCase = GetParam();
+    for (bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped ? "counter-clockwise" : "clockwise");
+        std::vector<int> coverage(TargetSize * TargetSize, 0);
+        for (size_t first = 0; first < testCase.Triangles.size(); first += 3) {
+            Point v[3] = {testCase.Triangles[first], testCase.Triangles[first + 1],
+                          testCase.Triangles[first + 2]};
+            if (swapped) {
+                std::swap(v[1], v[2]);
+            }
+            SmallTarget target;
+            DrawTriangle(PlainSnapshot(), target, MakeVertex(float(v[0].X), float(v[0].Y)),
+                         MakeVertex(float(v[1].X), float(v[1].Y)), MakeVertex(float(v[2].X), float(v[2].Y)));
+            for (int y = 0; y < int(TargetSize); ++y) {
+                for (int x = 0; x < int(TargetSize); ++x) {
+                    const bool drawn = target.Pixel(x, y) != 0;
+                    ASSERT_EQ(drawn, Covers(v, x, y))
+                        << "triangle " << first / 3 << " pixel " << x << "," << y;
+                    coverage[y * TargetSize + x] += drawn ? 1 : 0;
+                }
+            }
+        }
+        for (int y = 0; y < int(TargetSize); ++y) {
+            for (int x = 0; x < int(TargetSize); ++x) {
+                const int expected =
+                    StrictlyInside(testCase.Polygon, x, y) ? 1 : coverage[y * TargetSize + x];
+                EXPECT_LE(coverage[y * TargetSize + x], 1) << "pixel " << x << "," << y;
+                EXPECT_EQ(coverage[y * TargetSize + x], expected) << "pixel " << x << "," << y;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rasterizer, SharedEdges, ::testing::ValuesIn(CoverageCases()),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(Rasterizer, SquareCoversItsTopAndLeftRowsButNotItsBottomAndRight) {
+    SmallTarget target;
+    DrawTriangle(PlainSnapshot(), target, MakeVertex(2, 2), MakeVertex(6, 2), MakeVertex(6, 6));
+    DrawTriangle(PlainSnapshot(), target, MakeVertex(2, 2), MakeVertex(6, 6), MakeVertex(2, 6));
+    int drawn = 0;
+    for (int y = 0; y < int(TargetSize); ++y) {
+        for (int x = 0; x < int(TargetSize); ++x) {
+            const bool inside = x >= 2 && x <= 5 && y >= 2 && y <= 5;
+            EXPECT_EQ(target.Pixel(x, y) != 0, inside) << x << "," << y;
+            drawn += target.Pixel(x, y) != 0 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(drawn, 16);
+}
+
+TEST(Rasterizer, ScissorKeepsPixelsInsideTheViewport) {
+    SmallTarget target;
+    RasterSnapshot snapshot = PlainSnapshot();
+    snapshot.Scissor = {4, 5, 9, 7};
+    DrawTriangle(snapshot, target, MakeVertex(-100, -100), MakeVertex(200, -100), MakeVertex(-100, 200));
+    for (int y = 0; y < int(TargetSize); ++y) {
+        for (int x = 0; x < int(TargetSize); ++x) {
+            EXPECT_EQ(target.Pixel(x, y) != 0, x >= 4 && x < 9 && y >= 5 && y < 7) << x << "," << y;
+        }
+    }
+}
+
+TEST(Rasterizer, CullModeDropsTheMatchingScreenWinding) {
+    struct Case {
+        DWORD CullMode;
+        bool Clockwise;
+        bool Drawn;
+    };
+    const Case cases[] = {
+        {D3DCULL_CCW, true, true}, {D3DCULL_CCW, false, false}, {D3DCULL_CW, true, false},
+        {D3DCULL_CW, false, true}, {D3DCULL_NONE, true, true},  {D3DCULL_NONE, false, true},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE("cull " + std::to_string(testCase.CullMode) +
+                     (testCase.Clockwise ? " clockwise" : " ccw"));
+        SmallTarget target;
+        RasterSnapshot snapshot = PlainSnapshot();
+        snapshot.CullMode = testCase.CullMode;
+        // (1,1) -> (14,1) -> (1,14) turns clockwise on a screen whose y grows downwards.
+        const WindowVertex a = MakeVertex(1, 1), b = MakeVertex(14, 1), c = MakeVertex(1, 14);
+        if (testCase.Clockwise) {
+            DrawTriangle(snapshot, target, a, b, c);
+        } else {
+            DrawTriangle(snapshot, target, a, c, b);
+        }
+        EXPECT_EQ(target.Pixel(3, 3) != 0, testCase.Drawn);
+    }
+}
+
+// Two quads over the whole target at the given depths, the second drawn in green over a red first, on a
+// depth buffer cleared to the farthest depth.
+struct DepthCase {
+    const char* Name;
+    DWORD Func;
+    float FirstZ;
+    float SecondZ;
+    bool SecondWins;
+};
+
+void DrawQuad(const RasterSnapshot& snapshot, SmallTarget& target, float z, Color4 color) {
+    const WindowVertex a = MakeVertex(-1, -1, z, 1, color), b = MakeVertex(17, -1, z, 1, color),
+                       c = MakeVertex(17, 17, z, 1, color), d = MakeVertex(-1, 17, z, 1, color);
+    DrawTriangle(snapshot, target, a, b, c);
+    DrawTriangle(snapshot, target, a, c, d);
+}
+
+class DepthTest : public ::testing::TestWithParam<DepthCase> {};
+
+TEST_P(DepthTest, DecidesWhichSurfaceRemains) {
+    const DepthCase& testCase = GetParam();
+    RasterSnapshot snapshot = PlainSnapshot();
+    snapshot.DepthTest = true;
+    snapshot.DepthWrite = true;
+    snapshot.DepthFunc = testCase.Func;
+    SmallTarget target;
+    DrawQuad(snapshot, target, testCase.FirstZ, {1, 0, 0, 1});
+    DrawQuad(snapshot, target, testCase.SecondZ, {0, 1, 0, 1});
+    const DWORD expected = testCase.SecondWins ? 0xFF00FF00u : 0xFFFF0000u;
+    const float expectedZ = testCase.SecondWins ? testCase.SecondZ : testCase.FirstZ;
+    for (int y = 0; y < int(TargetSize); ++y) {
+        for (int x = 0; x < int(TargetSize); ++x) {
+            ASSERT_EQ(target.Pixel(x, y), expected) << x << "," << y;
+            ASSERT_EQ(target.DepthAt(x, y), static_cast<WORD>(std::lround(expectedZ * 65535.0)))
+                << x << "," << y;
+        }
+    }
+}
+
+// One D16 step is 1/65535; depths within half a step of a code's centre share that code.
+constexpr float DepthStep = 1.0f / 65535.0f;
+constexpr float CodeCentre = 20000.0f / 65535.0f;
+
+INSTANTIATE_TEST_SUITE_P(
+    Rasterizer, DepthTest,
+    ::testing::Values(
+        DepthCase{"NearerWins", D3DCMP_LESSEQUAL, 0.6f, 0.3f, true},
+        DepthCase{"FartherLoses", D3DCMP_LESSEQUAL, 0.3f, 0.6f, false},
+        DepthCase{"EqualPassesLessEqual", D3DCMP_LESSEQUAL, 0.4f, 0.4f, true},
+        DepthCase{"EqualFailsLess", D3DCMP_LESS, 0.4f, 0.4f, false},
+        DepthCase{"WithinOneCodeCountsAsEqual", D3DCMP_LESSEQUAL, CodeCentre, CodeCentre + 0.3f * DepthStep,
+                  true},
+        DepthCase{"WithinOneCodeIsNotLess", D3DCMP_LESS, CodeCentre, CodeCentre - 0.3f * DepthStep, false},
+        DepthCase{"OneCodeFartherLoses", D3DCMP_LESSEQUAL, CodeCentre, CodeCentre + 1.0f * DepthStep, false},
+        DepthCase{"AlwaysDrawsFarther", D3DCMP_ALWAYS, 0.3f, 0.6f, true},
+        DepthCase{"NotEqualRejectsTheSameDepth", D3DCMP_NOTEQUAL, 0.4f, 0.4f, false}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(Rasterizer, DepthWriteOffTestsButLeavesTheBuffer) {
+    SmallTarget target;
+    RasterSnapshot snapshot = PlainSnapshot();
+    snapshot.DepthTest = true;
+    snapshot.DepthWrite = false;
+    DrawQuad(snapshot, target, 0.25f, {1, 0, 0, 1});
+    EXPECT_EQ(target.Pixel(5, 5), 0xFFFF0000u);
+    EXPECT_EQ(target.DepthAt(5, 5), 0xFFFFu);
+}
+
+TEST(Rasterizer, DepthIsInterpolatedLinearlyInScreenSpace) {
+    SmallTarget target;
+    RasterSnapshot snapshot = PlainSnapshot();
+    snapshot.DepthTest = true;
+    snapshot.DepthWrite = true;
+    snapshot.DepthFunc = D3DCMP_ALWAYS;
+    // z = 0.2 at x = 0 rising to 0.6 at x = 16, the same down every column (no sample falls on a
+    // rounding tie between two codes).
+    DrawTriangle(snapshot, target, MakeVertex(0, -16, 0.2f), MakeVertex(16, -16, 0.6f),
+                 MakeVertex(0, 48, 0.2f));
+    for (int x : {0, 3, 8, 11}) {
+        const double z = 0.2 + 0.4 * x / 16.0;
+        EXPECT_EQ(target.DepthAt(x, 0), static_cast<WORD>(std::lround(z * 65535.0))) << x;
+    }
+}
+
+// The colour at a pixel from barycentric weights in screen space, corrected by 1/w.
+Color4 ExpectedPerspectiveColor(const WindowVertex (&v)[3], double x, double y) {
+    const Point p[3] = {{v[0].X, v[0].Y}, {v[1].X, v[1].Y}, {v[2].X, v[2].Y}};
+    const double area = Cross(p[0], p[1], p[2]);
+    const double b0 = Cross(p[1], p[2], {x, y}) / area;
+    const double b1 = Cross(p[2], p[0], {x, y}) / area;
+    const double b2 = Cross(p[0], p[1], {x, y}) / area;
+    const double q = b0 * v[0].InvW + b1 * v[1].InvW + b2 * v[2].InvW;
+    const auto channel = [&](float Color4::*c) {
+        return float((b0 * (v[0].Diffuse.*c) * v[0].InvW + b1 * (v[1].Diffuse.*c) * v[1].InvW +
+                      b2 * (v[2].Diffuse.*c) * v[2].InvW) /
+                     q);
+    };
+    return {channel(&Color4::R), channel(&Color4::G), channel(&Color4::B), 1.0f};
+}
+
+int ChannelOf(DWORD pixel, int shift) {
+    return static_cast<int>((pixel >> shift) & 0xff);
+}
+
+TEST(Rasterizer, GouraudColourIsPerspectiveCorrect) {
+    // The far vertex (w = 4) weighs a quarter as much as the near ones: affine interpolation would be off
+    // by tens of levels in the middle.
+    const WindowVertex v[3] = {MakeVertex(0, 0, 0.5f, 1.0f, {1, 0, 0, 1}),
+                               MakeVertex(16, 0, 0.5f, 0.25f, {0, 1, 0, 1}),
+                               MakeVertex(0, 16, 0.5f, 1.0f, {0, 0, 1, 1})};
+    SmallTarget target;
+    DrawTriangle(PlainSnapshot(), target, v[0], v[1], v[2]);
+    for (const auto& [x, y] : {std::pair{2, 2}, std::pair{8, 3}, std::pair{4, 9}, std::pair{12, 1}}) {
+        const Color4 expected = ExpectedPerspectiveColor(v, x, y);
+        const DWORD pixel = target.Pixel(x, y);
+        EXPECT_NEAR(ChannelOf(pixel, 16), expected.R * 255.0, 1.0) << x << "," << y;
+        EXPECT_NEAR(ChannelOf(pixel, 8), expected.G * 255.0, 1.0) << x << "," << y;
+        EXPECT_NEAR(ChannelOf(pixel, 0), expected.B * 255.0, 1.0) << x << "," << y;
+    }
+}
+
+TEST(Rasterizer, FlatShadingTakesTheColourOfTheFlatVertex) {
+    const WindowVertex vertices[4] = {
+        MakeVertex(0, 0, 0.5f, 1, {1, 0, 0, 1}), MakeVertex(16, 0, 0.5f, 1, {0, 1, 0, 1}),
+        MakeVertex(0, 16, 0.5f, 1, {0, 0, 1, 1}), MakeVertex(0, 0, 0.5f, 1, {0.5f, 0.5f, 0.5f, 1})};
+    Triangle triangle;
+    triangle.V[0] = 0;
+    triangle.V[1] = 1;
+    triangle.V[2] = 2;
+    triangle.FlatVertex = 3;
+    RasterSnapshot snapshot = PlainSnapshot();
+    snapshot.Flat = true;
+    snapshot.ColorMode = ref::PixelColorMode::Constant;
+    SmallTarget target;
+    ref::RasterizeTriangles(snapshot, target.View(), vertices, &triangle, 1);
+    EXPECT_EQ(target.Pixel(1, 1), 0xFF808080u);
+    EXPECT_EQ(target.Pixel(10, 2), 0xFF808080u);
+}
+
+} // namespace
+} // namespace felvaro::test
