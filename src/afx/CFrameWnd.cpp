@@ -70,12 +70,16 @@ BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwSt
         }
     }
     m_strTitle = lpszWindowName;
-    int x = rect.left;
-    int y = rect.top;
-    int width = rect.right - rect.left;
-    int height = rect.bottom - rect.top;
-    if (CRect(rect) == rectDefault) {
-        x = y = width = height = CW_USEDEFAULT;
+    // rectDefault holds CW_USEDEFAULT corners, so its width must not be computed.
+    int x = CW_USEDEFAULT;
+    int y = CW_USEDEFAULT;
+    int width = CW_USEDEFAULT;
+    int height = CW_USEDEFAULT;
+    if (CRect(rect) != rectDefault) {
+        x = rect.left;
+        y = rect.top;
+        width = rect.right - rect.left;
+        height = rect.bottom - rect.top;
     }
     if (!CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, x, y, width, height,
                   pParentWnd != nullptr ? pParentWnd->m_hWnd : nullptr, hMenu, pContext)) {
