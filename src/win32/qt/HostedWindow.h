@@ -1,0 +1,60 @@
+// One window of the window system realized as a Qt widget: what the Qt host asks of every kind.
+#pragma once
+
+#include "win32/Host.h"
+
+#include <QPoint>
+
+#include <string>
+
+class QWidget;
+class QtWindowHost;
+
+class HostedWindow {
+public:
+    HostedWindow(QtWindowHost& host, HWND hWnd) : m_host(host), m_hWnd(hWnd) {}
+    virtual ~HostedWindow() = default;
+    HostedWindow(const HostedWindow&) = delete;
+    HostedWindow& operator=(const HostedWindow&) = delete;
+
+    HWND Handle() const { return m_hWnd; }
+    QtWindowHost& Host() const { return m_host; }
+    // FALSE once the window system destroyed the window; the widget only waits to be deleted.
+    bool IsAlive() const { return m_alive; }
+    void Detach() { m_alive = false; }
+
+    virtual QWidget* Widget() = 0;
+    // The widget the window's child windows are placed in.
+    virtual QWidget* ChildContainer() { return Widget(); }
+    // Where (0, 0) of this window's client area lies in ChildContainer(), in device pixels.
+    virtual QPoint ClientOriginInContainer() const;
+
+    // The window system changed something of the window.
+    virtual void Changed(WindowChange change);
+    // The window system is about to forget the window: let go of what refers to it.
+    virtual void Destroying() {}
+
+    // Windows that show their own pixels (a view, a frame's client area): painted from the widget's paint
+    // event through HostPaintWindow.
+    virtual bool PaintsItself() const { return false; }
+    virtual void Invalidated() {}
+    virtual void Fill(const RECT& /*rect*/, COLORREF /*color*/) {}
+    virtual bool Present(const DWORD* /*pixels*/, UINT /*widthPx*/, UINT /*heightPx*/, UINT /*pitchBytes*/) {
+        return false;
+    }
+
+protected:
+    // What every child widget does: shown, enabled, placed and focused as the window system says.
+    void ApplyVisibility();
+    void ApplyEnabled();
+    void ApplyChildGeometry();
+    void ApplyFocus();
+    DWORD Style() const;
+    // The window's text (caption, button or static text).
+    std::string Text() const;
+
+private:
+    QtWindowHost& m_host;
+    HWND m_hWnd;
+    bool m_alive = true;
+};

@@ -1,0 +1,172 @@
+#include "win32/qt/WindowSurface.h"
+
+#include "win32/qt/DevicePixels.h"
+#include "win32/qt/QtWindowHost.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPointer>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr QRgb OpaqueBlack = 0xFF000000u;
+
+} // namespace
+
+WindowSurface::WindowSurface(QtWindowHost& host, HWND hWnd, QWidget* parent, SizeReports sizeReports)
+    : QWidget(parent), HostedWindow(host, hWnd), m_sizeReports(sizeReports) {
+    // The window draws every pixel of what it is asked to paint; Qt must neither erase nor fill.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAutoFillBackground(false);
+    setFocusPolicy(Qt::StrongFocus);
+    hide();
+}
+
+void WindowSurface::Changed(WindowChange change) {
+    if (change == WindowChange::Geometry && parentWidget() != nullptr) {
+        auto* parentSurface = dynamic_cast<WindowSurface*>(parentWidget());
+        if (parentSurface != nullptr && parentSurface->FillChild() == this) {
+            // Placed by the frame; the window system's idea of its size is brought back in line.
+            Host().CallWindowSystem([self = QPointer<WindowSurface>(this)] {
+                if (self != nullptr) {
+                    self->ReportSize();
+                }
+            });
+            return;
+        }
+    }
+    HostedWindow::Changed(change);
+}
+
+void WindowSurface::SetFillChild(QWidget* child) {
+    m_fillChild = child;
+    if (child != nullptr) {
+        child->setGeometry(rect());
+    }
+}
+
+void WindowSurface::Invalidated() {
+    if (m_painting) {
+        return; // what is still invalid once the paint is over gets a paint of its own
+    }
+    m_windowPaintDue = true;
+    RECT invalid{};
+    if (IsAlive() && GetUpdateRect(Handle(), &invalid, FALSE)) {
+        update(ToLogicalRect(invalid, DevicePixelRatioOf(this)));
+    } else {
+        update();
+    }
+}
+
+void WindowSurface::MatchPixelsToSize() {
+    QSize size = DeviceSizeOf(this);
+    if (m_pixels.size() == size) {
+        return;
+    }
+    // What was shown stays where it was; new parts are black until the window paints them.
+    QImage resized(size, QImage::Format_RGB32);
+    resized.fill(OpaqueBlack);
+    if (!m_pixels.isNull()) {
+        QPainter painter(&resized);
+        painter.drawImage(0, 0, m_pixels);
+    }
+    m_pixels = std::move(resized);
+}
+
+void WindowSurface::Fill(const RECT& rect, COLORREF color) {
+    MatchPixelsToSize();
+    QRect area(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    QPainter painter(&m_pixels);
+    painter.fillRect(area, QColor(GetRValue(color), GetGValue(color), GetBValue(color)));
+    painter.end();
+    ShowPixels(area);
+}
+
+bool WindowSurface::Present(const DWORD* pixels, UINT widthPx, UINT heightPx, UINT pitchBytes) {
+    MatchPixelsToSize();
+    if (m_pixels.isNull()) {
+        return true; // nothing of the window is on screen
+    }
+    int width = static_cast<int>(widthPx);
+    int height = static_cast<int>(heightPx);
+    if (m_pixels.width() == width && m_pixels.height() == height) {
+        // The X byte of X8R8G8B8 is undefined; Qt's RGB32 wants it opaque.
+        for (int y = 0; y < height; ++y) {
+            auto* source = reinterpret_cast<const DWORD*>(reinterpret_cast<const char*>(pixels) +
+                                                          static_cast<size_t>(y) * pitchBytes);
+            auto* target = reinterpret_cast<QRgb*>(m_pixels.scanLine(y));
+            for (int x = 0; x < width; ++x) {
+                target[x] = source[x] | OpaqueBlack;
+            }
+        }
+    } else {
+        // A frame of another size is stretched over the client area, as the platform's presentation does.
+        QImage frame(reinterpret_cast<const uchar*>(pixels), width, height,
+                     static_cast<qsizetype>(pitchBytes), QImage::Format_RGB32);
+        QPainter painter(&m_pixels);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawImage(m_pixels.rect(), frame.convertToFormat(QImage::Format_RGB32).copy());
+    }
+    ShowPixels(m_pixels.rect());
+    return true;
+}
+
+void WindowSurface::ShowPixels(const QRect& deviceArea) {
+    if (m_painting) {
+        return; // the paint event under way puts them on screen
+    }
+    qreal ratio = DevicePixelRatioOf(this);
+    update(QRect(deviceArea.topLeft() / ratio, deviceArea.size() / ratio).adjusted(-1, -1, 1, 1));
+}
+
+void WindowSurface::paintEvent(QPaintEvent* event) {
+    MatchPixelsToSize();
+    qreal ratio = DevicePixelRatioOf(this);
+    if (m_windowPaintDue && IsAlive() && Host().CanCallWindowSystem()) {
+        m_windowPaintDue = false;
+        Host().FlushWindowSystemCalls(); // a pending WM_SIZE goes before the paint
+        RECT exposed = ToDeviceRect(event->rect(), ratio);
+        m_painting = true;
+        HostPaintWindow(Handle(), &exposed);
+        m_painting = false;
+        MatchPixelsToSize();
+        RECT invalid{};
+        if (IsAlive() && GetUpdateRect(Handle(), &invalid, FALSE)) {
+            // Invalidated again while it painted: one more paint event, after this one.
+            m_windowPaintDue = true;
+            QMetaObject::invokeMethod(
+                this, [this] { update(); }, Qt::QueuedConnection);
+        }
+    }
+    QPainter painter(this);
+    QImage shown = m_pixels;
+    shown.setDevicePixelRatio(ratio);
+    painter.drawImage(QPointF(0, 0), shown);
+}
+
+void WindowSurface::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_fillChild != nullptr) {
+        m_fillChild->setGeometry(rect());
+    }
+    m_windowPaintDue = true;
+    ReportSize();
+}
+
+void WindowSurface::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_windowPaintDue = true;
+}
+
+void WindowSurface::ReportSize() {
+    if (m_sizeReports == SizeReports::Silent || !IsAlive()) {
+        return;
+    }
+    QSize size = DeviceSizeOf(this);
+    HWND hWnd = Handle();
+    Host().CallWindowSystem([hWnd, size] { HostSetClientSize(hWnd, size.width(), size.height()); });
+}

@@ -1,0 +1,61 @@
+// The menu bar built from the frame's menu: chosen by keyboard and by mouse, grayed items, check marks.
+#include "GuiTestApp.h"
+
+#include <QMenuBar>
+
+namespace {
+
+class MenuBarTest : public GuiAppFixture {};
+
+TEST_F(MenuBarTest, CommandChosenWithTheKeyboardReachesTheFrame) {
+    PressKeys("alt+t");
+    ASSERT_TRUE(WaitUntil([] { return OpenPopup() != nullptr; })) << "Alt+T did not open the Test menu";
+    PressKeys("c");
+    ASSERT_TRUE(WaitUntil([] { return g_gui.commands == 1; }));
+    EXPECT_EQ(OpenPopup(), nullptr);
+}
+
+TEST_F(MenuBarTest, CommandChosenWithTheMouseReachesTheFrame) {
+    QMenu* popup = OpenMenuByMouse("&Test");
+    ASSERT_NE(popup, nullptr);
+    QAction* count = PopupAction(popup, "Count");
+    ASSERT_NE(count, nullptr);
+    // The shortcut stands after the tab, where Qt's menus draw their shortcut column.
+    EXPECT_EQ(count->text(), "&Count\tCtrl+K");
+    ClickAt(CenterOf(popup, popup->actionGeometry(count)));
+    ASSERT_TRUE(WaitUntil([] { return g_gui.commands == 1; }));
+    RunFor(200);
+    EXPECT_EQ(g_gui.commands, 1);
+}
+
+TEST_F(MenuBarTest, GrayedItemDoesNothing) {
+    QMenu* popup = OpenMenuByMouse("&Edit");
+    ASSERT_NE(popup, nullptr);
+    // Nobody handles Undo: the framework grays it as the popup opens.
+    QAction* undo = PopupAction(popup, "Undo");
+    ASSERT_NE(undo, nullptr);
+    EXPECT_FALSE(undo->isEnabled());
+    ASSERT_EQ(popup->actions().size(), 3);
+    EXPECT_TRUE(popup->actions()[1]->isSeparator());
+    ClickAt(CenterOf(popup, popup->actionGeometry(undo)));
+    RunFor(300);
+    EXPECT_FALSE(LoopSaw(WM_COMMAND, MAKEWPARAM(ID_EDIT_UNDO, 0)));
+    PressKeys("Escape");
+    EXPECT_TRUE(WaitUntil([] { return OpenPopup() == nullptr; }));
+}
+
+TEST_F(MenuBarTest, CheckMarkFollowsTheToolbarToggle) {
+    for (bool shownBefore : {true, false}) {
+        SCOPED_TRACE(shownBefore ? "toolbar shown" : "toolbar hidden");
+        QMenu* popup = OpenMenuByMouse("&View");
+        ASSERT_NE(popup, nullptr);
+        QAction* toolbar = PopupAction(popup, "Toolbar");
+        ASSERT_NE(toolbar, nullptr);
+        EXPECT_EQ(toolbar->isChecked(), shownBefore);
+        ClickAt(CenterOf(popup, popup->actionGeometry(toolbar)));
+        EXPECT_TRUE(WaitUntil([&] { return ToolbarWidget()->isVisible() == !shownBefore; }));
+        EXPECT_EQ(IsWindowVisible(ToolbarHandle()) != FALSE, !shownBefore);
+    }
+}
+
+} // namespace

@@ -1,0 +1,93 @@
+// The view's surface: paints from Qt's paint events, erases only when asked, sizes, presented frames on
+// screen, and timers on Qt's event loop.
+#include "GuiTestApp.h"
+
+#include <QElapsedTimer>
+
+namespace {
+
+class ViewSurfaceTest : public GuiAppFixture {
+protected:
+    QRgb Shown(QPoint at) const { return ViewWidget()->grab().toImage().pixel(at) & 0xFFFFFF; }
+};
+
+TEST_F(ViewSurfaceTest, InvalidatedViewIsPaintedOnceAndErasedOnlyWhenAsked) {
+    struct Case {
+        BOOL erase;
+        int erases;
+    };
+    for (const Case& each : {Case{FALSE, 0}, Case{TRUE, 1}}) {
+        SCOPED_TRACE(each.erase ? "with erase" : "without erase");
+        RunFor(200); // whatever showing the window asked for is done
+        int paints = g_gui.paints;
+        int erases = g_gui.erases;
+        InvalidateRect(ViewHandle(), nullptr, each.erase);
+        InvalidateRect(ViewHandle(), nullptr, FALSE); // a second invalidation before the paint adds nothing
+        ASSERT_TRUE(WaitUntil([&] { return g_gui.paints > paints; }));
+        RunFor(300);
+        EXPECT_EQ(g_gui.paints, paints + 1);
+        EXPECT_EQ(g_gui.erases, erases + each.erases);
+    }
+}
+
+TEST_F(ViewSurfaceTest, PaintedColourIsOnScreen) {
+    View()->m_color = 0x00C02040;
+    View()->Invalidate(FALSE);
+    EXPECT_TRUE(WaitUntil([this] { return Shown(QPoint(5, 5)) == 0xC02040u; }));
+    EXPECT_EQ(Shown(QPoint(ViewWidget()->width() - 1, ViewWidget()->height() - 1)), 0xC02040u);
+}
+
+TEST_F(ViewSurfaceTest, FrameOfAnotherSizeIsStretchedOverTheView) {
+    // Two by two pixels presented outside a paint: each one covers a quarter of the view.
+    const DWORD pixels[] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0x00FFFFFF};
+    ASSERT_TRUE(PresentToWindow(ViewHandle(), pixels, 2, 2, 8));
+    int width = ViewWidget()->width();
+    int height = ViewWidget()->height();
+    EXPECT_TRUE(WaitUntil([&] { return Shown(QPoint(width / 4, height / 4)) == 0xFF0000u; }));
+    EXPECT_EQ(Shown(QPoint(3 * width / 4, height / 4)), 0x00FF00u);
+    EXPECT_EQ(Shown(QPoint(width / 4, 3 * height / 4)), 0x0000FFu);
+    EXPECT_EQ(Shown(QPoint(3 * width / 4, 3 * height / 4)), 0xFFFFFFu);
+}
+
+TEST_F(ViewSurfaceTest, ResizedViewGetsItsNewClientSize) {
+    QSize before = ViewWidget()->size();
+    FrameWidget()->resize(FrameWidget()->width() + 90, FrameWidget()->height() + 50);
+    auto sized = [&] {
+        return !g_gui.sizes.empty() &&
+               g_gui.sizes.back() == std::make_pair(ViewWidget()->width(), ViewWidget()->height());
+    };
+    ASSERT_TRUE(WaitUntil([&] { return ViewWidget()->size() != before && sized(); }));
+    EXPECT_EQ(ViewWidget()->size(), before + QSize(90, 50));
+    RECT client{};
+    GetClientRect(ViewHandle(), &client);
+    EXPECT_EQ(client.right, ViewWidget()->width());
+    EXPECT_EQ(client.bottom, ViewWidget()->height());
+}
+
+TEST_F(ViewSurfaceTest, TimerTicksAtItsIntervalUntilReplacedOrKilled) {
+    struct Case {
+        UINT intervalMs;
+    };
+    for (const Case& each : {Case{100}, Case{250}}) {
+        SCOPED_TRACE(each.intervalMs);
+        // Setting the same id again replaces the timer: the new interval counts from now.
+        ASSERT_EQ(View()->SetTimer(ID_GUI_TIMER, each.intervalMs, nullptr),
+                  static_cast<UINT_PTR>(ID_GUI_TIMER));
+        g_gui.tickTimes.clear();
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_TRUE(
+            WaitUntil([] { return g_gui.tickTimes.size() >= 5; }, 20 * static_cast<int>(each.intervalMs)));
+        // Five ticks take four intervals after the first; late ticks are not made up for.
+        DWORD spanMs = g_gui.tickTimes.back() - g_gui.tickTimes.front();
+        EXPECT_GE(spanMs, 4 * each.intervalMs - 10);
+        EXPECT_LE(spanMs, 4 * each.intervalMs * 2);
+        EXPECT_GE(clock.elapsed(), 5 * static_cast<qint64>(each.intervalMs) - 10);
+    }
+    ASSERT_TRUE(View()->KillTimer(ID_GUI_TIMER));
+    int ticks = g_gui.ticks;
+    RunFor(600);
+    EXPECT_EQ(g_gui.ticks, ticks);
+}
+
+} // namespace

@@ -1,0 +1,182 @@
+// The program's main window as a person meets it: caption, menus, the commands nobody serves, the View
+// toggles, the toolbar and the status bar with its prompts.
+#include "gui/app/FelvaroAppFixture.h"
+
+#include "app/FelvaroDoc.h"
+#include "app/MainFrame.h"
+#include "scene/FelvaroView.h"
+
+#include <QMenuBar>
+#include <QToolButton>
+#include <QToolTip>
+
+namespace {
+
+class ShellTest : public FelvaroAppFixture {};
+
+TEST_F(ShellTest, StartsWithOneEmptyDocumentInAVisibleWindowCaptionedUntitled) {
+    EXPECT_EQ(Caption(), "Untitled - Felvaro");
+    EXPECT_EQ(FrameWidget()->windowTitle(), "Untitled - Felvaro");
+    EXPECT_TRUE(FrameWidget()->isVisible());
+    EXPECT_TRUE(Frame()->IsKindOf(RUNTIME_CLASS(CMainFrame)));
+    EXPECT_TRUE(Document()->IsKindOf(RUNTIME_CLASS(CFelvaroDoc)));
+    EXPECT_TRUE(View()->IsKindOf(RUNTIME_CLASS(CFelvaroView)));
+    EXPECT_FALSE(Document()->IsModified());
+}
+
+TEST_F(ShellTest, MenusHoldTheirItemsInOrderWithMnemonicsAndShortcuts) {
+    struct MenuCase {
+        const char* title;
+        QStringList items; // "-" for a separator
+    };
+    const MenuCase menus[] = {
+        {"&File",
+         {"&New\tCtrl+N", "&Open...\tCtrl+O", "&Save\tCtrl+S", "Save &As...", "-", "Recent File", "-",
+          "E&xit"}},
+        {"&Edit", {"&Undo\tCtrl+Z", "-", "Cu&t\tCtrl+X", "&Copy\tCtrl+C", "&Paste\tCtrl+V"}},
+        {"&View", {"&Toolbar", "&Status Bar"}},
+        {"&Help", {"&About Felvaro..."}},
+    };
+    QStringList titles;
+    for (QAction* action : FrameWidget()->menuBar()->actions()) {
+        titles << action->text();
+    }
+    EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&View", "&Help"}));
+    for (const MenuCase& menu : menus) {
+        SCOPED_TRACE(menu.title);
+        QMenu* popup = OpenMenuByMouse(menu.title);
+        ASSERT_NE(popup, nullptr);
+        QStringList items;
+        for (QAction* action : popup->actions()) {
+            items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        }
+        EXPECT_EQ(items, menu.items) << items.join(" | ").toStdString();
+        CloseMenus();
+    }
+    // With no file opened yet, the recent-file place stays grayed.
+    QMenu* file = OpenMenuByMouse("&File");
+    ASSERT_NE(file, nullptr);
+    EXPECT_FALSE(PopupAction(file, "Recent File")->isEnabled());
+    CloseMenus();
+}
+
+TEST_F(ShellTest, EditCommandsAndPrintAreDisabledAndTheirKeysDoNothing) {
+    QMenu* edit = OpenMenuByMouse("&Edit");
+    ASSERT_NE(edit, nullptr);
+    for (const char* item : {"Undo", "Cut", "Copy", "Paste"}) {
+        EXPECT_FALSE(PopupAction(edit, item)->isEnabled()) << item;
+    }
+    CloseMenus();
+
+    // Toolbar items 0..10: New, Open, Save, -, Cut, Copy, Paste, -, Print, -, About.
+    struct ButtonCase {
+        int index;
+        bool enabled;
+    };
+    const ButtonCase buttons[] = {{0, true},  {1, true},  {2, true},  {4, false},
+                                  {5, false}, {6, false}, {8, false}, {10, true}};
+    EXPECT_TRUE(WaitUntil([&] {
+        return std::all_of(std::begin(buttons), std::end(buttons), [&](const ButtonCase& button) {
+            QToolButton* widget = ToolbarWidget()->ButtonAt(button.index);
+            return widget != nullptr && widget->isEnabled() == button.enabled;
+        });
+    })) << "toolbar buttons not in their states: "
+        << [&] {
+               std::string states;
+               for (int index = 0; index < 11; ++index) {
+                   QToolButton* widget = ToolbarWidget()->ButtonAt(index);
+                   states += widget == nullptr ? "-" : widget->isEnabled() ? "E" : "d";
+               }
+               return states;
+           }();
+
+    for (const char* keys : {"ctrl+z", "ctrl+x", "ctrl+c", "ctrl+v", "alt+BackSpace", "shift+Delete",
+                             "ctrl+Insert", "shift+Insert"}) {
+        PressKeys(keys);
+    }
+    // The keys did reach the program: New's accelerator after them does its work.
+    PressKeys("ctrl+n");
+    ASSERT_TRUE(WaitUntil([this] { return InitialUpdates() == 1; }));
+    for (UINT command : {ID_EDIT_UNDO, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE}) {
+        EXPECT_FALSE(FrameReceivedCommand(command)) << command;
+    }
+    ClickAt(CenterOf(ToolbarWidget()->ButtonAt(8))); // Print
+    RunFor(200);
+    EXPECT_FALSE(FrameReceivedCommand(ID_FILE_PRINT));
+}
+
+TEST_F(ShellTest, ViewTogglesHideAndShowEachBarWithACheckMark) {
+    struct BarCase {
+        const char* item;
+        std::function<QWidget*()> widget;
+    };
+    const BarCase bars[] = {{"Toolbar", [this] { return static_cast<QWidget*>(ToolbarWidget()); }},
+                            {"Status Bar", [this] { return static_cast<QWidget*>(StatusBarWidget()); }}};
+    for (const BarCase& bar : bars) {
+        for (bool shownBefore : {true, false}) {
+            SCOPED_TRACE(std::string(bar.item) + (shownBefore ? " shown" : " hidden"));
+            QMenu* view = OpenMenuByMouse("&View");
+            ASSERT_NE(view, nullptr);
+            QAction* toggle = PopupAction(view, bar.item);
+            EXPECT_EQ(toggle->isChecked(), shownBefore);
+            ClickAt(CenterOf(view, view->actionGeometry(toggle)));
+            EXPECT_TRUE(WaitUntil([&] { return bar.widget()->isVisible() == !shownBefore; }));
+        }
+    }
+}
+
+TEST_F(ShellTest, ToolbarStartsDockedAtTheTopWithAGripperAndMovesToAnyEdgeOrFloats) {
+    EXPECT_EQ(GetToolbarDockState(ToolBar()->m_hWnd, nullptr), static_cast<UINT>(DOCK_TOP));
+    EXPECT_EQ(FrameWidget()->toolBarArea(ToolbarWidget()), Qt::TopToolBarArea);
+    EXPECT_TRUE(ToolbarWidget()->isMovable()) << "no gripper";
+    EXPECT_EQ(ToolbarWidget()->allowedAreas(), Qt::AllToolBarAreas);
+    EXPECT_TRUE(ToolbarWidget()->isFloatable());
+    EXPECT_TRUE(ToolbarWidget()->ButtonAt(0)->autoRaise()) << "flat buttons";
+    // The status bar is at the bottom, below the view.
+    EXPECT_GE(StatusBarWidget()->mapToGlobal(QPoint(0, 0)).y(),
+              ViewWidget()->mapToGlobal(QPoint(0, ViewWidget()->height())).y());
+    for (UINT edge : {DOCK_LEFT, DOCK_BOTTOM, DOCK_RIGHT, DOCK_TOP}) {
+        SCOPED_TRACE(edge);
+        ASSERT_TRUE(DockToolbar(ToolBar()->m_hWnd, edge));
+        EXPECT_TRUE(WaitUntil([&] { return GetToolbarDockState(ToolBar()->m_hWnd, nullptr) == edge; }));
+    }
+    QPoint away = FrameWidget()->geometry().bottomRight() + QPoint(40, 40);
+    ASSERT_TRUE(FloatToolbar(ToolBar()->m_hWnd, POINT{away.x(), away.y()}));
+    EXPECT_TRUE(WaitUntil([this] { return ToolbarWidget()->isFloating() && ToolbarWidget()->isVisible(); }));
+}
+
+TEST_F(ShellTest, StatusBarHasTheLockPanesAfterTheMessagePaneAndSaysReady) {
+    ASSERT_EQ(StatusBar()->GetCount(), 4);
+    const UINT expected[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+    for (int pane = 0; pane < 4; ++pane) {
+        EXPECT_EQ(StatusBar()->GetItemID(pane), expected[pane]) << pane;
+    }
+    EXPECT_TRUE(WaitUntil([this] { return PaneText(0) == "Ready"; })) << PaneText(0).toStdString();
+    // Caps Lock on: its pane, the second, says so.
+    if ((GetKeyState(VK_CAPITAL) & 1) != 0) {
+        PressKeys("Caps_Lock");
+    }
+    PressKeys("Caps_Lock");
+    EXPECT_TRUE(WaitUntil([this] { return PaneText(1) == "CAP"; })) << PaneText(1).toStdString();
+    PressKeys("Caps_Lock");
+    EXPECT_TRUE(WaitUntil([this] { return PaneText(1).isEmpty(); }));
+}
+
+TEST_F(ShellTest, PromptsShowWhileTheirItemIsUnderThePointerThenReady) {
+    QMenu* file = OpenMenuByMouse("&File");
+    ASSERT_NE(file, nullptr);
+    MoveMouseTo(CenterOf(file, file->actionGeometry(PopupAction(file, "Open"))));
+    EXPECT_TRUE(WaitUntil([this] { return PaneText(0) == "Open an existing document"; }))
+        << PaneText(0).toStdString();
+    CloseMenus();
+
+    MoveMouseTo(CenterOf(ToolbarWidget()->ButtonAt(10))); // About
+    EXPECT_TRUE(WaitUntil([this] {
+        return PaneText(0) == "Display program information, version number and copyright";
+    })) << PaneText(0).toStdString();
+    EXPECT_TRUE(WaitUntil([] { return QToolTip::isVisible() && QToolTip::text() == "About"; }));
+    MoveMouseTo(CenterOf(ViewWidget()));
+    EXPECT_TRUE(WaitUntil([this] { return PaneText(0) == "Ready"; })) << PaneText(0).toStdString();
+}
+
+} // namespace
