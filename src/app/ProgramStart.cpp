@@ -1,0 +1,144 @@
+#include "app/ProgramStart.h"
+
+#include "afx/CWinApp.h"
+#include "res/Resources.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int ExitFailure = 1;
+constexpr int ExitUsage = 2;
+
+const char* ProgramName(char* argv[]) {
+    const char* path = argv != nullptr && argv[0] != nullptr && *argv[0] != '\0' ? argv[0] : "felvaro";
+    const char* slash = std::strrchr(path, '/');
+    return slash != nullptr ? slash + 1 : path;
+}
+
+void PrintHelp(const char* name) {
+    std::printf("Usage: %s [FILE]\n"
+                "Show a lit cube whose light changes colour, in a window of its own.\n"
+                "\n"
+                "With no FILE, start with a new, empty document; with FILE, open it. The document\n"
+                "holds nothing, so any readable file opens, and Save writes nothing of the program's own.\n"
+                "\n"
+                "  -h, --help     display this help and exit\n"
+                "      --version  output version information and exit\n"
+                "\n"
+                "It needs a graphical display. Without one, run it on a virtual display:\n"
+                "  xvfb-run -a %s [FILE]\n",
+                name, name);
+}
+
+std::string VersionValue(LPCSTR key) {
+    HRSRC resource = FindResource(nullptr, MAKEINTRESOURCE(1), RT_VERSION);
+    if (resource == nullptr) {
+        return {};
+    }
+    LPCVOID block = LockResource(LoadResource(nullptr, resource));
+    std::string path = std::string("\\StringFileInfo\\040904B0\\") + key;
+    LPVOID value = nullptr;
+    UINT length = 0;
+    if (!VerQueryValue(block, path.c_str(), &value, &length)) {
+        return {};
+    }
+    return static_cast<const char*>(value);
+}
+
+void PrintVersion(const char* name) {
+    std::printf("%s %s\n", name, ProgramVersion().c_str());
+    std::string copyright = VersionValue("LegalCopyright");
+    if (!copyright.empty()) {
+        std::printf("%s\n", copyright.c_str());
+    }
+}
+
+} // namespace
+
+StartRequest ReadStartRequest(int argc, char* argv[]) {
+    StartRequest request;
+    bool optionsEnded = false;
+    int fileNames = 0;
+    for (int index = 1; index < argc; ++index) {
+        const char* argument = argv[index];
+        if (!optionsEnded && std::strcmp(argument, "--") == 0) {
+            optionsEnded = true;
+            continue;
+        }
+        if (!optionsEnded && (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0)) {
+            return {StartAction::ShowHelp, {}};
+        }
+        if (!optionsEnded && std::strcmp(argument, "--version") == 0) {
+            return {StartAction::ShowVersion, {}};
+        }
+        if (!optionsEnded && argument[0] == '-' && argument[1] != '\0') {
+            request = {StartAction::Refuse, std::string("unrecognized option '") + argument + "'"};
+            continue; // a later --help still answers
+        }
+        if (++fileNames == 2 && request.action == StartAction::Run) {
+            request = {StartAction::Refuse,
+                       std::string("one file at a time: extra operand '") + argument + "'"};
+        }
+    }
+    return request;
+}
+
+std::string ProgramVersion() {
+    HRSRC resource = FindResource(nullptr, MAKEINTRESOURCE(1), RT_VERSION);
+    if (resource == nullptr) {
+        return {};
+    }
+    LPVOID value = nullptr;
+    UINT length = 0;
+    if (!VerQueryValue(LockResource(LoadResource(nullptr, resource)), "\\", &value, &length) ||
+        length < sizeof(VS_FIXEDFILEINFO)) {
+        return {};
+    }
+    auto fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
+    char text[64];
+    std::snprintf(text, sizeof text, "%u.%u.%u.%u", static_cast<unsigned>(fixed->dwFileVersionMS >> 16),
+                  static_cast<unsigned>(fixed->dwFileVersionMS & 0xFFFF),
+                  static_cast<unsigned>(fixed->dwFileVersionLS >> 16),
+                  static_cast<unsigned>(fixed->dwFileVersionLS & 0xFFFF));
+    return text;
+}
+
+int RunFelvaroProgram(int argc, char* argv[], HostFactory createHost) {
+    const char* name = ProgramName(argv);
+    if (!RegisterFelvaroResources()) {
+        std::fprintf(stderr, "%s: the program's resources could not be registered\n", name);
+        return ExitFailure;
+    }
+    StartRequest request = ReadStartRequest(argc, argv);
+    switch (request.action) {
+    case StartAction::ShowHelp:
+        PrintHelp(name);
+        return 0;
+    case StartAction::ShowVersion:
+        PrintVersion(name);
+        return 0;
+    case StartAction::Refuse:
+        std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", name, request.error.c_str(),
+                     name);
+        return ExitUsage;
+    case StartAction::Run:
+        break;
+    }
+
+    std::string error;
+    std::unique_ptr<Host> host = createHost(argc, argv, &error);
+    if (host == nullptr) {
+        // One line, naming the way that works without a screen.
+        std::fprintf(stderr,
+                     "%s: cannot show its window (%s); to run it on a virtual display: xvfb-run -a %s\n",
+                     name, error.c_str(), argv[0]);
+        return ExitFailure;
+    }
+    SetWindowSystemHost(host.get());
+    int exitCode = AfxWinMain(argc, argv);
+    // The framework has destroyed its windows; the host goes before the application object does.
+    SetWindowSystemHost(nullptr);
+    return exitCode;
+}

@@ -1,0 +1,35 @@
+// The start of the felvaro program on a Linux desktop, before and around the framework's entry point:
+// the options every Linux program answers, the display check, the host of real windows and the program's
+// resources (which the platform's loader would provide from the program file).
+#pragma once
+
+#include "win32/Host.h"
+
+#include <memory>
+#include <string>
+
+// What the command line asks for before any window exists.
+enum class StartAction {
+    Run,         // start the program: no argument (a new document) or one file name (opened)
+    ShowHelp,    // --help, -h
+    ShowVersion, // --version
+    Refuse,      // an unknown option or a second file name: the reason is in StartRequest::error
+};
+
+struct StartRequest {
+    StartAction action = StartAction::Run;
+    std::string error;
+};
+
+StartRequest ReadStartRequest(int argc, char* argv[]);
+
+// The version from the program's version block ("1.0.0.1"); empty when the block is missing.
+std::string ProgramVersion();
+
+// Makes the host of real windows; null when no display can be opened, with the reason in *error.
+using HostFactory = std::unique_ptr<Host> (*)(int& argc, char** argv, std::string* error);
+
+// The whole program: resources, options, display, host, then the framework's entry point with the one
+// application object. Returns the process's exit code: 0 after a normal end, --help or --version; 1 when
+// start-up failed (no display, a file that cannot be opened); 2 for a command line it does not accept.
+int RunFelvaroProgram(int argc, char* argv[], HostFactory createHost);

@@ -1,0 +1,356 @@
+// The felvaro program from the outside: started as a process on a virtual X display of its own, driven
+// with real key presses and window requests, and judged by screenshots, window titles and exit status.
+#include "e2e/Desktop.h"
+#include "e2e/ProgramProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <memory>
+
+namespace felvaro::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* ProgramPath = FELVARO_PROGRAM;
+constexpr Rgb ClearColour = {0x54, 0x54, 0x54};
+constexpr auto StartTimeout = 20s; // a cold start under the sanitizers is slow
+
+// Where the camera's projection puts the cube (side 6 at the origin) in a view of the given size: the
+// camera at (-6 sqrt 3, 12, -18) looking at the origin with up (0.25, 0.8660254, 0.4330127), a vertical
+// field of view of pi/4 and the view's aspect ratio. Pixel (x, y) is covered when its centre is inside.
+Rect ExpectedCubeBounds(int widthPx, int heightPx) {
+    struct Vector {
+        double x, y, z;
+    };
+    auto dot = [](Vector a, Vector b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+    auto cross = [](Vector a, Vector b) {
+        return Vector{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    };
+    auto normalize = [&](Vector a) {
+        double length = std::sqrt(dot(a, a));
+        return Vector{a.x / length, a.y / length, a.z / length};
+    };
+    const Vector eye = {-6 * std::sqrt(3.0), 12, -18};
+    const Vector zAxis = normalize({-eye.x, -eye.y, -eye.z});
+    const Vector xAxis = normalize(cross({0.25, 0.8660254, 0.4330127}, zAxis));
+    const Vector yAxis = cross(zAxis, xAxis);
+    const double cotHalfFov = 1 / std::tan(std::acos(-1.0) / 8);
+    const double aspect = static_cast<double>(widthPx) / heightPx;
+    double minX = std::numeric_limits<double>::max(), maxX = -minX, minY = minX, maxY = -minX;
+    for (int corner = 0; corner < 8; ++corner) {
+        Vector toCorner = {(corner & 1 ? 3 : -3) - eye.x, (corner & 2 ? 3 : -3) - eye.y,
+                           (corner & 4 ? 3 : -3) - eye.z};
+        double depth = dot(toCorner, zAxis);
+        double ndcX = cotHalfFov / aspect * dot(toCorner, xAxis) / depth;
+        double ndcY = cotHalfFov * dot(toCorner, yAxis) / depth;
+        double windowX = (ndcX + 1) / 2 * widthPx;
+        double windowY = (1 - ndcY) / 2 * heightPx;
+        minX = std::min(minX, windowX);
+        maxX = std::max(maxX, windowX);
+        minY = std::min(minY, windowY);
+        maxY = std::max(maxY, windowY);
+    }
+    return {static_cast<int>(std::ceil(minX - 0.5)), static_cast<int>(std::ceil(minY - 0.5)),
+            static_cast<int>(std::ceil(maxX - 0.5)), static_cast<int>(std::ceil(maxY - 0.5))};
+}
+
+// What the program's view shows in one screenshot: where the view is (the dark-grey area between the
+// bars), where the cube is inside it, and the cube's mean colour.
+struct ViewPicture {
+    Rect view; // screen coordinates
+    Rect cube; // view coordinates
+    Rgb meanCube;
+    Rgb viewCorner;
+};
+
+// The view is the one large dark-grey area of the window: the longest run of rows that are mostly the
+// clear colour, and within them the columns that are. Text and icons elsewhere hold grey pixels too,
+// but never whole rows of them.
+std::optional<ViewPicture> FindView(const Image& screen, const Rect& window) {
+    auto isClear = [&](int x, int y) { return screen.At(x, y) == ClearColour; };
+    int bestTop = 0, bestBottom = 0;
+    for (int y = window.top, runTop = -1; y <= window.bottom; ++y) {
+        int clear = 0;
+        for (int x = window.left; y < window.bottom && x < window.right; ++x) {
+            clear += isClear(x, y) ? 1 : 0;
+        }
+        bool viewRow = y < window.bottom && clear * 4 > window.Width();
+        if (viewRow && runTop < 0) {
+            runTop = y;
+        } else if (!viewRow && runTop >= 0) {
+            if (y - runTop > bestBottom - bestTop) {
+                bestTop = runTop;
+                bestBottom = y;
+            }
+            runTop = -1;
+        }
+    }
+    if (bestBottom - bestTop < 16) {
+        return std::nullopt;
+    }
+    int left = -1, right = -1;
+    for (int x = window.left; x < window.right; ++x) {
+        int clear = 0;
+        for (int y = bestTop; y < bestBottom; ++y) {
+            clear += isClear(x, y) ? 1 : 0;
+        }
+        if (clear * 4 > bestBottom - bestTop) {
+            left = left < 0 ? x : left;
+            right = x + 1;
+        }
+    }
+    ViewPicture picture;
+    picture.view = {left, bestTop, right, bestBottom};
+    picture.viewCorner = screen.At(left, bestTop);
+    Rect cube = {std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), -1, -1};
+    long sums[3] = {}, count = 0;
+    for (int y = bestTop; y < bestBottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            if (isClear(x, y)) {
+                continue;
+            }
+            Rgb pixel = screen.At(x, y);
+            sums[0] += pixel.red;
+            sums[1] += pixel.green;
+            sums[2] += pixel.blue;
+            ++count;
+            cube = {std::min(cube.left, x - left), std::min(cube.top, y - bestTop),
+                    std::max(cube.right, x - left + 1), std::max(cube.bottom, y - bestTop + 1)};
+        }
+    }
+    if (count == 0) {
+        return std::nullopt;
+    }
+    picture.cube = cube;
+    picture.meanCube = {static_cast<int>(sums[0] / count), static_cast<int>(sums[1] / count),
+                        static_cast<int>(sums[2] / count)};
+    return picture;
+}
+
+void ExpectBoundsNear(const Rect& actual, const Rect& expected, int tolerancePx) {
+    EXPECT_NEAR(actual.left, expected.left, tolerancePx);
+    EXPECT_NEAR(actual.top, expected.top, tolerancePx);
+    EXPECT_NEAR(actual.right, expected.right, tolerancePx);
+    EXPECT_NEAR(actual.bottom, expected.bottom, tolerancePx);
+}
+
+class FelvaroProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(m_display.Start(&error)) << error;
+        char folder[] = "/tmp/felvaro-e2e-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        m_folder = folder;
+        std::filesystem::create_directories(m_folder / "config");
+    }
+
+    void TearDown() override {
+        m_program.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+
+    // Starts felvaro with its settings in this test's folder.
+    ProgramProcess& Start(const std::vector<std::string>& arguments) {
+        m_program = std::make_unique<ProgramProcess>();
+        EXPECT_TRUE(m_program->Start(
+            ProgramPath, arguments,
+            {{"XDG_CONFIG_HOME", (m_folder / "config").string()}, {"QT_QPA_PLATFORM", "xcb"}},
+            m_folder.string()));
+        return *m_program;
+    }
+
+    // The program's main window once it is up, titled "<document> - Felvaro"; 0 if it did not come.
+    WindowId WaitForMainWindow(const std::string& documentTitle) {
+        std::vector<WindowId> windows;
+        WaitUntil(
+            [&] {
+                windows = FindWindows(m_program->Id(), documentTitle + " - Felvaro");
+                return !windows.empty() || !m_program->IsRunning();
+            },
+            StartTimeout);
+        EXPECT_EQ(windows.size(), 1u) << "stderr: " << m_program->ErrorOutput();
+        return windows.empty() ? 0 : windows.front();
+    }
+
+    // The view as the screenshots show it, once it shows the cube and satisfies the condition; the last
+    // picture seen (or nullopt) when the time ran out first.
+    std::optional<ViewPicture>
+    WaitForCube(WindowId window, std::chrono::milliseconds timeout = StartTimeout,
+                const std::function<bool(const ViewPicture&)>& condition = nullptr) {
+        std::optional<ViewPicture> picture;
+        WaitUntil(
+            [&] {
+                std::optional<Image> screen = TakeScreenshot();
+                picture = screen ? FindView(*screen, WindowGeometry(window)) : std::nullopt;
+                return picture && (!condition || condition(*picture));
+            },
+            timeout);
+        return picture;
+    }
+
+    // The cube drawn for the view's present size. Until the device has drawn a frame at a new size, the
+    // window shows the previous frame scaled, so the first pictures after a size change may not match.
+    std::optional<ViewPicture> WaitForProjectedCube(WindowId window,
+                                                    const std::function<bool(const Rect&)>& viewWanted) {
+        return WaitForCube(window, StartTimeout, [&](const ViewPicture& picture) {
+            Rect expected = ExpectedCubeBounds(picture.view.Width(), picture.view.Height());
+            return viewWanted(picture.view) && std::abs(picture.cube.left - expected.left) <= 2 &&
+                   std::abs(picture.cube.top - expected.top) <= 2 &&
+                   std::abs(picture.cube.right - expected.right) <= 2 &&
+                   std::abs(picture.cube.bottom - expected.bottom) <= 2;
+        });
+    }
+
+    VirtualDisplay m_display;
+    std::filesystem::path m_folder;
+    std::unique_ptr<ProgramProcess> m_program;
+};
+
+TEST_F(FelvaroProgramTest, ShowsTheLitCubeOverDarkGreyWhereTheProjectionPutsIt) {
+    Start({});
+    WindowId window = WaitForMainWindow("Untitled");
+    ASSERT_NE(window, 0u);
+    std::optional<ViewPicture> picture = WaitForProjectedCube(window, [](const Rect&) { return true; });
+    ASSERT_TRUE(picture) << "no view with a cube on the screen";
+    EXPECT_EQ(picture->viewCorner, ClearColour);
+    ExpectBoundsNear(picture->cube, ExpectedCubeBounds(picture->view.Width(), picture->view.Height()), 2);
+    // Lit: the blue material under the grey ambient level and a light of at least half strength, so
+    // brighter than the background and never redder than blue.
+    EXPECT_GT(picture->meanCube.blue, ClearColour.blue + 60);
+    EXPECT_GE(picture->meanCube.blue, picture->meanCube.red);
+}
+
+TEST_F(FelvaroProgramTest, LightColourChangesBetweenScreenshots) {
+    Start({});
+    WindowId window = WaitForMainWindow("Untitled");
+    ASSERT_NE(window, 0u);
+    std::optional<ViewPicture> first = WaitForCube(window);
+    ASSERT_TRUE(first);
+    // A new colour every 100 ms: a screenshot a few hundred milliseconds later shows another one.
+    bool changed = WaitUntil(
+        [&] {
+            std::optional<Image> screen = TakeScreenshot();
+            std::optional<ViewPicture> later =
+                screen ? FindView(*screen, WindowGeometry(window)) : std::nullopt;
+            return later && !(later->meanCube == first->meanCube);
+        },
+        2s);
+    EXPECT_TRUE(changed) << "the cube kept the colour " << first->meanCube.red << "," << first->meanCube.green
+                         << "," << first->meanCube.blue;
+}
+
+TEST_F(FelvaroProgramTest, ResizingTheWindowReprojectsTheCube) {
+    Start({});
+    WindowId window = WaitForMainWindow("Untitled");
+    ASSERT_NE(window, 0u);
+    std::optional<ViewPicture> before = WaitForCube(window);
+    ASSERT_TRUE(before);
+    ASSERT_TRUE(ResizeWindow(window, 420, 700)); // from landscape to portrait: the aspect ratio turns
+    std::optional<ViewPicture> after = WaitForProjectedCube(window, [&](const Rect& view) {
+        return view.Width() < before->view.Width() && view.Height() > view.Width();
+    });
+    ASSERT_TRUE(after) << "no view after the resize";
+    ASSERT_GT(after->view.Height(), after->view.Width()) << "the view did not take the new size";
+    ExpectBoundsNear(after->cube, ExpectedCubeBounds(after->view.Width(), after->view.Height()), 2);
+}
+
+TEST_F(FelvaroProgramTest, AltF4AndTheCloseBoxEndTheProgramWithStatusZero) {
+    struct CloseCase {
+        const char* name;
+        bool (*close)(WindowId);
+    };
+    const CloseCase cases[] = {
+        {"Alt+F4", [](WindowId window) { return PressKeys(window, "alt+F4"); }},
+        {"close box", [](WindowId window) { return RequestClose(window); }},
+    };
+    for (const CloseCase& closeCase : cases) {
+        SCOPED_TRACE(closeCase.name);
+        ProgramProcess& program = Start({});
+        WindowId window = WaitForMainWindow("Untitled");
+        ASSERT_NE(window, 0u);
+        ASSERT_TRUE(WaitForCube(window));
+        ASSERT_TRUE(closeCase.close(window));
+        std::optional<int> status = program.WaitForExit(10s);
+        ASSERT_TRUE(status) << "still running";
+        EXPECT_EQ(*status, 0) << program.ErrorOutput();
+    }
+}
+
+TEST_F(FelvaroProgramTest, FileNamedOnTheCommandLineOpens) {
+    std::filesystem::path file = m_folder / "drawing.fvr";
+    std::ofstream(file) << "anything readable\n";
+    ProgramProcess& program = Start({file.string()});
+    WindowId window = WaitForMainWindow("drawing\\.fvr");
+    ASSERT_NE(window, 0u);
+    EXPECT_TRUE(WaitForCube(window));
+    ASSERT_TRUE(RequestClose(window));
+    EXPECT_EQ(program.WaitForExit(10s), 0);
+}
+
+TEST_F(FelvaroProgramTest, MissingFileShowsTheMessageAndExitsNonZero) {
+    std::filesystem::path missing = m_folder / "missing.fvr";
+    ProgramProcess& program = Start({missing.string()});
+    // The framework's message box, captioned with the program's name, and no main window behind it.
+    std::vector<WindowId> boxes;
+    WaitUntil(
+        [&] {
+            boxes = FindWindows(program.Id(), "Felvaro");
+            return !boxes.empty() || !program.IsRunning();
+        },
+        StartTimeout);
+    ASSERT_EQ(boxes.size(), 1u) << "stderr: " << program.ErrorOutput();
+    EXPECT_TRUE(FindWindows(program.Id(), ".* - Felvaro").empty());
+    ASSERT_TRUE(PressKeys(boxes.front(), "Return"));
+    std::optional<int> status = program.WaitForExit(10s);
+    ASSERT_TRUE(status) << "still running after the message was answered";
+    EXPECT_NE(*status, 0);
+    EXPECT_TRUE(FindWindows(program.Id(), ".*").empty());
+}
+
+// What the program answers without opening any window: no display is given at all.
+TEST_F(FelvaroProgramTest, AnswersWithoutAWindowWhenNoneIsNeededOrPossible) {
+    struct CommandCase {
+        const char* name;
+        std::vector<std::string> arguments;
+        int status;
+        const char* output;      // expected at the start of standard output
+        const char* errorOutput; // expected somewhere in standard error
+    };
+    const CommandCase cases[] = {
+        {"help", {"--help"}, 0, "Usage: felvaro [FILE]\n", ""},
+        {"short help", {"-h"}, 0, "Usage: felvaro [FILE]\n", ""},
+        {"version", {"--version"}, 0, "felvaro 1.0.0.1\n", ""},
+        {"no display", {}, 1, "", "xvfb-run -a"},
+        {"unknown option", {"--frobnicate"}, 2, "", "unrecognized option '--frobnicate'"},
+        {"two files", {"a.fvr", "b.fvr"}, 2, "", "extra operand 'b.fvr'"},
+    };
+    for (const CommandCase& command : cases) {
+        SCOPED_TRACE(command.name);
+        ProgramProcess program;
+        ASSERT_TRUE(
+            program.Start(ProgramPath, command.arguments,
+                          {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"XDG_CONFIG_HOME", m_folder.string()}},
+                          m_folder.string()));
+        EXPECT_EQ(program.WaitForExit(10s), command.status);
+        EXPECT_EQ(program.Output().rfind(command.output, 0), 0u) << program.Output();
+        EXPECT_NE(program.ErrorOutput().find(command.errorOutput), std::string::npos)
+            << program.ErrorOutput();
+        if (command.status == 1) {
+            // One clear line, not a crash report.
+            std::string error = program.ErrorOutput();
+            EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+        }
+    }
+}
+
+} // namespace
+} // namespace felvaro::e2e

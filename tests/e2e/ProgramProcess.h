@@ -1,0 +1,42 @@
+// The program under test as a process of its own: started with arguments and environment, its output
+// collected, its end awaited with a bound, and killed if a test leaves it running.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace felvaro::e2e {
+
+class ProgramProcess {
+public:
+    ProgramProcess() = default;
+    // Kills the process if it still runs.
+    ~ProgramProcess();
+    ProgramProcess(const ProgramProcess&) = delete;
+    ProgramProcess& operator=(const ProgramProcess&) = delete;
+
+    // This process's environment with the given variables set (an empty value removes the variable).
+    // Standard output and error go to files of outputFolder.
+    bool Start(const std::string& program, const std::vector<std::string>& arguments,
+               const std::vector<std::pair<std::string, std::string>>& environment,
+               const std::string& outputFolder);
+    int Id() const { return m_pid; }
+    bool IsRunning();
+    // The exit status once it ended within the time; nullopt while it still runs. A process killed by a
+    // signal reports 128 + the signal, as a shell does.
+    std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
+
+    std::string Output() const;
+    std::string ErrorOutput() const;
+
+private:
+    int m_pid = 0;
+    std::optional<int> m_exitStatus;
+    std::string m_outputPath;
+    std::string m_errorPath;
+};
+
+} // namespace felvaro::e2e
