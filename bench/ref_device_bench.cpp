@@ -201,6 +201,20 @@ void SetUpScene(IDirect3DDevice8* device, const D3DMATRIX& view, const D3DVECTOR
     device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
 }
 
+// One frame as the 3D view draws it: clear colour and depth, one indexed triangle list of lit vertices
+// in a scene, present.
+void DrawFrame(IDirect3DDevice8* device, IDirect3DVertexBuffer8* vertexBuffer,
+               IDirect3DIndexBuffer8* indexBuffer, UINT vertexCount, UINT triangleCount) {
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF545454, 1.0f, 0);
+    device->BeginScene();
+    device->SetStreamSource(0, vertexBuffer, sizeof(LitVertex));
+    device->SetVertexShader(D3DFVF_XYZ | D3DFVF_NORMAL);
+    device->SetIndices(indexBuffer, 0);
+    device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, vertexCount, 0, triangleCount);
+    device->EndScene();
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+}
+
 // Allocations a frame made on average since allocationsBefore (taken after a first, warming frame).
 void ReportAllocations(benchmark::State& state, long allocationsBefore) {
     const double frames = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
@@ -230,16 +244,7 @@ void CubeFrame(benchmark::State& state) {
         return;
     }
     SetUpScene(device, CubeView, CubeEye, static_cast<float>(width) / static_cast<float>(height));
-    const auto frame = [&] {
-        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF545454, 1.0f, 0);
-        device->BeginScene();
-        device->SetStreamSource(0, vertexBuffer, sizeof(LitVertex));
-        device->SetVertexShader(D3DFVF_XYZ | D3DFVF_NORMAL);
-        device->SetIndices(indexBuffer, 0);
-        device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 8, 0, 12);
-        device->EndScene();
-        device->Present(nullptr, nullptr, nullptr, nullptr);
-    };
+    const auto frame = [&] { DrawFrame(device, vertexBuffer, indexBuffer, 8, 12); };
     frame(); // warms the device's caches and the memory surface up
     const long allocationsBefore = g_allocations.load();
     for (auto _ : state) {
@@ -297,15 +302,7 @@ void LitMesh(benchmark::State& state) {
     view._43 = 3.0f;
     SetUpScene(device, view, {1.0f, 1.0f, -3.0f}, 1920.0f / 1080.0f);
     const auto frame = [&] {
-        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF545454, 1.0f, 0);
-        device->BeginScene();
-        device->SetStreamSource(0, vertexBuffer, sizeof(LitVertex));
-        device->SetVertexShader(D3DFVF_XYZ | D3DFVF_NORMAL);
-        device->SetIndices(indexBuffer, 0);
-        device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(vertices.size()), 0,
-                                     triangleCount);
-        device->EndScene();
-        device->Present(nullptr, nullptr, nullptr, nullptr);
+        DrawFrame(device, vertexBuffer, indexBuffer, static_cast<UINT>(vertices.size()), triangleCount);
     };
     frame(); // starts the worker threads and sizes the caches
     const long allocationsBefore = g_allocations.load();
@@ -319,7 +316,8 @@ void LitMesh(benchmark::State& state) {
     indexBuffer->Release();
 }
 
-// The fastest plain fill of 32-bit values this machine has: 32-byte stores.
+// The fastest plain fill of 32-bit values this machine has: 32-byte stores. Written out here, not taken
+// from the device's clear, so that the floor stays fixed when the device's own fill changes.
 __attribute__((target("avx2"))) void FillWords(DWORD* out, size_t count, DWORD value) {
     const __m256i lanes = _mm256_set1_epi32(static_cast<int>(value));
     size_t index = 0;
@@ -354,34 +352,31 @@ void Floor(benchmark::State& state) {
     state.SetLabel("pixels");
 }
 
+using CaseFunction = void (*)(benchmark::State&);
+
+// Every case is repeated and reports its median, mean and spread in milliseconds of wall time.
+auto* RegisterCase(const std::string& name, CaseFunction function) {
+    return benchmark::RegisterBenchmark(name.c_str(), function)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(7)
+        ->ReportAggregatesOnly(true)
+        ->UseRealTime();
+}
+
 // Cases are named "CubeFrame/640x480" rather than by their arguments, so a filter picks them by size.
+void RegisterBySize(const std::string& name, CaseFunction function) {
+    for (const auto& [width, height] : {std::pair{640, 480}, std::pair{1920, 1080}, std::pair{3840, 2160}}) {
+        RegisterCase(name + "/" + std::to_string(width) + "x" + std::to_string(height), function)
+            ->Args({width, height});
+    }
+}
+
 void Register() {
-    for (const auto& [width, height] : {std::pair{640, 480}, std::pair{1920, 1080}, std::pair{3840, 2160}}) {
-        const std::string size = std::to_string(width) + "x" + std::to_string(height);
-        benchmark::RegisterBenchmark(("CubeFrame/" + size).c_str(), CubeFrame)
-            ->Args({width, height})
-            ->Unit(benchmark::kMillisecond)
-            ->Repetitions(7)
-            ->ReportAggregatesOnly(true)
-            ->UseRealTime();
-    }
+    RegisterBySize("CubeFrame", CubeFrame);
     for (int triangles : {100000, 1000000}) {
-        benchmark::RegisterBenchmark(("LitMesh/" + std::to_string(triangles)).c_str(), LitMesh)
-            ->Arg(triangles)
-            ->Unit(benchmark::kMillisecond)
-            ->Repetitions(7)
-            ->ReportAggregatesOnly(true)
-            ->UseRealTime();
+        RegisterCase("LitMesh/" + std::to_string(triangles), LitMesh)->Arg(triangles);
     }
-    for (const auto& [width, height] : {std::pair{640, 480}, std::pair{1920, 1080}, std::pair{3840, 2160}}) {
-        const std::string size = std::to_string(width) + "x" + std::to_string(height);
-        benchmark::RegisterBenchmark(("Floor/" + size).c_str(), Floor)
-            ->Args({width, height})
-            ->Unit(benchmark::kMillisecond)
-            ->Repetitions(7)
-            ->ReportAggregatesOnly(true)
-            ->UseRealTime();
-    }
+    RegisterBySize("Floor", Floor);
 }
 
 } // namespace

@@ -28,18 +28,6 @@ D3DFORMAT DisplayFormatFromBits(DWORD bitsPerPixel) {
     }
 }
 
-ULONG CDirect3D8::AddRef() {
-    return ++m_referenceCount;
-}
-
-ULONG CDirect3D8::Release() {
-    const ULONG count = --m_referenceCount;
-    if (count == 0) {
-        delete this;
-    }
-    return count;
-}
-
 bool CDirect3D8::IsAdapter(UINT adapter) const {
     return adapter < GetScreenCount();
 }

@@ -1,14 +1,12 @@
 // The Direct3D object: the adapters are the window system's screens; devices of each type are made here.
 #pragma once
 
+#include "d3d/ReferenceCounted.h"
 #include "d3d/d3d8.h"
 
-class CDirect3D8 final : public IDirect3D8 {
+class CDirect3D8 final : public felvaro::ReferenceCounted<IDirect3D8> {
 public:
     CDirect3D8() = default;
-
-    ULONG AddRef() override;
-    ULONG Release() override;
 
     UINT GetAdapterCount() override;
     HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) override;
@@ -24,8 +22,6 @@ private:
     ~CDirect3D8() override = default;
 
     bool IsAdapter(UINT adapter) const;
-
-    ULONG m_referenceCount = 1;
 };
 
 // The display format of a desktop with this many bits a pixel; D3DFMT_UNKNOWN for depths without one.

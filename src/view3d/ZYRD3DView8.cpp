@@ -194,12 +194,7 @@ HRESULT CZYRD3DView8::Open3D() {
           static_cast<int>(m_PresentParams.BackBufferCount));
 
     m_pDevice->GetViewport(&m_Viewport);
-    RECT client{};
-    ::GetClientRect(m_hWnd, &client);
-    m_fWidth = static_cast<float>(client.right);
-    m_fHeight = static_cast<float>(client.bottom);
-    m_fHalfWidth = m_fWidth / 2.0f;
-    m_fHalfHeight = m_fHeight / 2.0f;
+    TakeClientSize();
 
     // A device that needs a reset is reset inside the status test, and that reset runs the two hooks.
     m_bInitPending = TRUE;
@@ -310,6 +305,15 @@ void CZYRD3DView8::StartResetTimer() {
     }
 }
 
+void CZYRD3DView8::TakeClientSize() {
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    m_fWidth = static_cast<float>(client.right);
+    m_fHeight = static_cast<float>(client.bottom);
+    m_fHalfWidth = m_fWidth / 2.0f;
+    m_fHalfHeight = m_fHeight / 2.0f;
+}
+
 HRESULT CZYRD3DView8::Reset3D() {
     Trace("Reset3D: Device = 0x%" PRIXPTR, reinterpret_cast<std::uintptr_t>(m_pDevice));
     if (m_pDevice == nullptr) {
@@ -326,12 +330,7 @@ HRESULT CZYRD3DView8::Reset3D() {
     }
     Trace("Reset3D: Rendering enabled");
 
-    RECT client{};
-    ::GetClientRect(m_hWnd, &client);
-    m_fWidth = static_cast<float>(client.right);
-    m_fHeight = static_cast<float>(client.bottom);
-    m_fHalfWidth = m_fWidth / 2.0f;
-    m_fHalfHeight = m_fHeight / 2.0f;
+    TakeClientSize();
     m_pDevice->GetViewport(&m_Viewport);
 
     if (m_bInitPending) {

@@ -111,4 +111,8 @@ protected:
     afx_msg void OnTimer(UINT nIDEvent);
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     DECLARE_MESSAGE_MAP()
+
+private:
+    // Sets m_fWidth, m_fHeight and their halves from the window's client size.
+    void TakeClientSize();
 };

@@ -90,6 +90,9 @@ protected:
         for (IDirect3DVertexBuffer8* buffer : m_vertexBuffers) {
             buffer->Release();
         }
+        for (IDirect3DIndexBuffer8* buffer : m_indexBuffers) {
+            buffer->Release();
+        }
         if (m_device != nullptr) {
             m_device->Release();
         }
@@ -109,6 +112,26 @@ protected:
         EXPECT_EQ(m_device->SetStreamSource(0, buffer, sizeof(Vertex)), D3D_OK);
         EXPECT_EQ(m_device->SetVertexShader(fvf), D3D_OK);
         m_vertexBuffers.push_back(buffer);
+        return buffer;
+    }
+
+    // A managed buffer of 16-bit indices, bound with the base vertex index; null when it cannot be made.
+    IDirect3DIndexBuffer8* BindIndices(const std::vector<WORD>& indices, UINT baseVertexIndex) {
+        const UINT length = static_cast<UINT>(indices.size() * sizeof(WORD));
+        IDirect3DIndexBuffer8* buffer = nullptr;
+        EXPECT_EQ(m_device->CreateIndexBuffer(length, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &buffer), D3D_OK);
+        if (buffer == nullptr) {
+            return nullptr;
+        }
+        m_indexBuffers.push_back(buffer);
+        BYTE* data = nullptr;
+        EXPECT_EQ(buffer->Lock(0, 0, &data, 0), D3D_OK);
+        if (data == nullptr) {
+            return nullptr;
+        }
+        std::memcpy(data, indices.data(), length);
+        EXPECT_EQ(buffer->Unlock(), D3D_OK);
+        EXPECT_EQ(m_device->SetIndices(buffer, baseVertexIndex), D3D_OK);
         return buffer;
     }
 
@@ -137,6 +160,7 @@ protected:
     IDirect3DDevice8* m_device = nullptr;
     D3DPRESENT_PARAMETERS m_parameters{};
     std::vector<IDirect3DVertexBuffer8*> m_vertexBuffers;
+    std::vector<IDirect3DIndexBuffer8*> m_indexBuffers;
 };
 
 } // namespace felvaro::test

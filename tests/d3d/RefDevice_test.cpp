@@ -128,21 +128,13 @@ TEST_F(RefDeviceTest, IndexedDrawUsesTheBaseVertexIndex) {
     const std::vector<ColoredVertex> green = FullQuad(0.5f, Green);
     vertices.insert(vertices.end(), green.begin(), green.end()); // green quad at vertices 6..11
     BindVertices(vertices, ColoredFvf);
-    IDirect3DIndexBuffer8* indices = nullptr;
-    ASSERT_EQ(m_device->CreateIndexBuffer(12, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices), D3D_OK);
-    BYTE* data = nullptr;
-    ASSERT_EQ(indices->Lock(0, 12, &data, 0), D3D_OK);
-    const WORD values[6] = {0, 1, 2, 3, 4, 5};
-    std::memcpy(data, values, sizeof values);
-    ASSERT_EQ(indices->Unlock(), D3D_OK);
-    ASSERT_EQ(m_device->SetIndices(indices, 6), D3D_OK);
+    ASSERT_NE(BindIndices({0, 1, 2, 3, 4, 5}, 6), nullptr);
     ASSERT_EQ(ClearAll(Grey), D3D_OK);
     ASSERT_EQ(m_device->BeginScene(), D3D_OK);
     EXPECT_EQ(m_device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 6, 0, 2), D3D_OK);
     ASSERT_EQ(m_device->EndScene(), D3D_OK);
     ASSERT_EQ(Present(), D3D_OK);
     EXPECT_EQ(Pixel(8, 8), Green);
-    indices->Release();
 }
 
 TEST_F(RefDeviceTest, StripsAndFansCoverTheSameQuad) {
@@ -487,21 +479,13 @@ class RefDeviceRejects : public DeviceFixture, public ::testing::WithParamInterf
 TEST_P(RefDeviceRejects, WithInvalidCall) {
     UseScreenSpaceColors();
     BindVertices(FullQuad(0.5f, Red), ColoredFvf);
-    IDirect3DIndexBuffer8* indices = nullptr;
-    ASSERT_EQ(m_device->CreateIndexBuffer(12, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices), D3D_OK);
-    BYTE* data = nullptr;
-    ASSERT_EQ(indices->Lock(0, 0, &data, 0), D3D_OK);
-    const WORD values[6] = {0, 1, 2, 3, 4, 5};
-    std::memcpy(data, values, sizeof values);
-    ASSERT_EQ(indices->Unlock(), D3D_OK);
-    ASSERT_EQ(m_device->SetIndices(indices, 0), D3D_OK);
+    ASSERT_NE(BindIndices({0, 1, 2, 3, 4, 5}, 0), nullptr);
     ASSERT_EQ(ClearAll(Grey), D3D_OK);
     ASSERT_EQ(m_device->BeginScene(), D3D_OK);
     EXPECT_EQ(GetParam().Call(m_device), D3DERR_INVALIDCALL);
     ASSERT_EQ(m_device->EndScene(), D3D_OK);
     ASSERT_EQ(Present(), D3D_OK);
     EXPECT_EQ(Pixel(8, 8), Grey) << "a rejected call draws nothing";
-    indices->Release();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -654,6 +638,18 @@ TEST_F(RefDeviceTest, ReleasedBufferIsNoLongerBound) {
     m_vertexBuffers.clear();
     EXPECT_EQ(buffer->Release(), 0u);
     EXPECT_EQ(DrawList(0, 2), D3DERR_INVALIDCALL);
+}
+
+TEST_F(RefDeviceTest, ReleasedIndexBufferIsNoLongerBound) {
+    UseScreenSpaceColors();
+    BindVertices(FullQuad(0.5f, Red), ColoredFvf);
+    IDirect3DIndexBuffer8* indices = BindIndices({0, 1, 2, 3, 4, 5}, 0);
+    ASSERT_NE(indices, nullptr);
+    m_indexBuffers.clear();
+    EXPECT_EQ(indices->Release(), 0u);
+    ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+    EXPECT_EQ(m_device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 6, 0, 2), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_device->EndScene(), D3D_OK);
 }
 
 TEST_F(RefDeviceTest, DisplayModeChangeLosesTheDeviceUntilReset) {

@@ -37,27 +37,6 @@ template <DWORD Func> FELVARO_AVX2 inline __m256i DepthPassMask(__m256i incoming
     }
 }
 
-template <DWORD Func> FELVARO_AVX2 inline bool PassesDepth(WORD incoming, WORD stored) {
-    switch (Func) {
-    case D3DCMP_NEVER:
-        return false;
-    case D3DCMP_LESS:
-        return incoming < stored;
-    case D3DCMP_EQUAL:
-        return incoming == stored;
-    case D3DCMP_LESSEQUAL:
-        return incoming <= stored;
-    case D3DCMP_GREATER:
-        return incoming > stored;
-    case D3DCMP_NOTEQUAL:
-        return incoming != stored;
-    case D3DCMP_GREATEREQUAL:
-        return incoming >= stored;
-    default:
-        return true;
-    }
-}
-
 // Clamps to [0, 1] (NaN becomes 0: max takes its second operand then) and scales to 0 .. scale, rounded.
 FELVARO_AVX2 inline __m256i ToFixed(__m256 value, float scale) {
     const __m256 clamped = _mm256_min_ps(_mm256_max_ps(value, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
@@ -92,14 +71,16 @@ FELVARO_AVX2 inline float FirstLane(const PlaneLanes& lanes) {
     return _mm256_cvtss_f32(lanes.Values);
 }
 
+template <DWORD Func, bool Write, PixelColorMode Mode> struct Avx2Span {
+    FELVARO_AVX2 static void Draw(const RasterSnapshot& snapshot, const RenderTarget& target,
+                                  const TriangleSetup& setup, const Span& span);
+};
+
 template <DWORD Func, bool Write, PixelColorMode Mode>
-FELVARO_AVX2 void DrawSpanAvx2(const RasterSnapshot& /*snapshot*/, const RenderTarget& target,
-                               const TriangleSetup& setup, const Span& span) {
-    DWORD* colorRow = target.Color + static_cast<size_t>(span.Y) * target.ColorPitch;
-    WORD* depthRow =
-        Func == DepthNone ? nullptr : target.Depth + static_cast<size_t>(span.Y) * target.DepthPitch;
-    const float dx = static_cast<float>(span.FirstX) - setup.OriginX;
-    const float dy = static_cast<float>(span.Y) - setup.OriginY;
+FELVARO_AVX2 void Avx2Span<Func, Write, Mode>::Draw(const RasterSnapshot& /*snapshot*/,
+                                                    const RenderTarget& target, const TriangleSetup& setup,
+                                                    const Span& span) {
+    const auto [colorRow, depthRow, dx, dy] = StartSpan(target, setup, span, Func != DepthNone);
     constexpr bool interpolated = Mode == PixelColorMode::Interpolated;
     PlaneLanes depth = StartLanes(setup.Depth, dx, dy);
     PlaneLanes invW{};
@@ -161,7 +142,7 @@ FELVARO_AVX2 void DrawSpanAvx2(const RasterSnapshot& /*snapshot*/, const RenderT
         bool passes = true;
         if constexpr (Func != DepthNone) {
             const WORD code = QuantizeDepth(depthValue);
-            passes = PassesDepth<Func>(code, depthRow[x]);
+            passes = PassesDepth(Func, code, depthRow[x]);
             if (Write && passes) {
                 depthRow[x] = code;
             }
@@ -184,31 +165,6 @@ FELVARO_AVX2 void DrawSpanAvx2(const RasterSnapshot& /*snapshot*/, const RenderT
     }
 }
 
-template <PixelColorMode Mode> SpanFunction ChooseForMode(DWORD func, bool write) {
-    switch (func) {
-    case D3DCMP_NEVER:
-        return write ? DrawSpanAvx2<D3DCMP_NEVER, true, Mode> : DrawSpanAvx2<D3DCMP_NEVER, false, Mode>;
-    case D3DCMP_LESS:
-        return write ? DrawSpanAvx2<D3DCMP_LESS, true, Mode> : DrawSpanAvx2<D3DCMP_LESS, false, Mode>;
-    case D3DCMP_EQUAL:
-        return write ? DrawSpanAvx2<D3DCMP_EQUAL, true, Mode> : DrawSpanAvx2<D3DCMP_EQUAL, false, Mode>;
-    case D3DCMP_LESSEQUAL:
-        return write ? DrawSpanAvx2<D3DCMP_LESSEQUAL, true, Mode>
-                     : DrawSpanAvx2<D3DCMP_LESSEQUAL, false, Mode>;
-    case D3DCMP_GREATER:
-        return write ? DrawSpanAvx2<D3DCMP_GREATER, true, Mode> : DrawSpanAvx2<D3DCMP_GREATER, false, Mode>;
-    case D3DCMP_NOTEQUAL:
-        return write ? DrawSpanAvx2<D3DCMP_NOTEQUAL, true, Mode> : DrawSpanAvx2<D3DCMP_NOTEQUAL, false, Mode>;
-    case D3DCMP_GREATEREQUAL:
-        return write ? DrawSpanAvx2<D3DCMP_GREATEREQUAL, true, Mode>
-                     : DrawSpanAvx2<D3DCMP_GREATEREQUAL, false, Mode>;
-    case D3DCMP_ALWAYS:
-        return write ? DrawSpanAvx2<D3DCMP_ALWAYS, true, Mode> : DrawSpanAvx2<D3DCMP_ALWAYS, false, Mode>;
-    default:
-        return DrawSpanAvx2<DepthNone, false, Mode>;
-    }
-}
-
 bool HasAvx2() {
     static const bool available = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     return available;
@@ -220,12 +176,12 @@ SpanFunction ChooseAvx2SpanFunction(const RasterSnapshot& snapshot) {
     if (!HasAvx2()) {
         return nullptr;
     }
-    const DWORD func = snapshot.DepthTest ? snapshot.DepthFunc : DepthNone;
+    const DWORD func = SpanDepthFunc(snapshot);
     switch (snapshot.ColorMode) {
     case PixelColorMode::Constant:
-        return ChooseForMode<PixelColorMode::Constant>(func, snapshot.DepthWrite);
+        return ChooseDepthVariant<Avx2Span, PixelColorMode::Constant>(func, snapshot.DepthWrite);
     case PixelColorMode::Interpolated:
-        return ChooseForMode<PixelColorMode::Interpolated>(func, snapshot.DepthWrite);
+        return ChooseDepthVariant<Avx2Span, PixelColorMode::Interpolated>(func, snapshot.DepthWrite);
     default:
         return nullptr;
     }

@@ -9,27 +9,6 @@ namespace felvaro::ref {
 
 namespace {
 
-bool PassesDepth(DWORD func, WORD incoming, WORD stored) {
-    switch (func) {
-    case D3DCMP_NEVER:
-        return false;
-    case D3DCMP_LESS:
-        return incoming < stored;
-    case D3DCMP_EQUAL:
-        return incoming == stored;
-    case D3DCMP_LESSEQUAL:
-        return incoming <= stored;
-    case D3DCMP_GREATER:
-        return incoming > stored;
-    case D3DCMP_NOTEQUAL:
-        return incoming != stored;
-    case D3DCMP_GREATEREQUAL:
-        return incoming >= stored;
-    default:
-        return true;
-    }
-}
-
 bool InsideScissor(const RECT& scissor, int x, int y) {
     return x >= scissor.left && x < scissor.right && y >= scissor.top && y < scissor.bottom;
 }

@@ -7,6 +7,8 @@
 #include "d3d/ref/RenderTarget.h"
 #include "d3d/ref/TriangleSetup.h"
 
+#include <cstddef>
+
 namespace felvaro::ref {
 
 struct Span {
@@ -31,6 +33,64 @@ inline constexpr DWORD DepthNone = 0;
 // The attribute plane's value at (x, y) given as offsets from the setup's origin.
 inline float PlaneAt(const AttributePlane& plane, float dx, float dy) {
     return plane.Origin + plane.Dx * dx + plane.Dy * dy;
+}
+
+// Where a span starts: its rows in the target and its first pixel as offsets from the setup's origin.
+struct SpanStart {
+    DWORD* ColorRow = nullptr;
+    WORD* DepthRow = nullptr; // null for a span without a depth test (the target may have no depth)
+    float Dx = 0.0f;
+    float Dy = 0.0f;
+};
+
+inline SpanStart StartSpan(const RenderTarget& target, const TriangleSetup& setup, const Span& span,
+                           bool depthTested) {
+    SpanStart start;
+    start.ColorRow = target.Color + static_cast<size_t>(span.Y) * target.ColorPitch;
+    if (depthTested) {
+        start.DepthRow = target.Depth + static_cast<size_t>(span.Y) * target.DepthPitch;
+    }
+    start.Dx = static_cast<float>(span.FirstX) - setup.OriginX;
+    start.Dy = static_cast<float>(span.Y) - setup.OriginY;
+    return start;
+}
+
+// A span implementation is a class template Kernel<Func, Write, Mode> with a static Draw of the
+// SpanFunction type, compiled for every depth function (and DepthNone), depth write on or off, and
+// colour mode it handles.
+template <template <DWORD, bool, PixelColorMode> class Kernel, PixelColorMode Mode, DWORD Func>
+SpanFunction ChooseDepthWrite(bool write) {
+    return write ? &Kernel<Func, true, Mode>::Draw : &Kernel<Func, false, Mode>::Draw;
+}
+
+// The kernel's Draw for a depth function (DepthNone, or one that is not known: no test) and write flag.
+template <template <DWORD, bool, PixelColorMode> class Kernel, PixelColorMode Mode>
+SpanFunction ChooseDepthVariant(DWORD func, bool write) {
+    switch (func) {
+    case D3DCMP_NEVER:
+        return ChooseDepthWrite<Kernel, Mode, D3DCMP_NEVER>(write);
+    case D3DCMP_LESS:
+        return ChooseDepthWrite<Kernel, Mode, D3DCMP_LESS>(write);
+    case D3DCMP_EQUAL:
+        return ChooseDepthWrite<Kernel, Mode, D3DCMP_EQUAL>(write);
+    case D3DCMP_LESSEQUAL:
+        return ChooseDepthWrite<Kernel, Mode, D3DCMP_LESSEQUAL>(write);
+    case D3DCMP_GREATER:
+        return ChooseDepthWrite<Kernel, Mode, D3DCMP_GREATER>(write);
+    case D3DCMP_NOTEQUAL:
+        return ChooseDepthWrite<Kernel, Mode, D3DCMP_NOTEQUAL>(write);
+    case D3DCMP_GREATEREQUAL:
+        return ChooseDepthWrite<Kernel, Mode, D3DCMP_GREATEREQUAL>(write);
+    case D3DCMP_ALWAYS:
+        return ChooseDepthWrite<Kernel, Mode, D3DCMP_ALWAYS>(write);
+    default:
+        return &Kernel<DepthNone, false, Mode>::Draw;
+    }
+}
+
+// The depth function a snapshot's spans are chosen by: DepthNone when it does not test depth.
+inline DWORD SpanDepthFunc(const RasterSnapshot& snapshot) {
+    return snapshot.DepthTest ? snapshot.DepthFunc : DepthNone;
 }
 
 } // namespace felvaro::ref

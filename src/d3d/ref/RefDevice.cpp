@@ -76,6 +76,15 @@ auto FindTransform(State* state, D3DTRANSFORMSTATETYPE type) -> decltype(&state-
     }
 }
 
+// A state value handed out to the caller; D3DERR_INVALIDCALL for a null out-pointer.
+template <typename Value> HRESULT CopyOut(const Value& value, Value* out) {
+    if (out == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    *out = value;
+    return D3D_OK;
+}
+
 // Smallest and largest of count indices.
 void IndexRange(const BYTE* indices, UINT indexSize, UINT count, UINT* smallest, UINT* largest) {
     UINT low = 0xFFFFFFFFu;
@@ -178,18 +187,6 @@ bool CRefDevice::IsLost() {
     return m_lost;
 }
 
-ULONG CRefDevice::AddRef() {
-    return ++m_referenceCount;
-}
-
-ULONG CRefDevice::Release() {
-    const ULONG count = --m_referenceCount;
-    if (count == 0) {
-        delete this;
-    }
-    return count;
-}
-
 HRESULT CRefDevice::TestCooperativeLevel() {
     if (!IsDisplayAvailable()) {
         m_lost = true;
@@ -264,30 +261,12 @@ HRESULT CRefDevice::Present(const RECT* sourceRect, const RECT* destRect, HWND d
 
 HRESULT CRefDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                        IDirect3DVertexBuffer8** vertexBuffer) {
-    if (vertexBuffer == nullptr) {
-        return D3DERR_INVALIDCALL;
-    }
-    *vertexBuffer = nullptr;
-    CRefVertexBuffer* buffer = nullptr;
-    const HRESULT result = CRefVertexBuffer::Create(this, length, usage, fvf, pool, &buffer);
-    if (result == D3D_OK) {
-        *vertexBuffer = buffer;
-    }
-    return result;
+    return CRefVertexBuffer::Create(this, length, usage, fvf, pool, vertexBuffer);
 }
 
 HRESULT CRefDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                       IDirect3DIndexBuffer8** indexBuffer) {
-    if (indexBuffer == nullptr) {
-        return D3DERR_INVALIDCALL;
-    }
-    *indexBuffer = nullptr;
-    CRefIndexBuffer* buffer = nullptr;
-    const HRESULT result = CRefIndexBuffer::Create(this, length, usage, format, pool, &buffer);
-    if (result == D3D_OK) {
-        *indexBuffer = buffer;
-    }
-    return result;
+    return CRefIndexBuffer::Create(this, length, usage, format, pool, indexBuffer);
 }
 
 HRESULT CRefDevice::BeginScene() {
@@ -352,11 +331,7 @@ HRESULT CRefDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* m
 
 HRESULT CRefDevice::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
     const D3DMATRIX* transform = FindTransform(&m_state, state);
-    if (transform == nullptr || matrix == nullptr) {
-        return D3DERR_INVALIDCALL;
-    }
-    *matrix = *transform;
-    return D3D_OK;
+    return transform != nullptr ? CopyOut(*transform, matrix) : D3DERR_INVALIDCALL;
 }
 
 HRESULT CRefDevice::SetViewport(const D3DVIEWPORT8* viewport) {
@@ -375,11 +350,7 @@ HRESULT CRefDevice::SetViewport(const D3DVIEWPORT8* viewport) {
 }
 
 HRESULT CRefDevice::GetViewport(D3DVIEWPORT8* viewport) {
-    if (viewport == nullptr) {
-        return D3DERR_INVALIDCALL;
-    }
-    *viewport = m_state.Viewport;
-    return D3D_OK;
+    return CopyOut(m_state.Viewport, viewport);
 }
 
 HRESULT CRefDevice::SetMaterial(const D3DMATERIAL8* material) {
@@ -392,11 +363,7 @@ HRESULT CRefDevice::SetMaterial(const D3DMATERIAL8* material) {
 }
 
 HRESULT CRefDevice::GetMaterial(D3DMATERIAL8* material) {
-    if (material == nullptr) {
-        return D3DERR_INVALIDCALL;
-    }
-    *material = m_state.Material;
-    return D3D_OK;
+    return CopyOut(m_state.Material, material);
 }
 
 HRESULT CRefDevice::SetLight(DWORD index, const D3DLIGHT8* light) {
@@ -446,11 +413,7 @@ HRESULT CRefDevice::SetVertexShader(DWORD handle) {
 }
 
 HRESULT CRefDevice::GetVertexShader(DWORD* handle) {
-    if (handle == nullptr) {
-        return D3DERR_INVALIDCALL;
-    }
-    *handle = m_state.VertexShader;
-    return D3D_OK;
+    return CopyOut(m_state.VertexShader, handle);
 }
 
 HRESULT CRefDevice::SetStreamSource(UINT streamNumber, IDirect3DVertexBuffer8* streamData, UINT stride) {
@@ -490,7 +453,7 @@ void CRefDevice::OnBufferCreated(D3DPOOL pool) {
     m_defaultPoolBuffers += pool == D3DPOOL_DEFAULT ? 1 : 0;
 }
 
-void CRefDevice::OnVertexBufferDestroyed(CRefVertexBuffer* buffer, D3DPOOL pool) {
+void CRefDevice::OnBufferDestroyed(const CRefVertexBuffer* buffer, D3DPOOL pool) {
     m_defaultPoolBuffers -= pool == D3DPOOL_DEFAULT ? 1 : 0;
     if (m_state.StreamSource == buffer) {
         m_state.StreamSource = nullptr;
@@ -498,7 +461,7 @@ void CRefDevice::OnVertexBufferDestroyed(CRefVertexBuffer* buffer, D3DPOOL pool)
     }
 }
 
-void CRefDevice::OnIndexBufferDestroyed(CRefIndexBuffer* buffer, D3DPOOL pool) {
+void CRefDevice::OnBufferDestroyed(const CRefIndexBuffer* buffer, D3DPOOL pool) {
     m_defaultPoolBuffers -= pool == D3DPOOL_DEFAULT ? 1 : 0;
     if (m_state.Indices == buffer) {
         m_state.Indices = nullptr;

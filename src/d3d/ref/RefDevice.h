@@ -3,6 +3,7 @@
 // device orchestrates the pipeline stages; each stage is a function of a state snapshot and its input.
 #pragma once
 
+#include "d3d/ReferenceCounted.h"
 #include "d3d/d3d8.h"
 #include "d3d/ref/DeviceState.h"
 #include "d3d/ref/FrameBuffers.h"
@@ -26,11 +27,8 @@ class CRefIndexBuffer;
 HRESULT CreateRefDevice(IDirect3D8* direct3D, HWND focusWindow, DWORD behaviorFlags,
                         D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice8** device);
 
-class CRefDevice final : public IDirect3DDevice8 {
+class CRefDevice final : public ReferenceCounted<IDirect3DDevice8> {
 public:
-    ULONG AddRef() override;
-    ULONG Release() override;
-
     HRESULT TestCooperativeLevel() override;
     HRESULT GetDirect3D(IDirect3D8** direct3D) override;
     HRESULT GetDeviceCaps(D3DCAPS8* caps) override;
@@ -70,8 +68,8 @@ public:
 
     // Book-keeping of the buffers this device made; a destroyed buffer is unbound.
     void OnBufferCreated(D3DPOOL pool);
-    void OnVertexBufferDestroyed(CRefVertexBuffer* buffer, D3DPOOL pool);
-    void OnIndexBufferDestroyed(CRefIndexBuffer* buffer, D3DPOOL pool);
+    void OnBufferDestroyed(const CRefVertexBuffer* buffer, D3DPOOL pool);
+    void OnBufferDestroyed(const CRefIndexBuffer* buffer, D3DPOOL pool);
 
     // The back buffer as drawn so far, for tests and tools that read pixels without presenting.
     RenderTarget BackBuffer() const { return m_frameBuffers.Target(); }
@@ -109,7 +107,6 @@ private:
     void RasterStage(WorkerPool* workers, UINT triangleCount, const Triangle* triangles);
     void EnsureCapacity(UINT vertexCount, UINT triangleCount);
 
-    ULONG m_referenceCount = 1;
     IDirect3D8* m_direct3D;
     HWND m_focusWindow;
     HWND m_window = nullptr;

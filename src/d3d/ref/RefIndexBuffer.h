@@ -2,40 +2,28 @@
 #pragma once
 
 #include "d3d/d3d8.h"
-#include "d3d/ref/BufferStorage.h"
+#include "d3d/ref/RefBuffer.h"
 
 namespace felvaro::ref {
 
-class CRefDevice;
+class CRefIndexBuffer;
+extern template class RefBuffer<IDirect3DIndexBuffer8, CRefIndexBuffer, D3DFORMAT>;
 
-class CRefIndexBuffer final : public IDirect3DIndexBuffer8 {
+class CRefIndexBuffer final : public RefBuffer<IDirect3DIndexBuffer8, CRefIndexBuffer, D3DFORMAT> {
 public:
-    // Checks the parameters and makes a buffer with one reference, which holds one on device.
-    static HRESULT Create(CRefDevice* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                          CRefIndexBuffer** buffer);
-
-    ULONG AddRef() override;
-    ULONG Release() override;
-    HRESULT GetDevice(IDirect3DDevice8** device) override;
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_INDEXBUFFER; }
-    HRESULT Lock(UINT offsetToLock, UINT sizeToLock, BYTE** data, DWORD flags) override;
-    HRESULT Unlock() override;
     HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
 
-    const BufferStorage& Storage() const { return m_storage; }
-    CRefDevice* Device() const { return m_device; }
-    UINT IndexSize() const { return m_format == D3DFMT_INDEX32 ? 4 : 2; }
+    UINT IndexSize() const { return BufferFormat() == D3DFMT_INDEX32 ? 4 : 2; }
 
 private:
+    friend RefBuffer;
+
+    // D3DFMT_INDEX16 or D3DFMT_INDEX32, and room for at least one index.
+    static HRESULT ValidateFormat(UINT length, D3DFORMAT format);
+
     CRefIndexBuffer(CRefDevice* device, DWORD usage, D3DFORMAT format, D3DPOOL pool);
     ~CRefIndexBuffer() override;
-
-    ULONG m_referenceCount = 1;
-    CRefDevice* m_device;
-    DWORD m_usage;
-    D3DFORMAT m_format;
-    D3DPOOL m_pool;
-    BufferStorage m_storage;
 };
 
 } // namespace felvaro::ref

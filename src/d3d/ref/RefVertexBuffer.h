@@ -2,39 +2,26 @@
 #pragma once
 
 #include "d3d/d3d8.h"
-#include "d3d/ref/BufferStorage.h"
+#include "d3d/ref/RefBuffer.h"
 
 namespace felvaro::ref {
 
-class CRefDevice;
+class CRefVertexBuffer;
+extern template class RefBuffer<IDirect3DVertexBuffer8, CRefVertexBuffer, DWORD>;
 
-class CRefVertexBuffer final : public IDirect3DVertexBuffer8 {
+// The format is a flexible vertex format code, or 0 for a buffer of untyped vertices.
+class CRefVertexBuffer final : public RefBuffer<IDirect3DVertexBuffer8, CRefVertexBuffer, DWORD> {
 public:
-    // Checks the parameters and makes a buffer with one reference, which holds one on device.
-    static HRESULT Create(CRefDevice* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
-                          CRefVertexBuffer** buffer);
-
-    ULONG AddRef() override;
-    ULONG Release() override;
-    HRESULT GetDevice(IDirect3DDevice8** device) override;
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
-    HRESULT Lock(UINT offsetToLock, UINT sizeToLock, BYTE** data, DWORD flags) override;
-    HRESULT Unlock() override;
     HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
 
-    const BufferStorage& Storage() const { return m_storage; }
-    CRefDevice* Device() const { return m_device; }
-
 private:
+    friend RefBuffer;
+
+    static HRESULT ValidateFormat(UINT length, DWORD fvf);
+
     CRefVertexBuffer(CRefDevice* device, DWORD usage, DWORD fvf, D3DPOOL pool);
     ~CRefVertexBuffer() override;
-
-    ULONG m_referenceCount = 1;
-    CRefDevice* m_device;
-    DWORD m_usage;
-    DWORD m_fvf;
-    D3DPOOL m_pool;
-    BufferStorage m_storage;
 };
 
 } // namespace felvaro::ref

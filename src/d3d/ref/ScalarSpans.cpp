@@ -4,35 +4,15 @@ namespace felvaro::ref {
 
 namespace {
 
-template <DWORD Func> bool PassesDepth(WORD incoming, WORD stored) {
-    switch (Func) {
-    case D3DCMP_NEVER:
-        return false;
-    case D3DCMP_LESS:
-        return incoming < stored;
-    case D3DCMP_EQUAL:
-        return incoming == stored;
-    case D3DCMP_LESSEQUAL:
-        return incoming <= stored;
-    case D3DCMP_GREATER:
-        return incoming > stored;
-    case D3DCMP_NOTEQUAL:
-        return incoming != stored;
-    case D3DCMP_GREATEREQUAL:
-        return incoming >= stored;
-    default: // D3DCMP_ALWAYS and DepthNone
-        return true;
-    }
-}
+template <DWORD Func, bool Write, PixelColorMode Mode> struct ScalarSpan {
+    static void Draw(const RasterSnapshot& snapshot, const RenderTarget& target, const TriangleSetup& setup,
+                     const Span& span);
+};
 
 template <DWORD Func, bool Write, PixelColorMode Mode>
-void DrawSpan(const RasterSnapshot& snapshot, const RenderTarget& target, const TriangleSetup& setup,
-              const Span& span) {
-    DWORD* colorRow = target.Color + static_cast<size_t>(span.Y) * target.ColorPitch;
-    WORD* depthRow =
-        Func == DepthNone ? nullptr : target.Depth + static_cast<size_t>(span.Y) * target.DepthPitch;
-    const float dx = static_cast<float>(span.FirstX) - setup.OriginX;
-    const float dy = static_cast<float>(span.Y) - setup.OriginY;
+void ScalarSpan<Func, Write, Mode>::Draw(const RasterSnapshot& snapshot, const RenderTarget& target,
+                                         const TriangleSetup& setup, const Span& span) {
+    const auto [colorRow, depthRow, dx, dy] = StartSpan(target, setup, span, Func != DepthNone);
     const float depthStart = PlaneAt(setup.Depth, dx, dy);
     float invWStart = 0.0f;
     float diffuseStart[3] = {};
@@ -50,7 +30,7 @@ void DrawSpan(const RasterSnapshot& snapshot, const RenderTarget& target, const 
         const float step = static_cast<float>(x - span.FirstX);
         if constexpr (Func != DepthNone) {
             const WORD depth = QuantizeDepth(depthStart + setup.Depth.Dx * step);
-            if (!PassesDepth<Func>(depth, depthRow[x])) {
+            if (!PassesDepth(Func, depth, depthRow[x])) {
                 continue;
             }
             if constexpr (Write) {
@@ -76,40 +56,17 @@ void DrawSpan(const RasterSnapshot& snapshot, const RenderTarget& target, const 
     }
 }
 
-template <PixelColorMode Mode> SpanFunction ChooseSpanFunction(DWORD func, bool write) {
-    switch (func) {
-    case D3DCMP_NEVER:
-        return write ? DrawSpan<D3DCMP_NEVER, true, Mode> : DrawSpan<D3DCMP_NEVER, false, Mode>;
-    case D3DCMP_LESS:
-        return write ? DrawSpan<D3DCMP_LESS, true, Mode> : DrawSpan<D3DCMP_LESS, false, Mode>;
-    case D3DCMP_EQUAL:
-        return write ? DrawSpan<D3DCMP_EQUAL, true, Mode> : DrawSpan<D3DCMP_EQUAL, false, Mode>;
-    case D3DCMP_LESSEQUAL:
-        return write ? DrawSpan<D3DCMP_LESSEQUAL, true, Mode> : DrawSpan<D3DCMP_LESSEQUAL, false, Mode>;
-    case D3DCMP_GREATER:
-        return write ? DrawSpan<D3DCMP_GREATER, true, Mode> : DrawSpan<D3DCMP_GREATER, false, Mode>;
-    case D3DCMP_NOTEQUAL:
-        return write ? DrawSpan<D3DCMP_NOTEQUAL, true, Mode> : DrawSpan<D3DCMP_NOTEQUAL, false, Mode>;
-    case D3DCMP_GREATEREQUAL:
-        return write ? DrawSpan<D3DCMP_GREATEREQUAL, true, Mode> : DrawSpan<D3DCMP_GREATEREQUAL, false, Mode>;
-    case D3DCMP_ALWAYS:
-        return write ? DrawSpan<D3DCMP_ALWAYS, true, Mode> : DrawSpan<D3DCMP_ALWAYS, false, Mode>;
-    default:
-        return DrawSpan<DepthNone, false, Mode>;
-    }
-}
-
 } // namespace
 
 SpanFunction ChooseScalarSpanFunction(const RasterSnapshot& snapshot) {
-    const DWORD func = snapshot.DepthTest ? snapshot.DepthFunc : DepthNone;
+    const DWORD func = SpanDepthFunc(snapshot);
     switch (snapshot.ColorMode) {
     case PixelColorMode::Constant:
-        return ChooseSpanFunction<PixelColorMode::Constant>(func, snapshot.DepthWrite);
+        return ChooseDepthVariant<ScalarSpan, PixelColorMode::Constant>(func, snapshot.DepthWrite);
     case PixelColorMode::Interpolated:
-        return ChooseSpanFunction<PixelColorMode::Interpolated>(func, snapshot.DepthWrite);
+        return ChooseDepthVariant<ScalarSpan, PixelColorMode::Interpolated>(func, snapshot.DepthWrite);
     default:
-        return ChooseSpanFunction<PixelColorMode::Combined>(func, snapshot.DepthWrite);
+        return ChooseDepthVariant<ScalarSpan, PixelColorMode::Combined>(func, snapshot.DepthWrite);
     }
 }
 

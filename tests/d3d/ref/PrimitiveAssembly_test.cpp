@@ -2,11 +2,12 @@
 // non-finite triangles.
 #include "d3d/ref/PrimitiveAssembly.h"
 
+#include "CullCases.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-#include <string>
 #include <vector>
 
 namespace felvaro::test {
@@ -43,18 +44,8 @@ const std::vector<ClipVertex> CounterClockwise = {AtClip(-0.5f, -0.5f), AtClip(0
 const std::vector<ClipVertex> Clockwise = {AtClip(-0.5f, -0.5f), AtClip(-0.5f, 0.5f), AtClip(0.5f, -0.5f)};
 
 TEST(PrimitiveAssembly, CullsEachWindingUnderEachCullMode) {
-    struct Case {
-        DWORD CullMode;
-        bool Clockwise;
-        bool Kept;
-    };
-    const Case cases[] = {
-        {D3DCULL_CCW, true, true}, {D3DCULL_CCW, false, false}, {D3DCULL_CW, true, false},
-        {D3DCULL_CW, false, true}, {D3DCULL_NONE, true, true},  {D3DCULL_NONE, false, true},
-    };
-    for (const Case& testCase : cases) {
-        SCOPED_TRACE("cull " + std::to_string(testCase.CullMode) +
-                     (testCase.Clockwise ? " clockwise" : " ccw"));
+    for (const CullCase& testCase : CullCases) {
+        SCOPED_TRACE(CullCaseName(testCase));
         const auto kept = Assemble(D3DPT_TRIANGLELIST, 1, testCase.Clockwise ? Clockwise : CounterClockwise,
                                    testCase.CullMode);
         EXPECT_EQ(kept.size(), testCase.Kept ? 1u : 0u);

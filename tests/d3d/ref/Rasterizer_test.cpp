@@ -1,6 +1,7 @@
 // Coverage (the top-left fill rule), depth and colour interpolation of the rasterizer, on a 16x16 target.
 #include "d3d/ref/Rasterizer.h"
 
+#include "CullCases.h"
 #include "RasterFixture.h"
 
 #include <gtest/gtest.h>
@@ -207,18 +208,8 @@ TEST(Rasterizer, ScissorKeepsPixelsInsideTheViewport) {
 }
 
 TEST(Rasterizer, CullModeDropsTheMatchingScreenWinding) {
-    struct Case {
-        DWORD CullMode;
-        bool Clockwise;
-        bool Drawn;
-    };
-    const Case cases[] = {
-        {D3DCULL_CCW, true, true}, {D3DCULL_CCW, false, false}, {D3DCULL_CW, true, false},
-        {D3DCULL_CW, false, true}, {D3DCULL_NONE, true, true},  {D3DCULL_NONE, false, true},
-    };
-    for (const Case& testCase : cases) {
-        SCOPED_TRACE("cull " + std::to_string(testCase.CullMode) +
-                     (testCase.Clockwise ? " clockwise" : " ccw"));
+    for (const CullCase& testCase : CullCases) {
+        SCOPED_TRACE(CullCaseName(testCase));
         SmallTarget target;
         RasterSnapshot snapshot = PlainSnapshot();
         snapshot.CullMode = testCase.CullMode;
@@ -229,7 +220,7 @@ TEST(Rasterizer, CullModeDropsTheMatchingScreenWinding) {
         } else {
             DrawTriangle(snapshot, target, a, c, b);
         }
-        EXPECT_EQ(target.Pixel(3, 3) != 0, testCase.Drawn);
+        EXPECT_EQ(target.Pixel(3, 3) != 0, testCase.Kept);
     }
 }
 

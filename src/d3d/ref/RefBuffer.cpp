@@ -1,0 +1,76 @@
+#include "d3d/ref/RefBuffer.h"
+
+#include "d3d/ref/RefDevice.h"
+#include "d3d/ref/RefIndexBuffer.h"
+#include "d3d/ref/RefVertexBuffer.h"
+
+#include <new>
+
+namespace felvaro::ref {
+
+template <typename Interface, typename Derived, typename Format>
+HRESULT RefBuffer<Interface, Derived, Format>::Create(CRefDevice* device, UINT length, DWORD usage,
+                                                      Format format, D3DPOOL pool, Interface** buffer) {
+    if (buffer == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    *buffer = nullptr;
+    HRESULT result = ValidateBufferParameters(length, usage, pool);
+    if (result != D3D_OK) {
+        return result;
+    }
+    result = Derived::ValidateFormat(length, format);
+    if (result != D3D_OK) {
+        return result;
+    }
+    Derived* created = new (std::nothrow) Derived(device, usage, format, pool);
+    if (created == nullptr) {
+        return E_OUTOFMEMORY;
+    }
+    result = static_cast<RefBuffer*>(created)->m_storage.Allocate(length);
+    if (result != D3D_OK) {
+        created->Release();
+        return result;
+    }
+    *buffer = created;
+    return D3D_OK;
+}
+
+template <typename Interface, typename Derived, typename Format>
+RefBuffer<Interface, Derived, Format>::RefBuffer(CRefDevice* device, DWORD usage, Format format, D3DPOOL pool)
+    : m_device(device), m_usage(usage), m_format(format), m_pool(pool) {
+    m_device->AddRef();
+    m_device->OnBufferCreated(pool);
+}
+
+// The derived destructor has already told the device; the device may go with this last reference.
+template <typename Interface, typename Derived, typename Format>
+RefBuffer<Interface, Derived, Format>::~RefBuffer() {
+    m_device->Release();
+}
+
+template <typename Interface, typename Derived, typename Format>
+HRESULT RefBuffer<Interface, Derived, Format>::GetDevice(IDirect3DDevice8** device) {
+    if (device == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    m_device->AddRef();
+    *device = m_device;
+    return D3D_OK;
+}
+
+template <typename Interface, typename Derived, typename Format>
+HRESULT RefBuffer<Interface, Derived, Format>::Lock(UINT offsetToLock, UINT sizeToLock, BYTE** data,
+                                                    DWORD flags) {
+    return m_storage.Lock(offsetToLock, sizeToLock, data, flags, m_usage);
+}
+
+template <typename Interface, typename Derived, typename Format>
+HRESULT RefBuffer<Interface, Derived, Format>::Unlock() {
+    return m_storage.Unlock();
+}
+
+template class RefBuffer<IDirect3DVertexBuffer8, CRefVertexBuffer, DWORD>;
+template class RefBuffer<IDirect3DIndexBuffer8, CRefIndexBuffer, D3DFORMAT>;
+
+} // namespace felvaro::ref
