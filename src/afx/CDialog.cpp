@@ -27,7 +27,18 @@ INT_PTR CALLBACK AfxDlgProc(HWND hWnd, UINT message, WPARAM, LPARAM lParam) {
     // From now on the dialog's messages go through AfxWndProc; the dialog manager's own procedure is
     // the default procedure.
     pDialog->SubclassWindow(hWnd);
-    return pDialog->OnInitDialog();
+    RECT placed{};
+    ::GetWindowRect(hWnd, &placed);
+    const BOOL bResult = pDialog->OnInitDialog();
+    // As the framework does: a dialog that OnInitDialog did not move, and whose template does not ask for
+    // absolute placement, is centred over its owner.
+    RECT now{};
+    ::GetWindowRect(hWnd, &now);
+    const bool bMoved = now.left != placed.left || now.top != placed.top;
+    if (!bMoved && (::GetWindowLongPtr(hWnd, GWL_STYLE) & DS_ABSALIGN) == 0) {
+        pDialog->CenterWindow();
+    }
+    return bResult;
 }
 
 INT_PTR CDialog::DoModal() {

@@ -279,6 +279,31 @@ void CWnd::MoveWindow(LPCRECT lpRect, BOOL bRepaint) {
                bRepaint);
 }
 
+void CWnd::CenterWindow(CWnd* pAlternateOwner) {
+    HWND hWndOwner = pAlternateOwner != nullptr ? pAlternateOwner->m_hWnd : ::GetParent(m_hWnd);
+    RECT area{};
+    if (hWndOwner != nullptr) {
+        ::GetWindowRect(hWndOwner, &area);
+    } else {
+        DISPLAYMODEINFO mode{};
+        if (!::GetScreenDisplayMode(0, &mode)) {
+            return;
+        }
+        area = RECT{0, 0, static_cast<LONG>(mode.Width), static_cast<LONG>(mode.Height)};
+    }
+    RECT window{};
+    ::GetWindowRect(m_hWnd, &window);
+    const LONG widthPx = window.right - window.left;
+    const LONG heightPx = window.bottom - window.top;
+    POINT topLeft{area.left + (area.right - area.left - widthPx) / 2,
+                  area.top + (area.bottom - area.top - heightPx) / 2};
+    // A dialog is placed in screen coordinates; a child relative to its parent's client area.
+    if ((::GetWindowLongPtr(m_hWnd, GWL_STYLE) & WS_CHILD) != 0) {
+        ::ScreenToClient(::GetParent(m_hWnd), &topLeft);
+    }
+    ::SetWindowPos(m_hWnd, nullptr, topLeft.x, topLeft.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 BOOL CWnd::ShowWindow(int nCmdShow) {
     return ::ShowWindow(m_hWnd, nCmdShow);
 }

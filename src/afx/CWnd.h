@@ -59,6 +59,8 @@ public:
     void ValidateRect(LPCRECT lpRect);
     void UpdateWindow();
     void GetClientRect(LPRECT lpRect) const;
+    // Centres the window over its owner (or the given window), or over the screen when it has none.
+    void CenterWindow(CWnd* pAlternateOwner = nullptr);
     void GetWindowRect(LPRECT lpRect) const;
     void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);
     void MoveWindow(LPCRECT lpRect, BOOL bRepaint = TRUE);

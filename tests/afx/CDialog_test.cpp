@@ -76,3 +76,26 @@ TEST_F(CDialogTemplateTest, DialogWithoutTemplateCannotBeShown) {
 }
 
 } // namespace
+
+namespace {
+
+using CDialogPlacementTest = AfxFixture;
+
+// A dialog whose OnInitDialog leaves it where its template put it opens centred over its owner.
+TEST_F(CDialogPlacementTest, OpensCentredOverItsOwner) {
+    ASSERT_TRUE(StartApp());
+    RECT owner{};
+    ASSERT_TRUE(GetWindowRect(Frame()->m_hWnd, &owner));
+    RECT placed{};
+    Host().AnswerDialogWith([&](HWND hDialog) { GetWindowRect(hDialog, &placed); });
+    Host().AnswerDialog(IDOK);
+    CTestDialog dialog;
+    dialog.DoModal();
+    const LONG ownerCentreX = (owner.left + owner.right) / 2;
+    const LONG ownerCentreY = (owner.top + owner.bottom) / 2;
+    EXPECT_GT(placed.right - placed.left, 0);
+    EXPECT_NEAR((placed.left + placed.right) / 2, ownerCentreX, 1);
+    EXPECT_NEAR((placed.top + placed.bottom) / 2, ownerCentreY, 1);
+}
+
+} // namespace
