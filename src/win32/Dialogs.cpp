@@ -118,11 +118,11 @@ RECT DialogRect(LPCDLGTEMPLATE dialogTemplate, HWND owner, SIZE baseUnits) {
 }
 
 const DLGTEMPLATE* FindDialogTemplate(HINSTANCE instance, LPCSTR templateName) {
-    HRSRC resource = FindResource(instance, templateName, RT_DIALOG);
-    if (resource == nullptr || SizeofResource(instance, resource) < sizeof(DLGTEMPLATE)) {
+    ResourceData resource = FindResourceData(instance, templateName, RT_DIALOG);
+    if (resource.data == nullptr || resource.sizeBytes < sizeof(DLGTEMPLATE)) {
         return nullptr;
     }
-    return static_cast<const DLGTEMPLATE*>(LockResource(LoadResource(instance, resource)));
+    return static_cast<const DLGTEMPLATE*>(resource.data);
 }
 
 } // namespace

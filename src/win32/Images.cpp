@@ -231,13 +231,13 @@ bool DecodeIconImage(const IconEntry& entry, Image* image) {
 }
 
 HICON LoadIconSized(HINSTANCE instance, LPCSTR name, int width, int height) {
-    HRSRC resource = FindResource(instance, name, RT_GROUP_ICON);
-    if (resource == nullptr) {
+    ResourceData resource = FindResourceData(instance, name, RT_GROUP_ICON);
+    if (resource.data == nullptr) {
         return nullptr;
     }
-    auto data = static_cast<const BYTE*>(LockResource(LoadResource(instance, resource)));
     Image image;
-    if (!DecodeIconGroup(data, SizeofResource(instance, resource), width, height, &image)) {
+    if (!DecodeIconGroup(static_cast<const BYTE*>(resource.data), resource.sizeBytes, width, height,
+                         &image)) {
         SetLastError(ERROR_INVALID_DATA);
         return nullptr;
     }
@@ -312,12 +312,11 @@ HBITMAP CreateBitmapFromDib(const void* dib, DWORD sizeBytes) {
 }
 
 HBITMAP LoadBitmap(HINSTANCE instance, LPCSTR bitmapName) {
-    HRSRC resource = FindResource(instance, bitmapName, RT_BITMAP);
-    if (resource == nullptr) {
+    ResourceData resource = FindResourceData(instance, bitmapName, RT_BITMAP);
+    if (resource.data == nullptr) {
         return nullptr;
     }
-    return CreateBitmapFromDib(LockResource(LoadResource(instance, resource)),
-                               SizeofResource(instance, resource));
+    return CreateBitmapFromDib(resource.data, resource.sizeBytes);
 }
 
 int GetObject(HGDIOBJ object, int bufferSize, LPVOID buffer) {

@@ -114,13 +114,11 @@ HACCEL CreateAcceleratorTable(const ACCEL* entries, int count) {
 }
 
 HACCEL LoadAccelerators(HINSTANCE instance, LPCSTR tableName) {
-    HRSRC resource = FindResource(instance, tableName, RT_ACCELERATOR);
-    if (resource == nullptr) {
+    auto entries = FindResourceEntries<ACCEL>(instance, tableName, RT_ACCELERATOR);
+    if (entries.data() == nullptr) {
         return nullptr;
     }
-    auto entries = static_cast<const ACCEL*>(LockResource(LoadResource(instance, resource)));
-    int count = static_cast<int>(SizeofResource(instance, resource) / sizeof(ACCEL));
-    return CreateAcceleratorTable(entries, count);
+    return CreateAcceleratorTable(entries.data(), static_cast<int>(entries.size()));
 }
 
 BOOL DestroyAcceleratorTable(HACCEL table) {

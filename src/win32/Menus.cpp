@@ -376,11 +376,9 @@ HMENU LoadMenuIndirect(const MENUITEMTEMPLATE* items, UINT count) {
 }
 
 HMENU LoadMenu(HINSTANCE instance, LPCSTR menuName) {
-    HRSRC resource = FindResource(instance, menuName, RT_MENU);
-    if (resource == nullptr) {
+    auto items = FindResourceEntries<MENUITEMTEMPLATE>(instance, menuName, RT_MENU);
+    if (items.data() == nullptr) {
         return nullptr;
     }
-    auto items = static_cast<const MENUITEMTEMPLATE*>(LockResource(LoadResource(instance, resource)));
-    auto count = static_cast<UINT>(SizeofResource(instance, resource) / sizeof(MENUITEMTEMPLATE));
-    return LoadMenuIndirect(items, count);
+    return LoadMenuIndirect(items.data(), static_cast<UINT>(items.size()));
 }

@@ -103,6 +103,14 @@ DWORD SizeofResource(HMODULE /*module*/, HRSRC resource) {
     return entry == nullptr ? 0 : entry->size;
 }
 
+ResourceData win32::FindResourceData(HINSTANCE instance, LPCSTR name, LPCSTR type) {
+    HRSRC resource = FindResource(instance, name, type);
+    if (resource == nullptr) {
+        return {};
+    }
+    return {LockResource(LoadResource(instance, resource)), SizeofResource(instance, resource)};
+}
+
 int LoadString(HINSTANCE /*instance*/, UINT id, LPSTR buffer, int bufferMax) {
     if (buffer == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);

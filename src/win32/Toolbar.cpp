@@ -75,6 +75,13 @@ void Changed(HWND hWnd) {
     NotifyHost(hWnd, WindowChange::Toolbar);
 }
 
+// Buttons came or went or changed size: the host shows the bar again and its frame places the bars anew.
+LRESULT ExtentChanged(HWND hWnd) {
+    Changed(hWnd);
+    LayoutFrameIfNeeded(GetParent(hWnd));
+    return TRUE;
+}
+
 // The strip gets the new images appended; a bitmap taller or shorter than the image size is cut or
 // padded with transparent rows.
 int AppendImages(ToolbarData& data, const Image& bitmap, int count) {
@@ -236,9 +243,7 @@ LRESULT ListMessage(HWND hWnd, ToolbarData& data, UINT message, WPARAM wParam, L
     default:
         return 0;
     }
-    Changed(hWnd);
-    LayoutFrameIfNeeded(GetParent(hWnd));
-    return TRUE;
+    return ExtentChanged(hWnd);
 }
 
 LRESULT GeometryMessage(HWND hWnd, Window& window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -273,9 +278,7 @@ LRESULT GeometryMessage(HWND hWnd, Window& window, UINT message, WPARAM wParam, 
     default:
         return 0;
     }
-    Changed(hWnd);
-    LayoutFrameIfNeeded(GetParent(hWnd));
-    return TRUE;
+    return ExtentChanged(hWnd);
 }
 
 } // namespace

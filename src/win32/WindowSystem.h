@@ -9,6 +9,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,20 @@ std::string ToLower(std::string text);
 void CopyText(const std::string& text, LPSTR buffer, int maxCount); // truncating, always terminated
 bool IsSameResourceName(LPCSTR a, LPCSTR b);
 std::string ResourceNameText(LPCSTR name); // "#128" or the lower-case name
+
+// Resources (Resources.cpp). A resource's data and size, as FindResource, LoadResource, LockResource and
+// SizeofResource give them; data NULL (and the last error set) when there is no such resource.
+struct ResourceData {
+    const void* data = nullptr;
+    DWORD sizeBytes = 0;
+};
+ResourceData FindResourceData(HINSTANCE instance, LPCSTR name, LPCSTR type);
+// The same as an array of whole entries (a partial entry at the end does not count).
+template <typename Entry>
+std::span<const Entry> FindResourceEntries(HINSTANCE instance, LPCSTR name, LPCSTR type) {
+    ResourceData resource = FindResourceData(instance, name, type);
+    return {static_cast<const Entry*>(resource.data), resource.sizeBytes / sizeof(Entry)};
+}
 
 // Windows (Windows.cpp). Moves or resizes a window as SetWindowPos does: WM_SIZE/WM_MOVE, invalid
 // areas, the host told (unless the host itself reported the change), a frame laid out again.

@@ -1,12 +1,9 @@
 // Bars along the edges of a frame and the client window in the rest.
-#include "support/HeadlessFixture.h"
-
-#include <gmock/gmock.h>
-
-using felvaro::test::HeadlessFixture;
-using felvaro::test::TestWindow;
+#include "WindowFixture.h"
 
 namespace {
+
+using namespace felvaro::test;
 
 constexpr int FrameWidth = 200;
 constexpr int FrameHeight = 100;
@@ -17,11 +14,9 @@ protected:
     void SetUp() override {
         HeadlessFixture::SetUp();
         m_hFrame = m_frame.Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, FrameWidth, FrameHeight);
-        m_hClient = m_client.Create(WS_CHILD | WS_VISIBLE, m_hFrame, 0, 0, 0xE900);
-        m_toolbar = CreateWindowEx(0, TOOLBARCLASSNAME, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, m_hFrame,
-                                   reinterpret_cast<HMENU>(0xE800), nullptr, nullptr);
-        m_status = CreateWindowEx(0, STATUSCLASSNAME, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, m_hFrame,
-                                  reinterpret_cast<HMENU>(0xE801), nullptr, nullptr);
+        m_hClient = m_client.Create(WS_CHILD | WS_VISIBLE, m_hFrame, 0, 0, ClientId);
+        m_toolbar = CreateBar(TOOLBARCLASSNAME, m_hFrame, ToolbarId);
+        m_status = CreateBar(STATUSCLASSNAME, m_hFrame, StatusBarId);
         ASSERT_TRUE(SetFrameClientWindow(m_hFrame, m_hClient));
         LRESULT size = SendMessage(m_toolbar, TB_GETBUTTONSIZE, 0, 0);
         m_across = HIWORD(size) + 6; // a horizontal toolbar's height
@@ -144,10 +139,9 @@ TEST_F(FrameCreationTest, BarsMadeInsideCreateArePlacedOnceTheFrameExists) {
     TestWindow client;
     HWND hClient = nullptr;
     frame.On(WM_CREATE, [&](HWND hWnd, UINT, WPARAM, LPARAM) -> LRESULT {
-        hClient = client.Create(WS_CHILD | WS_VISIBLE, hWnd, 0, 0, 0xE900);
+        hClient = client.Create(WS_CHILD | WS_VISIBLE, hWnd, 0, 0, ClientId);
         SetFrameClientWindow(hWnd, hClient);
-        CreateWindowEx(0, STATUSCLASSNAME, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, hWnd, nullptr, nullptr,
-                       nullptr);
+        CreateBar(STATUSCLASSNAME, hWnd, 0);
         return 0;
     });
     frame.Create(WS_OVERLAPPEDWINDOW, nullptr, FrameWidth, FrameHeight);

@@ -1,45 +1,31 @@
 // Accelerator tables and key states.
-#include "support/HeadlessFixture.h"
-
-#include <gmock/gmock.h>
-
-using felvaro::test::HeadlessFixture;
-using felvaro::test::TestWindow;
+#include "WindowFixture.h"
 
 namespace {
 
-constexpr WORD Undo = 57643;
-constexpr WORD Cut = 57635;
-constexpr WORD Copy = 57634;
-constexpr WORD NewFile = 57600;
-constexpr WORD NextPane = 57680;
-constexpr WORD PreviousPane = 57681;
+using namespace felvaro::test;
 
 const ACCEL s_accelerators[] = {
-    {FVIRTKEY | FCONTROL, 'N', NewFile},      {FVIRTKEY | FCONTROL, 'Z', Undo},
-    {FVIRTKEY | FALT, VK_BACK, Undo},         {FVIRTKEY | FSHIFT, VK_DELETE, Cut},
-    {FVIRTKEY | FCONTROL, VK_INSERT, Copy},   {FVIRTKEY, VK_F6, NextPane},
+    {FVIRTKEY | FCONTROL, 'N', FileNew},        {FVIRTKEY | FCONTROL, 'Z', EditUndo},
+    {FVIRTKEY | FALT, VK_BACK, EditUndo},       {FVIRTKEY | FSHIFT, VK_DELETE, EditCut},
+    {FVIRTKEY | FCONTROL, VK_INSERT, EditCopy}, {FVIRTKEY, VK_F6, NextPane},
     {FVIRTKEY | FSHIFT, VK_F6, PreviousPane},
 };
 
 const MENUITEMTEMPLATE s_menu[] = {
     {MF_POPUP | MF_END, 0, "&Edit"},
-    {0, Undo, "&Undo\tCtrl+Z"},
-    {MF_END, Cut, "Cu&t\tCtrl+X"},
+    {0, EditUndo, "&Undo\tCtrl+Z"},
+    {MF_END, EditCut, "Cu&t\tCtrl+X"},
 };
 
-class KeyboardTest : public HeadlessFixture {
+class KeyboardTest : public WindowFixture {
 protected:
     void SetUp() override {
-        HeadlessFixture::SetUp();
+        WindowFixture::SetUp();
         m_table = CreateAcceleratorTable(s_accelerators, sizeof(s_accelerators) / sizeof(s_accelerators[0]));
-        HMENU menu = LoadMenuIndirect(s_menu, 3);
-        m_hWnd = m_window.Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, 64, 48,
-                                 reinterpret_cast<UINT_PTR>(menu));
+        CreateSettled(WS_OVERLAPPEDWINDOW | WS_VISIBLE, LoadMenuIndirect(s_menu, 3));
         Host().SetPumpFilter(
             [this](MSG* msg) { return TranslateAccelerator(m_hWnd, m_table, msg) != 0 ? TRUE : FALSE; });
-        Host().Pump();
-        m_window.ClearMessages();
     }
     std::vector<WORD> Commands() const {
         std::vector<WORD> commands;
@@ -49,8 +35,6 @@ protected:
         }
         return commands;
     }
-    TestWindow m_window;
-    HWND m_hWnd = nullptr;
     HACCEL m_table = nullptr;
 };
 
@@ -63,12 +47,12 @@ struct KeyCase {
 
 TEST_F(KeyboardTest, KeysMatchOnlyWithExactlyTheirModifiers) {
     const KeyCase cases[] = {
-        {"Ctrl+N", 'N', FCONTROL, NewFile},
+        {"Ctrl+N", 'N', FCONTROL, FileNew},
         {"N alone", 'N', 0, 0},
         {"Ctrl+Shift+N", 'N', FCONTROL | FSHIFT, 0},
-        {"Alt+Backspace", VK_BACK, FALT, Undo},
-        {"Shift+Delete", VK_DELETE, FSHIFT, Cut},
-        {"Ctrl+Insert", VK_INSERT, FCONTROL, Copy},
+        {"Alt+Backspace", VK_BACK, FALT, EditUndo},
+        {"Shift+Delete", VK_DELETE, FSHIFT, EditCut},
+        {"Ctrl+Insert", VK_INSERT, FCONTROL, EditCopy},
         {"F6", VK_F6, 0, NextPane},
         {"Shift+F6", VK_F6, FSHIFT, PreviousPane},
         {"Ctrl+F6", VK_F6, FCONTROL, 0},
@@ -88,7 +72,7 @@ TEST_F(KeyboardTest, KeysMatchOnlyWithExactlyTheirModifiers) {
 
 TEST_F(KeyboardTest, AMenuItemIsUpdatedFirstAndAGrayedOneSendsNothing) {
     m_window.On(WM_INITMENUPOPUP, [](HWND, UINT, WPARAM wParam, LPARAM) -> LRESULT {
-        EnableMenuItem(reinterpret_cast<HMENU>(wParam), Undo, MF_BYCOMMAND | MF_GRAYED);
+        EnableMenuItem(reinterpret_cast<HMENU>(wParam), EditUndo, MF_BYCOMMAND | MF_GRAYED);
         return 0;
     });
     Host().PressKey('Z', FCONTROL);

@@ -1,20 +1,12 @@
 // Menus from templates, item states, and what a window hears while its menu bar is used.
-#include "support/HeadlessFixture.h"
-
-#include <gmock/gmock.h>
-
-using felvaro::test::HeadlessFixture;
-using felvaro::test::ReceivedMessage;
-using felvaro::test::TestWindow;
-using ::testing::ElementsAre;
+#include "WindowFixture.h"
 
 namespace {
 
-constexpr WORD FileNew = 57600;
-constexpr WORD FileOpen = 57601;
-constexpr WORD RecentFile = 57616;
-constexpr WORD AppExit = 57665;
-constexpr WORD ViewToolbar = 59392;
+using namespace felvaro::test;
+using ::testing::ElementsAre;
+
+constexpr WORD ViewToolbar = ToolbarId;
 constexpr WORD Nested = 40001;
 
 const MENUITEMTEMPLATE s_menu[] = {
@@ -30,23 +22,18 @@ const MENUITEMTEMPLATE s_menu[] = {
     {MF_POPUP | MF_END, 0, "&More"},
     {MF_END, Nested, "Nested"},
     {MF_POPUP | MF_END, 0, "&Help"},
-    {MF_END, 57664, "&About"},
+    {MF_END, AppAbout, "&About"},
 };
 
-class MenusTest : public HeadlessFixture {
+class MenusTest : public WindowFixture {
 protected:
     void SetUp() override {
-        HeadlessFixture::SetUp();
+        WindowFixture::SetUp();
         m_menu = LoadMenuIndirect(s_menu, sizeof(s_menu) / sizeof(s_menu[0]));
         ASSERT_NE(m_menu, nullptr);
-        m_hWnd = m_window.Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, 64, 48,
-                                 reinterpret_cast<UINT_PTR>(m_menu));
-        Host().Pump();
-        m_window.ClearMessages();
+        CreateSettled(WS_OVERLAPPEDWINDOW | WS_VISIBLE, m_menu);
     }
     HMENU FilePopup() const { return GetSubMenu(m_menu, 0); }
-    TestWindow m_window;
-    HWND m_hWnd = nullptr;
     HMENU m_menu = nullptr;
 };
 

@@ -1,22 +1,17 @@
 // The queue's order, the loop's functions and the default window procedure.
-#include "support/HeadlessFixture.h"
-
-#include <gmock/gmock.h>
-
-using felvaro::test::HeadlessFixture;
-using felvaro::test::TestWindow;
-using ::testing::ElementsAre;
+#include "WindowFixture.h"
 
 namespace {
 
-class MessagesTest : public HeadlessFixture {
+using namespace felvaro::test;
+using ::testing::ElementsAre;
+
+class MessagesTest : public WindowFixture {
 protected:
     void SetUp() override {
-        HeadlessFixture::SetUp();
+        WindowFixture::SetUp();
         m_window.On(WM_ERASEBKGND, [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return TRUE; });
-        m_hWnd = m_window.Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
-        Host().Pump();
-        m_window.ClearMessages();
+        CreateSettled(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
     }
     std::vector<UINT> QueuedOnly() const {
         std::vector<UINT> ids;
@@ -27,8 +22,6 @@ protected:
         }
         return ids;
     }
-    TestWindow m_window;
-    HWND m_hWnd = nullptr;
 };
 
 TEST_F(MessagesTest, PaintComesOnlyAfterPostedMessagesAndBeforeTimers) {

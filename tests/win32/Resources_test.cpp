@@ -137,6 +137,40 @@ TEST_F(ResourcesTest, FindsEntriesByTypeAndName) {
     EXPECT_EQ(CopyAcceleratorTable(table, nullptr, 0), 2);
 }
 
+TEST_F(ResourcesTest, LoadersBuildFromTheirResourceOrKeepTheLookupsReasonForFailing) {
+    static const MENUITEMTEMPLATE menu[] = {{MF_POPUP | MF_END, 0, "&File"}, {MF_END, 57600, "&New"}};
+    static const std::vector<BYTE> dib = MakeDib(2, 1, 4, {0, 0xFFFFFF}, {1, 0}, false);
+    static const RESOURCEENTRY entries[] = {
+        {RT_MENU, MAKEINTRESOURCE(128), 1033, menu, sizeof(menu)},
+        {RT_ACCELERATOR, MAKEINTRESOURCE(128), 1033, s_accelerators, sizeof(s_accelerators)},
+        {RT_BITMAP, MAKEINTRESOURCE(128), 1033, dib.data(), static_cast<DWORD>(dib.size())},
+    };
+    ASSERT_TRUE(RegisterResources(entries, 3));
+    HMENU loaded = LoadMenu(nullptr, MAKEINTRESOURCE(128));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(GetMenuItemID(GetSubMenu(loaded, 0), 0), 57600u);
+    HBITMAP bitmap = LoadBitmap(nullptr, MAKEINTRESOURCE(128));
+    BITMAP info{};
+    ASSERT_EQ(GetObject(bitmap, sizeof(info), &info), static_cast<int>(sizeof(info)));
+    EXPECT_EQ(info.bmWidth, 2);
+
+    struct Missing {
+        const char* name;
+        bool (*load)();
+    };
+    const Missing cases[] = {
+        {"menu", [] { return LoadMenu(nullptr, MAKEINTRESOURCE(129)) != nullptr; }},
+        {"accelerators", [] { return LoadAccelerators(nullptr, MAKEINTRESOURCE(129)) != nullptr; }},
+        {"bitmap", [] { return LoadBitmap(nullptr, MAKEINTRESOURCE(129)) != nullptr; }},
+    };
+    for (const Missing& each : cases) {
+        SCOPED_TRACE(each.name);
+        SetLastError(0);
+        EXPECT_FALSE(each.load());
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
+    }
+}
+
 TEST_F(ResourcesTest, LoadStringCopiesTruncatesOrPointsAtTheText) {
     static const RESOURCEENTRY entries[] = {
         {RT_STRING, MAKEINTRESOURCE(1), 1033, s_strings, sizeof(s_strings)}};

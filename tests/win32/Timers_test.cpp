@@ -1,19 +1,16 @@
 // Window timers: ids, replacement, ticks through the queue, failure.
-#include "support/HeadlessFixture.h"
-
-#include <gmock/gmock.h>
-
-using felvaro::test::HeadlessFixture;
-using felvaro::test::TestWindow;
-using ::testing::ElementsAre;
+#include "WindowFixture.h"
 
 namespace {
 
-class TimersTest : public HeadlessFixture {
+using namespace felvaro::test;
+using ::testing::ElementsAre;
+
+class TimersTest : public WindowFixture {
 protected:
     void SetUp() override {
-        HeadlessFixture::SetUp();
-        m_hWnd = m_window.Create(WS_OVERLAPPEDWINDOW);
+        WindowFixture::SetUp();
+        CreateSettled(WS_OVERLAPPEDWINDOW);
     }
     std::vector<WPARAM> TickIds() const {
         std::vector<WPARAM> ids;
@@ -22,8 +19,6 @@ protected:
         }
         return ids;
     }
-    TestWindow m_window;
-    HWND m_hWnd = nullptr;
 };
 
 TEST_F(TimersTest, TicksArriveAsTimerMessagesWithTheReturnedId) {

@@ -1,20 +1,12 @@
 // The toolbar and status-bar controls as their owner sees them.
-#include "support/HeadlessFixture.h"
-
-#include <gmock/gmock.h>
+#include "WindowFixture.h"
 
 #include <cstring>
 
-using felvaro::test::HeadlessFixture;
-using felvaro::test::TestWindow;
-using ::testing::ElementsAre;
-
 namespace {
 
-constexpr int FileNew = 57600;
-constexpr int FileOpen = 57601;
-constexpr int EditCut = 57635;
-constexpr int ToolbarId = 0xE800;
+using namespace felvaro::test;
+using ::testing::ElementsAre;
 
 class ToolbarTest : public HeadlessFixture {
 protected:
@@ -36,8 +28,7 @@ protected:
             return 0;
         });
         m_hFrame = m_frame.Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, 200, 100);
-        m_toolbar = CreateWindowEx(0, TOOLBARCLASSNAME, nullptr, WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT, 0, 0,
-                                   0, 0, m_hFrame, reinterpret_cast<HMENU>(ToolbarId), nullptr, nullptr);
+        m_toolbar = CreateBar(TOOLBARCLASSNAME, m_hFrame, ToolbarId, TBSTYLE_FLAT);
         ASSERT_NE(m_toolbar, nullptr);
         SendMessage(m_toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
         const TBBUTTON buttons[] = {
@@ -157,8 +148,7 @@ class StatusBarTest : public HeadlessFixture {};
 TEST_F(StatusBarTest, PanesKeepTheirEdgesAndTexts) {
     TestWindow frame;
     HWND hFrame = frame.Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, 300, 100);
-    HWND bar = CreateWindowEx(0, STATUSCLASSNAME, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, hFrame,
-                              reinterpret_cast<HMENU>(0xE801), nullptr, nullptr);
+    HWND bar = CreateBar(STATUSCLASSNAME, hFrame, StatusBarId);
     ASSERT_NE(bar, nullptr);
     const int edges[] = {200, 250, -1};
     ASSERT_TRUE(SendMessage(bar, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(edges)));

@@ -12,6 +12,33 @@ namespace {
 
 class WindowsTest : public HeadlessFixture {};
 
+// Reads each window's text when it is told of the window, as a host of real windows does.
+class TextReadingHost : public HeadlessHost {
+public:
+    void WindowCreated(HWND hWnd, WindowKind /*kind*/) override {
+        m_texts.push_back(HostGetWindowText(hWnd));
+    }
+    std::vector<std::string> m_texts;
+};
+
+TEST_F(WindowsTest, AHostReadsAWindowsTextFromTheMomentItIsToldOfIt) {
+    TextReadingHost host;
+    host.Install();
+    TestWindow window;
+    HWND hWnd = window.Create(WS_OVERLAPPEDWINDOW);
+    HWND button = CreateWindowEx(0, "BUTTON", "OK", WS_CHILD, 0, 0, 40, 20, hWnd,
+                                 reinterpret_cast<HMENU>(IDOK), nullptr, nullptr);
+    CreateWindowEx(0, "STATIC", MAKEINTRESOURCE(128), WS_CHILD | SS_ICON, 0, 0, 32, 32, hWnd, nullptr,
+                   nullptr, nullptr);
+    EXPECT_THAT(host.m_texts, ElementsAre("Test", "OK", "")) << "a number names an icon, not a text";
+    window.ClearMessages();
+    SetWindowText(button, "Cancel");
+    EXPECT_EQ(HostGetWindowText(button), "Cancel");
+    EXPECT_EQ(HostGetWindowText(nullptr), "");
+    EXPECT_EQ(window.Count(WM_GETTEXT), 0);
+    Host().Install();
+}
+
 TEST_F(WindowsTest, CreationSendsCreateMessagesThenTheClientSize) {
     TestWindow window;
     HWND hWnd = window.Create(WS_OVERLAPPEDWINDOW, nullptr, 64, 48);

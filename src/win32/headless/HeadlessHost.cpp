@@ -37,6 +37,15 @@ bool FindCommandPath(HMENU menu, UINT command, std::vector<std::pair<HMENU, int>
     return false;
 }
 
+// For each of targetCount positions, the source position (of sourceCount) its start falls on.
+void FillSourceTable(UINT sourceCount, size_t targetCount, std::vector<UINT>* table) {
+    table->resize(targetCount);
+    for (size_t target = 0; target < targetCount; ++target) {
+        (*table)[target] =
+            static_cast<UINT>(static_cast<unsigned long long>(target) * sourceCount / targetCount);
+    }
+}
+
 } // namespace
 
 HeadlessHost::HeadlessHost() : m_screens{DefaultScreen()} {}
@@ -131,8 +140,16 @@ HeadlessHost::Surface& HeadlessHost::SurfaceOf(HWND hWnd) {
         surface.widthPx = client.right;
         surface.heightPx = client.bottom;
         surface.pixels.assign(static_cast<size_t>(client.right) * static_cast<size_t>(client.bottom), 0);
+        surface.showsFrame = false;
     }
     return surface;
+}
+
+void HeadlessHost::DetachFromFrame(HWND hWnd, Surface& surface) {
+    const Frame& frame = m_frames.at(hWnd);
+    std::transform(frame.pixels.begin(), frame.pixels.end(), surface.pixels.begin(),
+                   [](DWORD pixel) { return 0xFF000000 | pixel; });
+    surface.showsFrame = false;
 }
 
 DWORD HeadlessHost::SurfacePixel(HWND hWnd, int x, int y) const {
@@ -147,11 +164,18 @@ DWORD HeadlessHost::SurfacePixel(HWND hWnd, int x, int y) const {
         x >= surface.widthPx || y >= surface.heightPx) {
         return 0;
     }
-    return surface.pixels[static_cast<size_t>(y) * surface.widthPx + x];
+    size_t index = static_cast<size_t>(y) * static_cast<size_t>(surface.widthPx) + static_cast<size_t>(x);
+    if (surface.showsFrame) {
+        return 0xFF000000 | m_frames.at(hWnd).pixels[index];
+    }
+    return surface.pixels[index];
 }
 
 void HeadlessHost::FillWindowRect(HWND hWnd, const RECT& rect, COLORREF color) {
     Surface& surface = SurfaceOf(hWnd);
+    if (surface.showsFrame) {
+        DetachFromFrame(hWnd, surface);
+    }
     DWORD pixel = 0xFF000000 | static_cast<DWORD>(GetRValue(color)) << 16 |
                   static_cast<DWORD>(GetGValue(color)) << 8 | GetBValue(color);
     for (LONG y = std::max<LONG>(rect.top, 0); y < std::min<LONG>(rect.bottom, surface.heightPx); ++y) {
@@ -167,25 +191,49 @@ BOOL HeadlessHost::PresentFrame(HWND hWnd, const DWORD* pixels, UINT widthPx, UI
     frame.widthPx = widthPx;
     frame.heightPx = heightPx;
     frame.pixels.resize(static_cast<size_t>(widthPx) * heightPx);
-    for (UINT y = 0; y < heightPx; ++y) {
-        const DWORD* row = reinterpret_cast<const DWORD*>(reinterpret_cast<const BYTE*>(pixels) +
-                                                          static_cast<size_t>(y) * pitchBytes);
-        std::memcpy(&frame.pixels[static_cast<size_t>(y) * widthPx], row, widthPx * sizeof(DWORD));
-    }
-    m_presentCounts[hWnd]++;
-    // The window shows the frame scaled to its client area (nearest pixel).
-    Surface& surface = SurfaceOf(hWnd);
-    for (int y = 0; y < surface.heightPx; ++y) {
-        UINT sourceY = static_cast<UINT>(static_cast<unsigned long long>(y) * heightPx /
-                                         static_cast<unsigned>(surface.heightPx));
-        for (int x = 0; x < surface.widthPx; ++x) {
-            UINT sourceX = static_cast<UINT>(static_cast<unsigned long long>(x) * widthPx /
-                                             static_cast<unsigned>(surface.widthPx));
-            surface.pixels[static_cast<size_t>(y) * surface.widthPx + x] =
-                0xFF000000 | frame.pixels[static_cast<size_t>(sourceY) * widthPx + sourceX];
+    size_t rowBytes = static_cast<size_t>(widthPx) * sizeof(DWORD);
+    auto source = reinterpret_cast<const BYTE*>(pixels);
+    if (pitchBytes == rowBytes) {
+        std::memcpy(frame.pixels.data(), source, rowBytes * heightPx);
+    } else {
+        for (UINT y = 0; y < heightPx; ++y) {
+            std::memcpy(&frame.pixels[static_cast<size_t>(y) * widthPx],
+                        source + static_cast<size_t>(y) * pitchBytes, rowBytes);
         }
     }
+    m_presentCounts[hWnd]++;
+    Surface& surface = SurfaceOf(hWnd);
+    surface.showsFrame =
+        static_cast<UINT>(surface.widthPx) == widthPx && static_cast<UINT>(surface.heightPx) == heightPx;
+    if (!surface.showsFrame) {
+        ScaleFrame(frame, surface);
+    }
     return TRUE;
+}
+
+// The window shows a frame of another size scaled to its client area, each surface pixel taking the frame
+// pixel its top-left corner falls on (nearest neighbour). The tables change only with the sizes.
+void HeadlessHost::ScaleFrame(const Frame& frame, Surface& surface) {
+    auto width = static_cast<size_t>(surface.widthPx);
+    auto height = static_cast<size_t>(surface.heightPx);
+    if (surface.tableFrameWidthPx != frame.widthPx || surface.tableFrameHeightPx != frame.heightPx ||
+        surface.sourceColumns.size() != width || surface.sourceRows.size() != height) {
+        FillSourceTable(frame.widthPx, width, &surface.sourceColumns);
+        FillSourceTable(frame.heightPx, height, &surface.sourceRows);
+        surface.tableFrameWidthPx = frame.widthPx;
+        surface.tableFrameHeightPx = frame.heightPx;
+    }
+    for (size_t y = 0; y < height; ++y) {
+        DWORD* target = &surface.pixels[y * width];
+        if (y > 0 && surface.sourceRows[y] == surface.sourceRows[y - 1]) {
+            std::memcpy(target, target - width, width * sizeof(DWORD)); // a frame row shown again
+            continue;
+        }
+        const DWORD* sourceRow = &frame.pixels[static_cast<size_t>(surface.sourceRows[y]) * frame.widthPx];
+        for (size_t x = 0; x < width; ++x) {
+            target[x] = 0xFF000000 | sourceRow[surface.sourceColumns[x]];
+        }
+    }
 }
 
 void HeadlessHost::WindowDestroyed(HWND hWnd) {

@@ -162,13 +162,25 @@ public:
     std::string GetSettingsFolder() override { return m_settingsFolder; }
 
 private:
+    // What a window's client area shows. A frame presented at the client size is not copied again: the
+    // surface then shows the window's Frame and its own pixels are stale until something draws over it.
     struct Surface {
         int widthPx = 0;
         int heightPx = 0;
         std::vector<DWORD> pixels;
+        bool showsFrame = false;
+        // Nearest-neighbour source column of each surface column and source row of each surface row, for
+        // frames of tableFrameWidthPx by tableFrameHeightPx.
+        std::vector<UINT> sourceColumns;
+        std::vector<UINT> sourceRows;
+        UINT tableFrameWidthPx = 0;
+        UINT tableFrameHeightPx = 0;
     };
 
     Surface& SurfaceOf(HWND hWnd);
+    // Gives the surface its own copy of the frame it shows, before something draws over part of it.
+    void DetachFromFrame(HWND hWnd, Surface& surface);
+    static void ScaleFrame(const Frame& frame, Surface& surface);
     void AnswerCurrentDialog(std::function<void(HWND)> action);
     void Fail(const std::string& what) { m_failures.push_back(what); }
 

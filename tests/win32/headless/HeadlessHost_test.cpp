@@ -102,6 +102,77 @@ TEST_F(HeadlessHostTest, TheWaitCursorIsShownAndRemoved) {
     EXPECT_EQ(Host().CursorHistory(), (std::vector<WORD>{32514, 32512}));
 }
 
+// The client area as ARGB, top row first, as the test reads it back.
+std::vector<DWORD> ShownPixels(HeadlessHost& host, HWND hWnd, int widthPx, int heightPx) {
+    std::vector<DWORD> shown;
+    for (int y = 0; y < heightPx; ++y) {
+        for (int x = 0; x < widthPx; ++x) {
+            shown.push_back(host.SurfacePixel(hWnd, x, y));
+        }
+    }
+    return shown;
+}
+
+TEST_F(HeadlessHostTest, AFrameIsShownScaledToTheClientAreaByTheNearestPixel) {
+    // A 3 by 2 frame in rows of 4 pixels (the last one padding); pixel values 1..6 name the frame pixels.
+    const DWORD frame[] = {1, 2, 3, 0xBAD, 4, 5, 6, 0xBAD};
+    constexpr DWORD A = 0xFF000000; // the surface shows every frame pixel opaque
+    struct Case {
+        const char* name;
+        int widthPx;
+        int heightPx;
+        std::vector<DWORD> shown;
+    };
+    const Case cases[] = {
+        {"same size", 3, 2, {A | 1, A | 2, A | 3, A | 4, A | 5, A | 6}},
+        {"doubled", 6, 4, {A | 1, A | 1, A | 2, A | 2, A | 3, A | 3, A | 1, A | 1,
+                           A | 2, A | 2, A | 3, A | 3, A | 4, A | 4, A | 5, A | 5,
+                           A | 6, A | 6, A | 4, A | 4, A | 5, A | 5, A | 6, A | 6}},
+        // Columns 0 0 1 2 (x * 3 / 4), rows 0 0 1 (y * 2 / 3).
+        {"uneven",
+         4,
+         3,
+         {A | 1, A | 1, A | 2, A | 3, A | 1, A | 1, A | 2, A | 3, A | 4, A | 4, A | 5, A | 6}},
+        // Columns 0 1 (x * 3 / 2), row 0.
+        {"smaller", 2, 1, {A | 1, A | 2}},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        TestWindow window;
+        HWND hWnd = window.Create(WS_OVERLAPPEDWINDOW, nullptr, each.widthPx, each.heightPx);
+        ASSERT_TRUE(PresentToWindow(hWnd, frame, 3, 2, 4 * sizeof(DWORD)));
+        EXPECT_EQ(ShownPixels(Host(), hWnd, each.widthPx, each.heightPx), each.shown);
+        EXPECT_EQ(Host().PresentedFrame(hWnd)->pixels, (std::vector<DWORD>{1, 2, 3, 4, 5, 6}));
+        DestroyWindow(hWnd);
+    }
+}
+
+TEST_F(HeadlessHostTest, DrawingOverAFrameKeepsTheRestOfItUntilTheWindowIsResized) {
+    TestWindow window;
+    HWND hWnd = window.Create(WS_OVERLAPPEDWINDOW, nullptr, 2, 2);
+    const DWORD first[] = {0x10, 0x20, 0x30, 0x40};
+    ASSERT_TRUE(PresentToWindow(hWnd, first, 2, 2, 2 * sizeof(DWORD)));
+    HDC hdc = GetDC(hWnd);
+    RECT topLeft{0, 0, 1, 1};
+    FillRect(hdc, &topLeft, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    EXPECT_EQ(ShownPixels(Host(), hWnd, 2, 2),
+              (std::vector<DWORD>{0xFFFFFFFF, 0xFF000020, 0xFF000030, 0xFF000040}));
+
+    const DWORD second[] = {0x50, 0x60, 0x70, 0x80};
+    ASSERT_TRUE(PresentToWindow(hWnd, second, 2, 2, 2 * sizeof(DWORD)));
+    EXPECT_EQ(ShownPixels(Host(), hWnd, 2, 2),
+              (std::vector<DWORD>{0xFF000050, 0xFF000060, 0xFF000070, 0xFF000080}));
+
+    Host().SetClientSize(hWnd, 3, 3);
+    EXPECT_EQ(ShownPixels(Host(), hWnd, 3, 3), std::vector<DWORD>(9, 0)) << "the frame no longer fits";
+    RECT corner{2, 2, 3, 3};
+    FillRect(hdc, &corner, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    ReleaseDC(hWnd, hdc);
+    std::vector<DWORD> expected(9, 0);
+    expected[8] = 0xFFFFFFFF;
+    EXPECT_EQ(ShownPixels(Host(), hWnd, 3, 3), expected);
+}
+
 TEST_F(HeadlessHostTest, ARestartKeepsNothingButSettingsAndResources) {
     TestWindow window;
     HWND hWnd = window.Create(WS_OVERLAPPEDWINDOW);
