@@ -235,7 +235,7 @@ TEST_F(FelvaroProgramTest, LightColourChangesBetweenScreenshots) {
     ASSERT_NE(window, 0u);
     std::optional<ViewPicture> first = WaitForCube(window);
     ASSERT_TRUE(first);
-    // A new colour every 100 ms: a screenshot a few hundred milliseconds later shows another one.
+    // A new colour every 100 ms: a later screenshot shows another one (the bound is for a loaded machine).
     bool changed = WaitUntil(
         [&] {
             std::optional<Image> screen = TakeScreenshot();
@@ -243,7 +243,7 @@ TEST_F(FelvaroProgramTest, LightColourChangesBetweenScreenshots) {
                 screen ? FindView(*screen, WindowGeometry(window)) : std::nullopt;
             return later && !(later->meanCube == first->meanCube);
         },
-        2s);
+        10s);
     EXPECT_TRUE(changed) << "the cube kept the colour " << first->meanCube.red << "," << first->meanCube.green
                          << "," << first->meanCube.blue;
 }

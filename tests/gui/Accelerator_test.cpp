@@ -8,7 +8,7 @@ class AcceleratorTest : public GuiAppFixture {};
 TEST_F(AcceleratorTest, KeyCombinationSendsItsCommandOnce) {
     PressKeys("ctrl+k");
     ASSERT_TRUE(WaitUntil([] { return g_gui.commands == 1; }));
-    RunFor(300);
+    SettleInput();
     EXPECT_EQ(g_gui.commands, 1);
 }
 
@@ -16,7 +16,7 @@ TEST_F(AcceleratorTest, KeyOfACommandNobodyHandlesDoesNothing) {
     PressKeys("ctrl+z");
     // The key arrived; the framework finds Undo unavailable and sends nothing.
     ASSERT_TRUE(WaitUntil([this] { return LoopSaw(WM_KEYDOWN, 'Z'); }));
-    RunFor(200);
+    SettleInput();
     EXPECT_FALSE(FrameSawCommand(ID_EDIT_UNDO));
     EXPECT_EQ(g_gui.commands, 0);
 }

@@ -108,7 +108,8 @@ TEST_F(DialogTest, OwnerTakesNoInputWhileTheDialogIsUp) {
         // A click on the owner's menu bar and the owner's accelerator: neither reaches the owner.
         QMenuBar* bar = FrameWidget()->menuBar();
         ClickFromScript(CenterOf(bar, bar->actionGeometry(MenuBarAction("&Test"))));
-        menuOpened = WaitForWidgets([] { return OpenPopup() != nullptr; }, 400);
+        SettleInputFromScript();
+        menuOpened = OpenPopup() != nullptr;
         PressKeys("ctrl+k");
         PressKeys("Escape");
     });

@@ -1,17 +1,18 @@
 #include "GuiFixture.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QWidget>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <vector>
-
-// X11 last: its macros must not reach the headers above.
-#include <X11/Xlib.h>
 
 namespace felvaro::test {
 
@@ -20,6 +21,50 @@ namespace {
 bool s_displayAvailable = false;
 
 constexpr int LongestWaitSliceMs = 50;
+
+// What input Qt has delivered to the program's windows, so that tests wait for their input to arrive
+// rather than for a while.
+class InputObserver : public QObject {
+public:
+    using QObject::QObject;
+
+    std::optional<QPoint> pointer; // where Qt last saw the pointer
+    int presses = 0;
+    int releases = 0;
+    int shiftReleases = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!watched->isWindowType()) {
+            return false; // each event once: on its window, not again on the widget
+        }
+        switch (event->type()) {
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+            pointer = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+            presses += event->type() == QEvent::MouseButtonPress ? 1 : 0;
+            releases += event->type() == QEvent::MouseButtonRelease ? 1 : 0;
+            break;
+        case QEvent::KeyRelease:
+            shiftReleases += static_cast<QKeyEvent*>(event)->key() == Qt::Key_Shift ? 1 : 0;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+// Installed with the first test and kept for the program's QApplication, which owns it.
+InputObserver& Observed() {
+    static InputObserver* s_observer = [] {
+        auto* observer = new InputObserver(qApp);
+        qApp->installEventFilter(observer);
+        return observer;
+    }();
+    return *s_observer;
+}
 
 } // namespace
 
@@ -39,6 +84,7 @@ void GuiFixture::SetUp() {
     setenv("XDG_CONFIG_HOME", m_settingsFolder.c_str(), 1);
     m_host = std::make_unique<QtWindowHost>();
     SetWindowSystemHost(m_host.get());
+    Observed(); // after the host's input router: it sees input first, also input the router swallows
     // The pointer is the display's, left wherever the last test put it: away from where windows open,
     // so that nothing starts out hovered.
     MoveMouseTo(QPoint(0, 0));
@@ -110,21 +156,6 @@ bool GuiFixture::WaitForWidgets(const std::function<bool()>& condition, int time
     return true;
 }
 
-void GuiFixture::SendCloseRequest(QWidget* window) {
-    Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = static_cast<Window>(window->winId());
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
-    XFlush(display);
-    XCloseDisplay(display);
-}
-
 void GuiFixture::RunFor(int milliseconds) {
     WaitUntil([] { return false; }, milliseconds);
 }
@@ -145,30 +176,65 @@ void GuiFixture::MoveMouseTo(QPoint global) {
     Xdo({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
 }
 
+void GuiFixture::WaitForPointerAt(QPoint global,
+                                  const std::function<bool(const std::function<bool()>&)>& wait) {
+    if (QCursor::pos() == global && Observed().pointer != global) {
+        // Moving to where the pointer is already moves nothing: come from one pixel aside.
+        Xdo({QStringLiteral("mousemove"), QString::number(global.x() + 1), QString::number(global.y())});
+    }
+    Xdo({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
+    // Qt hands no pointer events to a window that a modal window blocks: there is nothing to wait for.
+    QWidget* under = QApplication::widgetAt(global);
+    QWidget* modal = QApplication::activeModalWidget();
+    if (under != nullptr && modal != nullptr && under->window() != modal) {
+        return;
+    }
+    EXPECT_TRUE(wait([global] { return Observed().pointer == global; }))
+        << "the program never saw the pointer at " << global.x() << "," << global.y();
+}
+
 void GuiFixture::ClickAt(QPoint global) {
-    MoveMouseTo(global);
-    RunFor(30); // the pointer is seen over the target before the press
+    WaitForPointerAt(global, [this](const std::function<bool()>& condition) { return WaitUntil(condition); });
     Xdo({QStringLiteral("click"), QStringLiteral("1")});
 }
 
 void GuiFixture::ClickFromScript(QPoint global) {
-    Xdo({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
-    WaitForWidgets([] { return false; }, 30); // the pointer is seen over the target before the press
+    WaitForPointerAt(global,
+                     [](const std::function<bool()>& condition) { return WaitForWidgets(condition); });
     Xdo({QStringLiteral("click"), QStringLiteral("1")});
 }
 
 void GuiFixture::Drag(QPoint from, QPoint to, int steps) {
     MoveMouseTo(from);
     RunFor(30);
+    int presses = Observed().presses;
     Xdo({QStringLiteral("mousedown"), QStringLiteral("1")});
+    EXPECT_TRUE(WaitUntil([presses] { return Observed().presses > presses; })) << "the press never arrived";
+    // A person's pace: the program follows each step (a bar undocks, floats, moves) before the next.
     RunFor(30);
     for (int step = 1; step <= steps; ++step) {
-        QPoint at = from + (to - from) * step / steps;
-        MoveMouseTo(at);
+        MoveMouseTo(from + (to - from) * step / steps);
         RunFor(30);
     }
+    int releases = Observed().releases;
     Xdo({QStringLiteral("mouseup"), QStringLiteral("1")});
+    EXPECT_TRUE(WaitUntil([releases] { return Observed().releases > releases; }))
+        << "the release never arrived";
     RunFor(30);
+}
+
+void GuiFixture::SettleInput() {
+    int shiftReleases = Observed().shiftReleases;
+    PressKeys(QStringLiteral("shift"));
+    EXPECT_TRUE(WaitUntil([shiftReleases] { return Observed().shiftReleases > shiftReleases; }))
+        << "the program never saw the Shift key given after the input";
+}
+
+void GuiFixture::SettleInputFromScript() {
+    int shiftReleases = Observed().shiftReleases;
+    Xdo({QStringLiteral("key"), QStringLiteral("shift")});
+    EXPECT_TRUE(WaitForWidgets([shiftReleases] { return Observed().shiftReleases > shiftReleases; }))
+        << "the program never saw the Shift key given after the input";
 }
 
 void GuiFixture::Activate(QWidget* window) {
@@ -183,6 +249,28 @@ QPoint GuiFixture::CenterOf(const QWidget* widget) {
 
 QPoint GuiFixture::CenterOf(const QWidget* widget, const QRect& localRect) {
     return widget->mapToGlobal(localRect.center());
+}
+
+} // namespace felvaro::test
+
+// X11 last: its macros (KeyRelease, None, ...) must not reach the code above.
+#include <X11/Xlib.h>
+
+namespace felvaro::test {
+
+void GuiFixture::SendCloseRequest(QWidget* window) {
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = static_cast<Window>(window->winId());
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+    XFlush(display);
+    XCloseDisplay(display);
 }
 
 } // namespace felvaro::test

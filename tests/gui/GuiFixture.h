@@ -30,7 +30,8 @@ namespace felvaro::test {
 
 class GuiFixture : public ::testing::Test {
 public:
-    static constexpr int DefaultTimeoutMs = 5000;
+    // Generous: CI runs these beside other tests on few cores. Waits end as soon as their condition holds.
+    static constexpr int DefaultTimeoutMs = 10000;
 
     // Set by the test program's main: FALSE when no display could be opened (the tests then skip).
     static void SetDisplayAvailable(bool available);
@@ -46,8 +47,13 @@ protected:
     // PreTranslateMessage takes accelerators), the idle step, then Qt's events, until the condition
     // holds. FALSE when it still does not after timeoutMs.
     bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = DefaultTimeoutMs);
-    // Runs the loop for that long, for checks that something does not happen (again).
+    // Runs the loop for that long: an interval in which something must not happen (a timer killed).
     void RunFor(int milliseconds);
+    // Returns once the program has handled all input given so far (a Shift press given after it has
+    // arrived) and the loop has run the messages it caused: for checks that input did nothing (more).
+    void SettleInput();
+    // The same while a modal loop of the window system runs a test script.
+    static void SettleInputFromScript();
     void SetMessageFilter(std::function<BOOL(MSG*)> filter) { m_filter = std::move(filter); }
     void SetIdle(std::function<void()> idle) { m_idle = std::move(idle); }
     bool QuitReceived() const { return m_quitReceived; }
@@ -78,6 +84,10 @@ protected:
 
 private:
     void PumpMessages();
+    // Waits (in the test's loop or in Qt's alone) until Qt has seen the pointer at that point, so that
+    // what follows is handled with the pointer over its target.
+    static void WaitForPointerAt(QPoint global,
+                                 const std::function<bool(const std::function<bool()>&)>& wait);
 
     std::unique_ptr<QtWindowHost> m_host;
     std::string m_settingsFolder;

@@ -24,7 +24,7 @@ TEST_F(MenuBarTest, CommandChosenWithTheMouseReachesTheFrame) {
     EXPECT_EQ(count->text(), "&Count\tCtrl+K");
     ClickAt(CenterOf(popup, popup->actionGeometry(count)));
     ASSERT_TRUE(WaitUntil([] { return g_gui.commands == 1; }));
-    RunFor(200);
+    SettleInput();
     EXPECT_EQ(g_gui.commands, 1);
 }
 
@@ -38,7 +38,7 @@ TEST_F(MenuBarTest, GrayedItemDoesNothing) {
     ASSERT_EQ(popup->actions().size(), 3);
     EXPECT_TRUE(popup->actions()[1]->isSeparator());
     ClickAt(CenterOf(popup, popup->actionGeometry(undo)));
-    RunFor(300);
+    SettleInput();
     EXPECT_FALSE(LoopSaw(WM_COMMAND, MAKEWPARAM(ID_EDIT_UNDO, 0)));
     PressKeys("Escape");
     EXPECT_TRUE(WaitUntil([] { return OpenPopup() == nullptr; }));
@@ -55,6 +55,41 @@ TEST_F(MenuBarTest, CheckMarkFollowsTheToolbarToggle) {
         ClickAt(CenterOf(popup, popup->actionGeometry(toolbar)));
         EXPECT_TRUE(WaitUntil([&] { return ToolbarWidget()->isVisible() == !shownBefore; }));
         EXPECT_EQ(IsWindowVisible(ToolbarHandle()) != FALSE, !shownBefore);
+    }
+}
+
+// However the menus close, the frame has the keyboard again at once: an accelerator works without a
+// click into the window first.
+TEST_F(MenuBarTest, AcceleratorWorksAgainOnceTheMenusClose) {
+    enum class Close { Escape, ClickOnStatusBar };
+    const struct {
+        const char* name;
+        bool byMouse;
+        Close close;
+    } cases[] = {
+        {"opened by mouse, closed with Escape", true, Close::Escape},
+        {"opened by mouse, closed by a click on the status bar", true, Close::ClickOnStatusBar},
+        {"opened with Alt+T, closed with Escape", false, Close::Escape},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        int before = g_gui.commands;
+        if (each.byMouse) {
+            ASSERT_NE(OpenMenuByMouse("&Test"), nullptr);
+        } else {
+            PressKeys("alt+t");
+            ASSERT_TRUE(WaitUntil([] { return OpenPopup() != nullptr; })) << "Alt+T did not open the menu";
+        }
+        if (each.close == Close::Escape) {
+            PressKeys("Escape");
+        } else {
+            QWidget* statusBar = StatusBarWidget();
+            ClickAt(statusBar->mapToGlobal(QPoint(statusBar->width() / 4, statusBar->height() / 2)));
+        }
+        ASSERT_TRUE(WaitUntil([] { return OpenPopup() == nullptr; })) << "the menu did not close";
+        PressKeys("ctrl+k");
+        EXPECT_TRUE(WaitUntil([&] { return g_gui.commands == before + 1; }))
+            << "the accelerator did nothing after the menu closed";
     }
 }
 

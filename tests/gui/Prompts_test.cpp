@@ -35,7 +35,7 @@ protected:
             }
             Prompt* prompt = Shown<Prompt>();
             prompt->activateWindow();
-            WaitForWidgets([prompt] { return prompt->isActiveWindow(); }, 2000);
+            WaitForWidgets([prompt] { return prompt->isActiveWindow(); });
             script(prompt);
             QPointer<Prompt> guarded(prompt);
             QTimer::singleShot(10000, [guarded] {

@@ -52,7 +52,7 @@ TEST_F(ToolbarTest, ClickingAButtonSendsItsCommand) {
 TEST_F(ToolbarTest, ButtonOfACommandNobodyHandlesIsDisabledAndDoesNothing) {
     ASSERT_TRUE(WaitUntil([this] { return !Button(1)->isEnabled(); }));
     ClickAt(CenterOf(Button(1)));
-    RunFor(300);
+    SettleInput();
     EXPECT_FALSE(FrameSawCommand(ID_EDIT_CUT));
 }
 

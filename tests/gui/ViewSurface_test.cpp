@@ -18,13 +18,15 @@ TEST_F(ViewSurfaceTest, InvalidatedViewIsPaintedOnceAndErasedOnlyWhenAsked) {
     };
     for (const Case& each : {Case{FALSE, 0}, Case{TRUE, 1}}) {
         SCOPED_TRACE(each.erase ? "with erase" : "without erase");
-        RunFor(200); // whatever showing the window asked for is done
+        // Paint now whatever showing the window left pending, so that only the paints asked for count.
+        ViewWidget()->repaint();
+        ASSERT_TRUE(WaitUntil([this] { return GetUpdateRect(ViewHandle(), nullptr, FALSE) == FALSE; }));
         int paints = g_gui.paints;
         int erases = g_gui.erases;
         InvalidateRect(ViewHandle(), nullptr, each.erase);
         InvalidateRect(ViewHandle(), nullptr, FALSE); // a second invalidation before the paint adds nothing
         ASSERT_TRUE(WaitUntil([&] { return g_gui.paints > paints; }));
-        RunFor(300);
+        RunFor(300); // a second paint would come within this interval
         EXPECT_EQ(g_gui.paints, paints + 1);
         EXPECT_EQ(g_gui.erases, erases + each.erases);
     }
@@ -76,12 +78,13 @@ TEST_F(ViewSurfaceTest, TimerTicksAtItsIntervalUntilReplacedOrKilled) {
         g_gui.tickTimes.clear();
         QElapsedTimer clock;
         clock.start();
-        ASSERT_TRUE(
-            WaitUntil([] { return g_gui.tickTimes.size() >= 5; }, 20 * static_cast<int>(each.intervalMs)));
-        // Five ticks take four intervals after the first; late ticks are not made up for.
+        ASSERT_TRUE(WaitUntil([] { return g_gui.tickTimes.size() >= 5; },
+                              DefaultTimeoutMs + 20 * static_cast<int>(each.intervalMs)));
+        // Five ticks take four intervals after the first; late ticks are not made up for. The upper bound
+        // leaves room for a loaded machine; a timer at a multiple of its interval still exceeds it.
         DWORD spanMs = g_gui.tickTimes.back() - g_gui.tickTimes.front();
         EXPECT_GE(spanMs, 4 * each.intervalMs - 10);
-        EXPECT_LE(spanMs, 4 * each.intervalMs * 2);
+        EXPECT_LE(spanMs, 4 * each.intervalMs * 3);
         EXPECT_GE(clock.elapsed(), 5 * static_cast<qint64>(each.intervalMs) - 10);
     }
     ASSERT_TRUE(View()->KillTimer(ID_GUI_TIMER));

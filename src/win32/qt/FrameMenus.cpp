@@ -1,5 +1,6 @@
 #include "win32/qt/FrameMenus.h"
 
+#include "win32/qt/HostedWindow.h"
 #include "win32/qt/QtWindowHost.h"
 
 #include <QAction>
@@ -138,6 +139,7 @@ void FrameMenus::EndMenuModeIfClosed() {
     if (AnyPopupOpen()) {
         return;
     }
+    ReturnKeyboardToFrame();
     if (m_inMenuMode) {
         m_inMenuMode = false;
         HWND owner = m_owner;
@@ -145,6 +147,25 @@ void FrameMenus::EndMenuModeIfClosed() {
     }
     if (m_rebuildPending) {
         Rebuild();
+    }
+}
+
+// Escape in a popup leaves Qt's menu bar holding the keyboard focus with its item highlighted, and keys
+// would keep going to the bar until a click into the window. On the platform the frame has its keys back
+// as soon as the menus close: the focus goes back to the window system's focus window.
+void FrameMenus::ReturnKeyboardToFrame() {
+    if (m_bar == nullptr || !m_bar->hasFocus()) {
+        return;
+    }
+    HostedWindow* focus = m_host.CanCallWindowSystem() ? m_host.Find(GetFocus()) : nullptr;
+    QWidget* target = focus != nullptr && focus->IsAlive() ? focus->Widget() : nullptr;
+    if (target != nullptr && target->window() == m_bar->window() && target->isVisible() &&
+        target->isEnabled()) {
+        target->setFocus(Qt::OtherFocusReason);
+    }
+    if (m_bar->hasFocus()) {
+        // No focus window in this frame: the frame itself takes the keys.
+        m_bar->clearFocus();
     }
 }
 

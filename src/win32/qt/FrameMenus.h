@@ -27,6 +27,7 @@ private:
     void PopupOpening(QMenu* menu, HMENU popup, HMENU holder, UINT position);
     void PopupClosing();
     void EndMenuModeIfClosed();
+    void ReturnKeyboardToFrame();
     void Choose(HMENU source, UINT position);
     bool AnyPopupOpen() const;
 

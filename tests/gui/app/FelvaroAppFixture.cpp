@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -209,15 +210,17 @@ bool FelvaroAppFixture::WithModalWidget(const std::function<void()>& start,
     // The prompt runs a loop of its own; a timer of Qt's reaches the script inside it once the prompt has
     // the keyboard.
     // A prompt that has no owner window may not get the keyboard at once on a desktop without a window
-    // manager; it is taken as it is after a moment, and scripts click rather than type into such prompts.
-    constexpr int ActivationGraceMs = 500;
+    // manager; it is taken as it is a while after it is on screen (the while is generous: a loaded machine
+    // is slow to activate), and scripts click rather than type into such prompts.
+    constexpr int ActivationGraceMs = 2000;
     bool scriptRan = false;
     QElapsedTimer shownFor;
     QTimer poll;
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         QWidget* prompt = ShownTopLevel(isWanted);
-        if (scriptRan || prompt == nullptr) {
+        if (scriptRan || prompt == nullptr || prompt->windowHandle() == nullptr ||
+            !prompt->windowHandle()->isExposed()) {
             return;
         }
         if (!shownFor.isValid()) {

@@ -101,7 +101,7 @@ TEST_F(ShellTest, EditCommandsAndPrintAreDisabledAndTheirKeysDoNothing) {
         EXPECT_FALSE(FrameReceivedCommand(command)) << command;
     }
     ClickAt(CenterOf(ToolbarWidget()->ButtonAt(8))); // Print
-    RunFor(200);
+    SettleInput();
     EXPECT_FALSE(FrameReceivedCommand(ID_FILE_PRINT));
 }
 
