@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -63,33 +62,14 @@ const ACCEL s_accelerators[] = {
 const WORD s_toolbar[] = {
     1, 16, 15, 6, ID_FILE_NEW, ID_FILE_OPEN, 0, ID_EDIT_CUT, ID_FILE_PRINT, ID_TEST_FRAME};
 
-// Five 16 by 15 pictures side by side, 4 bits a pixel: each button's picture in its own colour.
-std::vector<BYTE> MakeToolbarBitmap() {
-    constexpr int widthPx = 5 * 16;
-    constexpr int heightPx = 15;
-    constexpr int rowBytes = ((widthPx * 4 + 31) / 32) * 4;
-    BITMAPINFOHEADER header = {};
-    header.biSize = sizeof header;
-    header.biWidth = widthPx;
-    header.biHeight = heightPx;
-    header.biPlanes = 1;
-    header.biBitCount = 4;
-    header.biCompression = BI_RGB;
-    header.biClrUsed = 16;
-    std::vector<BYTE> bytes(sizeof header + 16 * sizeof(RGBQUAD) + rowBytes * heightPx);
-    std::memcpy(bytes.data(), &header, sizeof header);
-    auto* palette = reinterpret_cast<RGBQUAD*>(bytes.data() + sizeof header);
+// Five 16 by 15 pictures side by side: each button's picture in its own colour.
+std::vector<BYTE> MakeTestToolbarBitmap() {
+    std::array<RGBQUAD, 16> palette = {};
     for (int i = 0; i < 16; ++i) {
         palette[i] = RGBQUAD{static_cast<BYTE>(i * 16), static_cast<BYTE>(255 - i * 16), 128, 0};
     }
-    BYTE* rows = bytes.data() + sizeof header + 16 * sizeof(RGBQUAD);
-    for (int y = 0; y < heightPx; ++y) {
-        for (int x = 0; x < widthPx; x += 2) {
-            BYTE colour = static_cast<BYTE>(x / 16 + 1);
-            rows[y * rowBytes + x / 2] = static_cast<BYTE>((colour << 4) | colour);
-        }
-    }
-    return bytes;
+    return felvaro::test::MakeToolbarBitmap(5, palette,
+                                            [](int x, int) { return static_cast<BYTE>(x / 16 + 1); });
 }
 
 const DLGITEMTEMPLATE s_dialogItems[] = {
@@ -111,20 +91,16 @@ const DLGTEMPLATE s_dialog = {DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
                               s_dialogItems};
 
 void RegisterTestResources() {
-    static const std::vector<BYTE> s_bitmap = MakeToolbarBitmap();
-    static const RESOURCEENTRY s_entries[] = {
-        {RT_STRING, MAKEINTRESOURCE(1), 0, s_strings, sizeof s_strings},
-        {RT_MENU, MAKEINTRESOURCE(IDR_TEST), 0, s_menu, sizeof s_menu},
-        {RT_ACCELERATOR, MAKEINTRESOURCE(IDR_TEST), 0, s_accelerators, sizeof s_accelerators},
-        {RT_TOOLBAR, MAKEINTRESOURCE(IDR_TEST), 0, s_toolbar, sizeof s_toolbar},
-        {RT_BITMAP, MAKEINTRESOURCE(IDR_TEST), 0, s_bitmap.data(), static_cast<DWORD>(s_bitmap.size())},
-        {RT_DIALOG, MAKEINTRESOURCE(IDD_TEST), 0, &s_dialog, sizeof s_dialog},
-    };
-    UnregisterAllResources();
-    RegisterResources(s_entries, sizeof s_entries / sizeof s_entries[0]);
+    static const std::vector<BYTE> s_bitmap = MakeTestToolbarBitmap();
+    felvaro::test::RegisterTestFrameResources({.nFrameID = IDR_TEST,
+                                               .nDialogID = IDD_TEST,
+                                               .strings = s_strings,
+                                               .menu = s_menu,
+                                               .accelerators = s_accelerators,
+                                               .toolbar = s_toolbar,
+                                               .toolbarBitmap = s_bitmap,
+                                               .dialog = &s_dialog});
 }
-
-const UINT s_indicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
 
 } // namespace
 
@@ -223,18 +199,9 @@ int CTestFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     if (CFrameWnd::OnCreate(lpCreateStruct) == -1 || g_events.bFailFrameCreate) {
         return -1;
     }
-    if (!m_wndToolBar.CreateEx(this, TBSTYLE_FLAT,
-                               WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY |
-                                   CBRS_SIZE_DYNAMIC) ||
-        !m_wndToolBar.LoadToolBar(IDR_TEST)) {
+    if (!felvaro::test::CreateFrameBars(this, m_wndToolBar, IDR_TEST, m_wndStatusBar)) {
         return -1;
     }
-    if (!m_wndStatusBar.Create(this) || !m_wndStatusBar.SetIndicators(s_indicators, 4)) {
-        return -1;
-    }
-    m_wndToolBar.EnableDocking(CBRS_ALIGN_ANY);
-    EnableDocking(CBRS_ALIGN_ANY);
-    DockControlBar(&m_wndToolBar);
     return 0;
 }
 
@@ -323,13 +290,7 @@ void AfxFixture::TearDown() {
 
 BOOL AfxFixture::StartApp(const std::vector<std::string>& arguments) {
     m_app = std::make_unique<CTestApp>();
-    m_arguments = {"afxtest"};
-    m_arguments.insert(m_arguments.end(), arguments.begin(), arguments.end());
-    m_argv.clear();
-    for (std::string& argument : m_arguments) {
-        m_argv.push_back(argument.data());
-    }
-    AfxWinInit(static_cast<int>(m_argv.size()), m_argv.data());
+    m_arguments.InitFramework("afxtest", arguments);
     // The headless pump stands in for the application's message loop: accelerators as Run() has them.
     Host().SetPumpFilter([this](MSG* pMsg) { return m_app != nullptr && m_app->PreTranslateMessage(pMsg); });
     BOOL bStarted = m_app->InitInstance();

@@ -5,6 +5,7 @@
 #include "afx/afxext.h"
 #include "afx/afxwin.h"
 #include "support/HeadlessFixture.h"
+#include "support/TestFrame.h"
 
 #include <memory>
 #include <string>
@@ -136,7 +137,6 @@ protected:
 
 private:
     std::unique_ptr<CTestApp> m_app;
-    std::vector<std::string> m_arguments;
-    std::vector<char*> m_argv;
+    felvaro::test::ProgramArguments m_arguments;
     std::string m_folder;
 };

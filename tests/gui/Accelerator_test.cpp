@@ -17,7 +17,7 @@ TEST_F(AcceleratorTest, KeyOfACommandNobodyHandlesDoesNothing) {
     // The key arrived; the framework finds Undo unavailable and sends nothing.
     ASSERT_TRUE(WaitUntil([this] { return LoopSaw(WM_KEYDOWN, 'Z'); }));
     SettleInput();
-    EXPECT_FALSE(FrameSawCommand(ID_EDIT_UNDO));
+    EXPECT_FALSE(FrameReceivedCommand(ID_EDIT_UNDO));
     EXPECT_EQ(g_gui.commands, 0);
 }
 

@@ -50,46 +50,21 @@ protected:
             << "the dialog did not end";
         return g_gui.dialogResult;
     }
-
-    static QPushButton* ButtonOf(QWidget* dialog, const QString& text) {
-        for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
-            if (button->text() == text) {
-                return button;
-            }
-        }
-        return nullptr;
-    }
 };
 
 TEST_F(DialogTest, EndsWithOkOrCancelAsTheUserChooses) {
-    enum class Way { Enter, Escape, OkButton, CloseBox };
     struct Case {
         const char* how;
-        Way way;
+        DialogEnding way;
         INT_PTR result;
     };
-    const Case cases[] = {{"Enter", Way::Enter, IDOK},
-                          {"Escape", Way::Escape, IDCANCEL},
-                          {"the OK button", Way::OkButton, IDOK},
-                          {"the close box", Way::CloseBox, IDCANCEL}};
+    const Case cases[] = {{"Enter", DialogEnding::Enter, IDOK},
+                          {"Escape", DialogEnding::Escape, IDCANCEL},
+                          {"the OK button", DialogEnding::OkButton, IDOK},
+                          {"the close box", DialogEnding::CloseBox, IDCANCEL}};
     for (const Case& each : cases) {
         SCOPED_TRACE(each.how);
-        INT_PTR result = RunDialog([&](QWidget* dialog) {
-            switch (each.way) {
-            case Way::Enter:
-                PressKeys("Return");
-                break;
-            case Way::Escape:
-                PressKeys("Escape");
-                break;
-            case Way::OkButton:
-                ClickFromScript(CenterOf(ButtonOf(dialog, "OK")));
-                break;
-            case Way::CloseBox:
-                SendCloseRequest(dialog);
-                break;
-            }
-        });
+        INT_PTR result = RunDialog([&](QWidget* dialog) { EndDialog(dialog, each.way); });
         EXPECT_EQ(result, each.result);
         EXPECT_EQ(ShownDialog(), nullptr);
         EXPECT_TRUE(IsWindowEnabled(FrameHandle()));
@@ -110,6 +85,10 @@ TEST_F(DialogTest, OwnerTakesNoInputWhileTheDialogIsUp) {
         ClickFromScript(CenterOf(bar, bar->actionGeometry(MenuBarAction("&Test"))));
         SettleInputFromScript();
         menuOpened = OpenPopup() != nullptr;
+        // With no window manager on the test display, the click may leave the X keyboard focus on the
+        // owner, which a window manager would keep on the modal dialog: give it back before typing.
+        dialog->activateWindow();
+        SettleInputFromScript();
         PressKeys("ctrl+k");
         PressKeys("Escape");
     });

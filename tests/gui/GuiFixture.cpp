@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QPushButton>
 #include <QWidget>
 
 #include <algorithm>
@@ -202,6 +203,32 @@ void GuiFixture::ClickFromScript(QPoint global) {
     WaitForPointerAt(global,
                      [](const std::function<bool()>& condition) { return WaitForWidgets(condition); });
     Xdo({QStringLiteral("click"), QStringLiteral("1")});
+}
+
+void GuiFixture::EndDialog(QWidget* dialog, DialogEnding way) {
+    switch (way) {
+    case DialogEnding::OkButton: {
+        const QList<QPushButton*> buttons = dialog->findChildren<QPushButton*>();
+        auto ok = std::find_if(buttons.begin(), buttons.end(), [](const QPushButton* button) {
+            return button->text() == QStringLiteral("OK");
+        });
+        if (ok == buttons.end()) {
+            ADD_FAILURE() << "the dialog has no OK button";
+            return;
+        }
+        ClickFromScript(CenterOf(*ok));
+        break;
+    }
+    case DialogEnding::Enter:
+        Xdo({QStringLiteral("key"), QStringLiteral("Return")});
+        break;
+    case DialogEnding::Escape:
+        Xdo({QStringLiteral("key"), QStringLiteral("Escape")});
+        break;
+    case DialogEnding::CloseBox:
+        SendCloseRequest(dialog);
+        break;
+    }
 }
 
 void GuiFixture::Drag(QPoint from, QPoint to, int steps) {

@@ -78,6 +78,11 @@ protected:
     void Activate(QWidget* window);
     // What the desktop sends when the close box of a window is clicked (WM_DELETE_WINDOW).
     static void SendCloseRequest(QWidget* window);
+    // The ways a person ends a dialog box.
+    enum class DialogEnding { OkButton, Enter, Escape, CloseBox };
+    // Ends the dialog box that is up that way, from a script inside its modal loop: a click on its push
+    // button "OK" (a failure when it has none), Enter, Escape, or the close box.
+    static void EndDialog(QWidget* dialog, DialogEnding way);
 
     static QPoint CenterOf(const QWidget* widget);
     static QPoint CenterOf(const QWidget* widget, const QRect& localRect);

@@ -1,10 +1,6 @@
 #include "GuiTestApp.h"
 
-#include <QApplication>
-#include <QMenuBar>
-
-#include <algorithm>
-#include <cstring>
+#include <array>
 
 GuiEvents g_gui;
 
@@ -50,38 +46,18 @@ const ACCEL s_accelerators[] = {
 
 const WORD s_toolbar[] = {1, 16, 15, 4, ID_GUI_COUNT, ID_EDIT_CUT, 0, ID_GUI_DIALOG};
 
-// Three 16 by 15 pictures side by side, 4 bits a pixel, on the light grey that toolbars show as their
-// button face; each picture a square of its own colour.
-std::vector<BYTE> MakeToolbarBitmap() {
-    constexpr int widthPx = 3 * 16;
-    constexpr int heightPx = 15;
-    constexpr int rowBytes = ((widthPx * 4 + 31) / 32) * 4;
-    BITMAPINFOHEADER header = {};
-    header.biSize = sizeof header;
-    header.biWidth = widthPx;
-    header.biHeight = heightPx;
-    header.biPlanes = 1;
-    header.biBitCount = 4;
-    header.biCompression = BI_RGB;
-    header.biClrUsed = 16;
-    std::vector<BYTE> bytes(sizeof header + 16 * sizeof(RGBQUAD) + rowBytes * heightPx);
-    std::memcpy(bytes.data(), &header, sizeof header);
-    auto* palette = reinterpret_cast<RGBQUAD*>(bytes.data() + sizeof header);
+// Three 16 by 15 pictures side by side on the light grey that toolbars show as their button face; each
+// picture a square of its own colour.
+std::vector<BYTE> MakeGuiToolbarBitmap() {
+    std::array<RGBQUAD, 16> palette = {};
     palette[0] = RGBQUAD{0xC0, 0xC0, 0xC0, 0}; // button face
     palette[1] = RGBQUAD{0x00, 0x00, 0xFF, 0}; // red
     palette[2] = RGBQUAD{0x00, 0xFF, 0x00, 0}; // green
     palette[3] = RGBQUAD{0xFF, 0x00, 0x00, 0}; // blue
-    BYTE* rows = bytes.data() + sizeof header + 16 * sizeof(RGBQUAD);
-    for (int y = 0; y < heightPx; ++y) {
-        for (int x = 0; x < widthPx; ++x) {
-            bool inSquare = x % 16 >= 3 && x % 16 < 13 && y >= 3 && y < 12;
-            BYTE colour = inSquare ? static_cast<BYTE>(x / 16 + 1) : 0;
-            BYTE& pair = rows[y * rowBytes + x / 2];
-            pair = x % 2 == 0 ? static_cast<BYTE>((pair & 0x0F) | (colour << 4))
-                              : static_cast<BYTE>((pair & 0xF0) | colour);
-        }
-    }
-    return bytes;
+    return felvaro::test::MakeToolbarBitmap(3, palette, [](int x, int y) {
+        bool inSquare = x % 16 >= 3 && x % 16 < 13 && y >= 3 && y < 12;
+        return inSquare ? static_cast<BYTE>(x / 16 + 1) : BYTE{0};
+    });
 }
 
 const DLGITEMTEMPLATE s_dialogItems[] = {
@@ -103,34 +79,15 @@ const DLGTEMPLATE s_dialog = {DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
                               s_dialogItems};
 
 void RegisterGuiResources() {
-    static const std::vector<BYTE> s_bitmap = MakeToolbarBitmap();
-    static const RESOURCEENTRY s_entries[] = {
-        {RT_STRING, MAKEINTRESOURCE(1), 0, s_strings, sizeof s_strings},
-        {RT_MENU, MAKEINTRESOURCE(IDR_GUI), 0, s_menu, sizeof s_menu},
-        {RT_ACCELERATOR, MAKEINTRESOURCE(IDR_GUI), 0, s_accelerators, sizeof s_accelerators},
-        {RT_TOOLBAR, MAKEINTRESOURCE(IDR_GUI), 0, s_toolbar, sizeof s_toolbar},
-        {RT_BITMAP, MAKEINTRESOURCE(IDR_GUI), 0, s_bitmap.data(), static_cast<DWORD>(s_bitmap.size())},
-        {RT_DIALOG, MAKEINTRESOURCE(IDD_GUI), 0, &s_dialog, sizeof s_dialog},
-    };
-    UnregisterAllResources();
-    RegisterResources(s_entries, sizeof s_entries / sizeof s_entries[0]);
-}
-
-const UINT s_indicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
-
-QString WithoutMnemonic(QString text) {
-    return text.remove(QLatin1Char('&'));
-}
-
-// The frame's procedure, wrapped so the tests see every command it gets however it comes.
-WNDPROC s_frameProcedure = nullptr;
-std::vector<UINT> s_frameCommands;
-
-LRESULT CALLBACK RecordingFrameProcedure(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_COMMAND) {
-        s_frameCommands.push_back(LOWORD(wParam));
-    }
-    return CallWindowProc(s_frameProcedure, hWnd, message, wParam, lParam);
+    static const std::vector<BYTE> s_bitmap = MakeGuiToolbarBitmap();
+    felvaro::test::RegisterTestFrameResources({.nFrameID = IDR_GUI,
+                                               .nDialogID = IDD_GUI,
+                                               .strings = s_strings,
+                                               .menu = s_menu,
+                                               .accelerators = s_accelerators,
+                                               .toolbar = s_toolbar,
+                                               .toolbarBitmap = s_bitmap,
+                                               .dialog = &s_dialog});
 }
 
 } // namespace
@@ -186,18 +143,9 @@ int CGuiFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     if (CFrameWnd::OnCreate(lpCreateStruct) == -1) {
         return -1;
     }
-    if (!m_wndToolBar.CreateEx(this, TBSTYLE_FLAT,
-                               WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY |
-                                   CBRS_SIZE_DYNAMIC) ||
-        !m_wndToolBar.LoadToolBar(IDR_GUI)) {
+    if (!felvaro::test::CreateFrameBars(this, m_wndToolBar, IDR_GUI, m_wndStatusBar)) {
         return -1;
     }
-    if (!m_wndStatusBar.Create(this) || !m_wndStatusBar.SetIndicators(s_indicators, 4)) {
-        return -1;
-    }
-    m_wndToolBar.EnableDocking(CBRS_ALIGN_ANY);
-    EnableDocking(CBRS_ALIGN_ANY);
-    DockControlBar(&m_wndToolBar);
     return 0;
 }
 
@@ -232,94 +180,22 @@ BOOL CGuiApp::InitInstance() {
 }
 
 void GuiAppFixture::SetUp() {
-    GuiFixture::SetUp();
+    ProgramFixture::SetUp();
     if (IsSkipped()) {
         return;
     }
     RegisterGuiResources();
     g_gui = GuiEvents{};
     m_app = std::make_unique<CGuiApp>();
-    m_arguments = {"guitest"};
-    for (std::string& argument : m_arguments) {
-        m_argv.push_back(argument.data());
-    }
-    AfxWinInit(static_cast<int>(m_argv.size()), m_argv.data());
-    // The test's loop stands in for the application's: accelerators first, the idle update after.
-    SetMessageFilter([this](MSG* pMsg) { return m_app->PreTranslateMessage(pMsg); });
-    SetIdle([this] {
-        for (LONG count = 0; m_app->OnIdle(count); ++count) {
-        }
-    });
+    InitProgram(m_app.get(), "guitest", {});
     ASSERT_TRUE(m_app->InitInstance());
-    s_frameCommands.clear();
-    s_frameProcedure = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtr(FrameHandle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordingFrameProcedure)));
+    RecordFrameCommands();
     Activate(FrameWidget());
     ASSERT_TRUE(WaitUntil([] { return g_gui.paints > 0; })) << "the view was never painted";
 }
 
 void GuiAppFixture::TearDown() {
-    SetMessageFilter(nullptr);
-    SetIdle(nullptr);
+    EndProgram();
     m_app.reset();
-    GuiFixture::TearDown();
-}
-
-QMainWindow* GuiAppFixture::FrameWidget() const {
-    return qobject_cast<QMainWindow*>(Host().WidgetOf(FrameHandle()));
-}
-QWidget* GuiAppFixture::ViewWidget() const {
-    return Host().WidgetOf(ViewHandle());
-}
-ToolbarWindow* GuiAppFixture::ToolbarWidget() const {
-    return dynamic_cast<ToolbarWindow*>(Host().WidgetOf(ToolbarHandle()));
-}
-StatusBarWindow* GuiAppFixture::StatusBarWidget() const {
-    return dynamic_cast<StatusBarWindow*>(Host().WidgetOf(StatusBarHandle()));
-}
-
-QString GuiAppFixture::PaneText(int index) const {
-    StatusBarWindow* statusBar = StatusBarWidget();
-    return statusBar != nullptr ? statusBar->PaneText(index) : QString();
-}
-
-QAction* GuiAppFixture::MenuBarAction(const QString& title) const {
-    for (QAction* action : FrameWidget()->menuBar()->actions()) {
-        if (action->text() == title) {
-            return action;
-        }
-    }
-    return nullptr;
-}
-
-QAction* GuiAppFixture::PopupAction(const QMenu* popup, const QString& text) {
-    for (QAction* action : popup->actions()) {
-        if (WithoutMnemonic(action->text()).startsWith(text)) {
-            return action;
-        }
-    }
-    return nullptr;
-}
-
-bool GuiAppFixture::FrameSawCommand(UINT command) const {
-    return std::find(s_frameCommands.begin(), s_frameCommands.end(), command) != s_frameCommands.end();
-}
-
-QMenu* GuiAppFixture::OpenPopup() {
-    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
-}
-
-QMenu* GuiAppFixture::OpenMenuByMouse(const QString& title) {
-    QAction* item = MenuBarAction(title);
-    if (item == nullptr) {
-        ADD_FAILURE() << "no menu " << title.toStdString();
-        return nullptr;
-    }
-    QMenuBar* bar = FrameWidget()->menuBar();
-    ClickAt(CenterOf(bar, bar->actionGeometry(item)));
-    if (!WaitUntil([] { return OpenPopup() != nullptr && OpenPopup()->isVisible(); })) {
-        ADD_FAILURE() << "the menu " << title.toStdString() << " did not open";
-        return nullptr;
-    }
-    return OpenPopup();
+    ProgramFixture::TearDown();
 }

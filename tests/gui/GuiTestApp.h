@@ -3,19 +3,12 @@
 // and records its messages, and a modal dialog. GuiAppFixture starts it on the Qt host.
 #pragma once
 
-#include "GuiFixture.h"
+#include "ProgramFixture.h"
 
 #include "afx/afxext.h"
 #include "afx/afxwin.h"
-#include "win32/qt/StatusBarWindow.h"
-#include "win32/qt/ToolbarWindow.h"
-
-#include <QAction>
-#include <QMainWindow>
-#include <QMenu>
 
 #include <memory>
-#include <string>
 #include <vector>
 
 #define IDR_GUI 300
@@ -83,37 +76,14 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-class GuiAppFixture : public felvaro::test::GuiFixture {
+class GuiAppFixture : public felvaro::test::ProgramFixture {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    CGuiFrame* Frame() const { return static_cast<CGuiFrame*>(m_app->m_pMainWnd); }
-    CGuiView* View() const { return static_cast<CGuiView*>(Frame()->GetActiveView()); }
-    HWND FrameHandle() const { return Frame()->m_hWnd; }
-    HWND ViewHandle() const { return View()->m_hWnd; }
-    HWND ToolbarHandle() const { return Frame()->m_wndToolBar.m_hWnd; }
-    HWND StatusBarHandle() const { return Frame()->m_wndStatusBar.m_hWnd; }
-
-    // What a person sees: the widgets showing the program's windows.
-    QMainWindow* FrameWidget() const;
-    QWidget* ViewWidget() const;
-    ToolbarWindow* ToolbarWidget() const;
-    StatusBarWindow* StatusBarWidget() const;
-    // The text the status bar's pane shows on screen.
-    QString PaneText(int index) const;
-    // The menu bar's item whose text is title ("&View"), and the item of a popup whose text starts so.
-    QAction* MenuBarAction(const QString& title) const;
-    static QAction* PopupAction(const QMenu* popup, const QString& text);
-    // Opens the menu bar's popup with a click and returns it once it shows.
-    QMenu* OpenMenuByMouse(const QString& title);
-    // The popup open now, null if none.
-    static QMenu* OpenPopup();
-    // TRUE when the frame's window procedure was sent or posted WM_COMMAND with that command.
-    bool FrameSawCommand(UINT command) const;
+    CGuiFrame* Frame() const { return static_cast<CGuiFrame*>(ProgramFixture::Frame()); }
+    CGuiView* View() const { return static_cast<CGuiView*>(ProgramFixture::View()); }
 
 private:
     std::unique_ptr<CGuiApp> m_app;
-    std::vector<std::string> m_arguments;
-    std::vector<char*> m_argv;
 };

@@ -53,7 +53,7 @@ TEST_F(ToolbarTest, ButtonOfACommandNobodyHandlesIsDisabledAndDoesNothing) {
     ASSERT_TRUE(WaitUntil([this] { return !Button(1)->isEnabled(); }));
     ClickAt(CenterOf(Button(1)));
     SettleInput();
-    EXPECT_FALSE(FrameSawCommand(ID_EDIT_CUT));
+    EXPECT_FALSE(FrameReceivedCommand(ID_EDIT_CUT));
 }
 
 TEST_F(ToolbarTest, HoveredButtonShowsItsPromptAndTooltip) {

@@ -12,15 +12,14 @@ namespace {
 class AboutTest : public FelvaroAppFixture {};
 
 TEST_F(AboutTest, ModalBoxShowsItsTextsAndEndsEveryWayTheUserCan) {
-    enum class Way { OkButton, Enter, Escape, CloseBox };
     struct Case {
         const char* how;
-        Way way;
+        DialogEnding way;
     };
-    const Case cases[] = {{"the OK button", Way::OkButton},
-                          {"Enter", Way::Enter},
-                          {"Escape", Way::Escape},
-                          {"the close box", Way::CloseBox}};
+    const Case cases[] = {{"the OK button", DialogEnding::OkButton},
+                          {"Enter", DialogEnding::Enter},
+                          {"Escape", DialogEnding::Escape},
+                          {"the close box", DialogEnding::CloseBox}};
     for (const Case& each : cases) {
         SCOPED_TRACE(each.how);
         QString title;
@@ -36,23 +35,7 @@ TEST_F(AboutTest, ModalBoxShowsItsTextsAndEndsEveryWayTheUserCan) {
                                                      iconShown = iconShown || !label->pixmap().isNull();
                                                  }
                                                  ownerDisabled = !IsWindowEnabled(FrameHandle());
-                                                 QPushButton* ok = box->findChild<QPushButton*>();
-                                                 switch (each.way) {
-                                                 case Way::OkButton:
-                                                     ASSERT_NE(ok, nullptr);
-                                                     EXPECT_EQ(ok->text(), "OK");
-                                                     ClickAt(CenterOf(ok));
-                                                     break;
-                                                 case Way::Enter:
-                                                     PressKeys("Return");
-                                                     break;
-                                                 case Way::Escape:
-                                                     PressKeys("Escape");
-                                                     break;
-                                                 case Way::CloseBox:
-                                                     SendCloseRequest(box);
-                                                     break;
-                                                 }
+                                                 EndDialog(box, each.way);
                                              });
         ASSERT_TRUE(ended);
         EXPECT_EQ(title, "About Felvaro");

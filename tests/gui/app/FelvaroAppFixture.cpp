@@ -14,28 +14,15 @@
 
 namespace {
 
-// The frame's and the view's procedures, wrapped so the tests see what reaches them however it comes.
-WNDPROC s_frameProcedure = nullptr;
+// The view's procedure, wrapped so the tests see what reaches it however it comes.
 WNDPROC s_viewProcedure = nullptr;
-std::vector<UINT> s_frameCommands;
 int s_initialUpdates = 0;
-
-LRESULT CALLBACK RecordingFrameProcedure(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_COMMAND) {
-        s_frameCommands.push_back(LOWORD(wParam));
-    }
-    return CallWindowProc(s_frameProcedure, hWnd, message, wParam, lParam);
-}
 
 LRESULT CALLBACK RecordingViewProcedure(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITIALUPDATE) {
         ++s_initialUpdates;
     }
     return CallWindowProc(s_viewProcedure, hWnd, message, wParam, lParam);
-}
-
-QString WithoutMnemonic(QString text) {
-    return text.remove(QLatin1Char('&'));
 }
 
 QWidget* ShownTopLevel(const std::function<bool(QWidget*)>& isWanted) {
@@ -50,7 +37,7 @@ QWidget* ShownTopLevel(const std::function<bool(QWidget*)>& isWanted) {
 } // namespace
 
 void FelvaroAppFixture::SetUp() {
-    GuiFixture::SetUp();
+    ProgramFixture::SetUp();
     if (IsSkipped()) {
         return;
     }
@@ -59,28 +46,15 @@ void FelvaroAppFixture::SetUp() {
 
 void FelvaroAppFixture::TearDown() {
     StopProgram();
-    GuiFixture::TearDown();
+    ProgramFixture::TearDown();
 }
 
 bool FelvaroAppFixture::StartProgram(const std::vector<std::string>& arguments) {
     // What the program's own start-up does before the framework's entry point: the resources.
     EXPECT_TRUE(RegisterFelvaroResources());
-    s_frameCommands.clear();
     s_initialUpdates = 0;
     m_app = std::make_unique<CFelvaroApp>();
-    m_arguments = {"felvaro"};
-    m_arguments.insert(m_arguments.end(), arguments.begin(), arguments.end());
-    m_argv.clear();
-    for (std::string& argument : m_arguments) {
-        m_argv.push_back(argument.data());
-    }
-    AfxWinInit(static_cast<int>(m_argv.size()), m_argv.data());
-    // The test's loop stands in for the program's: accelerators first, the idle update after.
-    SetMessageFilter([this](MSG* pMsg) { return m_app->PreTranslateMessage(pMsg); });
-    SetIdle([this] {
-        for (LONG count = 0; m_app->OnIdle(count); ++count) {
-        }
-    });
+    InitProgram(m_app.get(), "felvaro", arguments);
     if (!m_app->InitApplication() || !m_app->InitInstance()) {
         // As the framework's entry point does when start-up fails.
         if (m_app->m_pMainWnd != nullptr) {
@@ -88,8 +62,7 @@ bool FelvaroAppFixture::StartProgram(const std::vector<std::string>& arguments) 
         }
         return false;
     }
-    s_frameProcedure = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtr(FrameHandle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordingFrameProcedure)));
+    RecordFrameCommands();
     s_viewProcedure = reinterpret_cast<WNDPROC>(
         SetWindowLongPtr(ViewHandle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordingViewProcedure)));
     Activate(FrameWidget());
@@ -101,8 +74,7 @@ bool FelvaroAppFixture::StartProgram(const std::vector<std::string>& arguments) 
 }
 
 void FelvaroAppFixture::StopProgram() {
-    SetMessageFilter(nullptr);
-    SetIdle(nullptr);
+    EndProgram();
     m_app.reset();
     // What the ended program left in the queue (its WM_QUIT above all) ends with it, as with its process.
     MSG msg;
@@ -119,64 +91,6 @@ std::string FelvaroAppFixture::Caption() const {
     char text[256] = {};
     GetWindowText(FrameHandle(), text, sizeof text);
     return text;
-}
-
-QMainWindow* FelvaroAppFixture::FrameWidget() const {
-    return qobject_cast<QMainWindow*>(Host().WidgetOf(FrameHandle()));
-}
-
-QWidget* FelvaroAppFixture::ViewWidget() const {
-    return Host().WidgetOf(ViewHandle());
-}
-
-ToolbarWindow* FelvaroAppFixture::ToolbarWidget() const {
-    return dynamic_cast<ToolbarWindow*>(Host().WidgetOf(ToolBar()->m_hWnd));
-}
-
-StatusBarWindow* FelvaroAppFixture::StatusBarWidget() const {
-    return dynamic_cast<StatusBarWindow*>(Host().WidgetOf(StatusBar()->m_hWnd));
-}
-
-QString FelvaroAppFixture::PaneText(int index) const {
-    StatusBarWindow* statusBar = StatusBarWidget();
-    return statusBar != nullptr ? statusBar->PaneText(index) : QString();
-}
-
-QAction* FelvaroAppFixture::MenuBarAction(const QString& title) const {
-    for (QAction* action : FrameWidget()->menuBar()->actions()) {
-        if (action->text() == title) {
-            return action;
-        }
-    }
-    return nullptr;
-}
-
-QAction* FelvaroAppFixture::PopupAction(const QMenu* popup, const QString& text) {
-    for (QAction* action : popup->actions()) {
-        if (WithoutMnemonic(action->text()).startsWith(text)) {
-            return action;
-        }
-    }
-    return nullptr;
-}
-
-QMenu* FelvaroAppFixture::OpenPopup() {
-    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
-}
-
-QMenu* FelvaroAppFixture::OpenMenuByMouse(const QString& title) {
-    QAction* item = MenuBarAction(title);
-    if (item == nullptr) {
-        ADD_FAILURE() << "no menu " << title.toStdString();
-        return nullptr;
-    }
-    QMenuBar* bar = FrameWidget()->menuBar();
-    ClickAt(CenterOf(bar, bar->actionGeometry(item)));
-    if (!WaitUntil([] { return OpenPopup() != nullptr && OpenPopup()->isVisible(); })) {
-        ADD_FAILURE() << "the menu " << title.toStdString() << " did not open";
-        return nullptr;
-    }
-    return OpenPopup();
 }
 
 void FelvaroAppFixture::CloseMenus() {
@@ -198,10 +112,6 @@ void FelvaroAppFixture::ChooseMenuItem(const QString& title, const QString& item
 
 int FelvaroAppFixture::InitialUpdates() const {
     return s_initialUpdates;
-}
-
-bool FelvaroAppFixture::FrameReceivedCommand(UINT command) const {
-    return std::find(s_frameCommands.begin(), s_frameCommands.end(), command) != s_frameCommands.end();
 }
 
 bool FelvaroAppFixture::WithModalWidget(const std::function<void()>& start,

@@ -2,24 +2,16 @@
 // a command line, as its own start-up would, and what a person sees of it (the widgets of its windows).
 #pragma once
 
-#include "gui/GuiFixture.h"
+#include "gui/ProgramFixture.h"
 
-#include "afx/afxext.h"
-#include "afx/afxwin.h"
 #include "app/FelvaroApp.h"
-#include "win32/qt/StatusBarWindow.h"
-#include "win32/qt/ToolbarWindow.h"
-
-#include <QAction>
-#include <QMainWindow>
-#include <QMenu>
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-class FelvaroAppFixture : public felvaro::test::GuiFixture {
+class FelvaroAppFixture : public felvaro::test::ProgramFixture {
 protected:
     // Starts the program without arguments: a new document.
     void SetUp() override;
@@ -32,28 +24,9 @@ protected:
     void StopProgram();
 
     CFelvaroApp* App() const { return m_app.get(); }
-    CFrameWnd* Frame() const { return static_cast<CFrameWnd*>(m_app->m_pMainWnd); }
-    CView* View() const { return Frame()->GetActiveView(); }
     CDocument* Document() const { return Frame()->GetActiveDocument(); }
-    HWND FrameHandle() const { return Frame()->m_hWnd; }
-    HWND ViewHandle() const { return View()->m_hWnd; }
-    CToolBar* ToolBar() const { return static_cast<CToolBar*>(Frame()->GetControlBar(AFX_IDW_TOOLBAR)); }
-    CStatusBar* StatusBar() const {
-        return static_cast<CStatusBar*>(Frame()->GetControlBar(AFX_IDW_STATUS_BAR));
-    }
     std::string Caption() const;
 
-    QMainWindow* FrameWidget() const;
-    QWidget* ViewWidget() const;
-    ToolbarWindow* ToolbarWidget() const;
-    StatusBarWindow* StatusBarWidget() const;
-    QString PaneText(int index) const;
-    // The menu bar's item titled so ("&View"); a popup's item whose text without '&' starts so.
-    QAction* MenuBarAction(const QString& title) const;
-    static QAction* PopupAction(const QMenu* popup, const QString& text);
-    // Opens the menu bar's popup with a click; null (and a failure) when it does not open.
-    QMenu* OpenMenuByMouse(const QString& title);
-    static QMenu* OpenPopup();
     // Closes the open popup with Escape and gives the keyboard back to the view.
     void CloseMenus();
     // Opens the popup with the mouse, clicks the item, and waits until the popup is gone.
@@ -61,8 +34,6 @@ protected:
 
     // WM_INITIALUPDATE messages the view's window received since the program started.
     int InitialUpdates() const;
-    // WM_COMMAND messages (by command id) that reached the frame's window since the program started.
-    bool FrameReceivedCommand(UINT command) const;
 
     // Does what starts a modal prompt (a key, a menu choice), then runs the script as soon as a modal
     // widget of the kind shows, inside the prompt's own loop; waits until the prompt has ended. FALSE when
@@ -82,6 +53,4 @@ private:
                          const std::function<void(QWidget*)>& script);
 
     std::unique_ptr<CFelvaroApp> m_app;
-    std::vector<std::string> m_arguments;
-    std::vector<char*> m_argv;
 };
