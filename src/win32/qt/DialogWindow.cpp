@@ -122,21 +122,13 @@ void DialogWindow::Destroying() {
 
 void DialogWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
-    if (IsAlive()) {
-        HWND hWnd = Handle();
-        Host().CallWindowSystem([hWnd] { HostCloseWindow(hWnd); });
-    }
+    RequestClose();
 }
 
 void DialogWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && IsAlive()) {
-        HWND hWnd = Handle();
-        Host().CallWindowSystem([hWnd] {
-            if (IsWindow(hWnd) && GetActiveWindow() != hWnd) {
-                HostActivateWindow(hWnd);
-            }
-        });
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        ReportActivated();
     }
 }
 

@@ -273,21 +273,13 @@ void FrameWindow::moveEvent(QMoveEvent* event) {
 void FrameWindow::closeEvent(QCloseEvent* event) {
     // The close box asks the window; it decides (and destroys itself, or not).
     event->ignore();
-    if (IsAlive()) {
-        HWND hWnd = Handle();
-        Host().CallWindowSystem([hWnd] { HostCloseWindow(hWnd); });
-    }
+    RequestClose();
 }
 
 void FrameWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && IsAlive()) {
-        HWND hWnd = Handle();
-        Host().CallWindowSystem([hWnd] {
-            if (IsWindow(hWnd) && GetActiveWindow() != hWnd) {
-                HostActivateWindow(hWnd);
-            }
-        });
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        ReportActivated();
     }
 }
 

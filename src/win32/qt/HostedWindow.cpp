@@ -77,3 +77,21 @@ void HostedWindow::ApplyFocus() {
     }
     widget->setFocus(Qt::OtherFocusReason);
 }
+
+void HostedWindow::RequestClose() {
+    if (IsAlive()) {
+        HWND hWnd = Handle();
+        Host().CallWindowSystem([hWnd] { HostCloseWindow(hWnd); });
+    }
+}
+
+void HostedWindow::ReportActivated() {
+    if (IsAlive()) {
+        HWND hWnd = Handle();
+        Host().CallWindowSystem([hWnd] {
+            if (IsWindow(hWnd) && GetActiveWindow() != hWnd) {
+                HostActivateWindow(hWnd);
+            }
+        });
+    }
+}

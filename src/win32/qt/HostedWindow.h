@@ -49,6 +49,10 @@ protected:
     void ApplyEnabled();
     void ApplyChildGeometry();
     void ApplyFocus();
+    // What a top-level window does: its close box asks the window system, which decides (and destroys the
+    // window, or not); Qt's activation of it is reported as the window system's activation.
+    void RequestClose();
+    void ReportActivated();
     DWORD Style() const;
     // The window's text (caption, button or static text).
     std::string Text() const;
