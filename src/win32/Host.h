@@ -99,6 +99,9 @@ public:
     virtual BOOL IsDisplayAvailable() = 0;
     virtual BOOL PresentFrame(HWND hWnd, const DWORD* pixels, UINT widthPx, UINT heightPx,
                               UINT pitchBytes) = 0;
+    // An OpenGL context for the window (NULL: for no window); NULL when the host has no OpenGL. The
+    // window system has already checked that the window exists.
+    virtual OpenGLSurface* CreateOpenGLSurface(HWND /*hWnd*/) { return nullptr; }
 
     // The folder under which per-user settings live; empty: none (settings calls fail).
     virtual std::string GetSettingsFolder() = 0;

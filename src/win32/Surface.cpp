@@ -27,6 +27,13 @@ BOOL PresentToWindow(HWND hWnd, const DWORD* pixels, UINT widthPx, UINT heightPx
     return GetHost().PresentFrame(hWnd, pixels, widthPx, heightPx, pitchBytes);
 }
 
+OpenGLSurface* CreateOpenGLSurface(HWND hWnd) {
+    if (hWnd != nullptr && LookupWindow(hWnd) == nullptr) {
+        return nullptr;
+    }
+    return GetHost().CreateOpenGLSurface(hWnd);
+}
+
 UINT_PTR AddDisplayChangeListener(DISPLAYCHANGEPROC proc, void* context) {
     if (proc == nullptr) {
         return 0;

@@ -32,3 +32,36 @@ typedef void (*DISPLAYCHANGEPROC)(void* context);
 // Returns a cookie for RemoveDisplayChangeListener, 0 on failure.
 UINT_PTR AddDisplayChangeListener(DISPLAYCHANGEPROC proc, void* context);
 void RemoveDisplayChangeListener(UINT_PTR cookie);
+
+// An OpenGL context that the host made for a window, with the framebuffer that shows in it. The graphics
+// layer makes it current, draws into Framebuffer() (by GL's convention: bottom row first) and calls
+// Present, which shows the whole framebuffer in the window: a buffer swap that does not wait for the
+// screen's refresh, or on a host without a screen a read-back into the window's presented frames. One
+// context a surface, used only on the user-interface thread.
+class OpenGLSurface {
+public:
+    virtual ~OpenGLSurface() = default;
+    OpenGLSurface(const OpenGLSurface&) = delete;
+    OpenGLSurface& operator=(const OpenGLSurface&) = delete;
+
+    // Makes the context current. FALSE when that fails (the window, the display or the context is gone).
+    virtual BOOL MakeCurrent() = 0;
+    // While current: the framebuffer object that Present shows (0: the window's own) and its size in
+    // pixels, which follows the window's client size. A surface without a window has a 1x1 framebuffer.
+    virtual UINT GetFramebuffer() = 0;
+    virtual SIZE GetFramebufferSize() = 0;
+    // Shows what the framebuffer holds now. FALSE when it cannot be shown (window gone, context lost).
+    virtual BOOL Present() = 0;
+    // TRUE once the context has been reset (a GPU fault, a driver restart) and lost what it held: the
+    // surface is of no more use and a new one must be made. Contexts made with reset notification answer
+    // from glGetGraphicsResetStatus (call it while current); others never report a reset.
+    virtual BOOL IsContextLost() = 0;
+
+protected:
+    OpenGLSurface() = default;
+};
+
+// An OpenGL 3.3 core context (or later) for the window, or with hWnd NULL a context of no window, for
+// asking the driver what it can do. NULL when the host has no OpenGL, or the driver refused the context.
+// The caller deletes the surface; a surface outlives its window harmlessly (MakeCurrent then fails).
+OpenGLSurface* CreateOpenGLSurface(HWND hWnd);
