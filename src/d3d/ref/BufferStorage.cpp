@@ -64,7 +64,9 @@ HRESULT BufferStorage::Unlock() {
     if (m_lockCount == 0) {
         return D3DERR_INVALIDCALL;
     }
-    --m_lockCount;
+    if (--m_lockCount == 0) {
+        ++m_revision;
+    }
     return D3D_OK;
 }
 

@@ -26,6 +26,9 @@ public:
     HRESULT Unlock();
 
     bool IsLocked() const { return m_lockCount > 0; }
+    // Grows at every Unlock that ends the last lock: a device that keeps a copy elsewhere (in video
+    // memory) copies again when this has changed.
+    UINT Revision() const { return m_revision; }
     const BYTE* Data() const { return m_bytes.get(); }
     UINT Length() const { return m_length; }
 
@@ -33,6 +36,7 @@ private:
     std::unique_ptr<BYTE[]> m_bytes;
     UINT m_length = 0;
     UINT m_lockCount = 0;
+    UINT m_revision = 0;
 };
 
 } // namespace felvaro::ref

@@ -1,6 +1,7 @@
 // The view volume and the guard band in clip space, and the outcodes that place a vertex against them.
 #pragma once
 
+#include "d3d/DeviceLimits.h"
 #include "d3d/ref/RefMath.h"
 #include "win32/windef.h"
 
@@ -11,7 +12,7 @@ namespace felvaro::ref {
 // always contains the viewport.
 inline constexpr float GuardBandMinPx = -16384.0f;
 inline constexpr float GuardBandMaxPx = 16384.0f;
-inline constexpr UINT MaxTargetSize = 8192;
+
 
 // Vertices closer to the eye plane than this (w <= MinClipW) are clipped away: the divide by w needs w > 0.
 inline constexpr float MinClipW = 1e-6f;

@@ -1,13 +1,14 @@
 // The lights a device holds: any index may be set, at most MaxActiveLights are enabled at once.
 #pragma once
 
+#include "d3d/DeviceLimits.h"
 #include "d3d/d3d8.h"
 
 #include <vector>
 
 namespace felvaro::ref {
 
-inline constexpr UINT MaxActiveLights = 8;
+
 
 struct LightSlot {
     DWORD Index = 0;

@@ -1,6 +1,6 @@
 #include "d3d/ref/RefBuffer.h"
 
-#include "d3d/ref/RefDevice.h"
+#include "d3d/ref/FixedFunctionDevice.h"
 #include "d3d/ref/RefIndexBuffer.h"
 #include "d3d/ref/RefVertexBuffer.h"
 
@@ -9,7 +9,7 @@
 namespace felvaro::ref {
 
 template <typename Interface, typename Derived, typename Format>
-HRESULT RefBuffer<Interface, Derived, Format>::Create(CRefDevice* device, UINT length, DWORD usage,
+HRESULT RefBuffer<Interface, Derived, Format>::Create(FixedFunctionDevice* device, UINT length, DWORD usage,
                                                       Format format, D3DPOOL pool, Interface** buffer) {
     if (buffer == nullptr) {
         return D3DERR_INVALIDCALL;
@@ -37,7 +37,7 @@ HRESULT RefBuffer<Interface, Derived, Format>::Create(CRefDevice* device, UINT l
 }
 
 template <typename Interface, typename Derived, typename Format>
-RefBuffer<Interface, Derived, Format>::RefBuffer(CRefDevice* device, DWORD usage, Format format, D3DPOOL pool)
+RefBuffer<Interface, Derived, Format>::RefBuffer(FixedFunctionDevice* device, DWORD usage, Format format, D3DPOOL pool)
     : m_device(device), m_usage(usage), m_format(format), m_pool(pool) {
     m_device->AddRef();
     m_device->OnBufferCreated(pool);

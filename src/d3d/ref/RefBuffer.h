@@ -1,4 +1,4 @@
-// What the vertex and index buffers of the software device share: creation, the device reference,
+// What the vertex and index buffers of every device share: creation, the device reference,
 // locking and reference counting. Each kind adds its own format check, type and description.
 #pragma once
 
@@ -8,19 +8,19 @@
 
 namespace felvaro::ref {
 
-class CRefDevice;
+class FixedFunctionDevice;
 
 // Interface is the buffer interface Derived implements; Format is what says how its bytes are read (a
 // vertex format code, an index format). Derived provides
 //   static HRESULT ValidateFormat(UINT length, Format format);
-//   Derived(CRefDevice* device, DWORD usage, Format format, D3DPOOL pool);  (passing them on to this base)
+//   Derived(FixedFunctionDevice* device, DWORD usage, Format format, D3DPOOL pool);  (passing them on to this base)
 // and in its destructor tells the device that it goes.
 template <typename Interface, typename Derived, typename Format>
 class RefBuffer : public ReferenceCounted<Interface> {
 public:
     // Checks the parameters and makes a buffer with one reference, which holds one on device. *buffer is
     // null unless it succeeds.
-    static HRESULT Create(CRefDevice* device, UINT length, DWORD usage, Format format, D3DPOOL pool,
+    static HRESULT Create(FixedFunctionDevice* device, UINT length, DWORD usage, Format format, D3DPOOL pool,
                           Interface** buffer);
 
     HRESULT GetDevice(IDirect3DDevice8** device) override;
@@ -28,10 +28,10 @@ public:
     HRESULT Unlock() override;
 
     const BufferStorage& Storage() const { return m_storage; }
-    CRefDevice* Device() const { return m_device; }
+    FixedFunctionDevice* Device() const { return m_device; }
 
 protected:
-    RefBuffer(CRefDevice* device, DWORD usage, Format format, D3DPOOL pool);
+    RefBuffer(FixedFunctionDevice* device, DWORD usage, Format format, D3DPOOL pool);
     ~RefBuffer() override;
 
     DWORD Usage() const { return m_usage; }
@@ -39,7 +39,7 @@ protected:
     D3DPOOL Pool() const { return m_pool; }
 
 private:
-    CRefDevice* m_device;
+    FixedFunctionDevice* m_device;
     DWORD m_usage;
     Format m_format;
     D3DPOOL m_pool;

@@ -53,10 +53,10 @@ void FillRefDeviceCaps(UINT adapter, D3DCAPS8* caps) {
         D3DVTXPCAPS_DIRECTIONALLIGHTS | D3DVTXPCAPS_POSITIONALLIGHTS | D3DVTXPCAPS_LOCALVIEWER;
     caps->MaxActiveLights = MaxActiveLights;
     caps->MaxPointSize = 1.0f;
-    caps->MaxPrimitiveCount = 0x00FFFFFF;
-    caps->MaxVertexIndex = 0x00FFFFFF;
+    caps->MaxPrimitiveCount = MaxPrimitiveCount;
+    caps->MaxVertexIndex = MaxVertexIndex;
     caps->MaxStreams = 1;
-    caps->MaxStreamStride = 255;
+    caps->MaxStreamStride = MaxStreamStride;
 }
 
 HRESULT CheckRefDeviceFormat(D3DFORMAT adapterFormat, DWORD usage, D3DRESOURCETYPE resourceType,

@@ -1,6 +1,6 @@
 #include "d3d/ref/RefIndexBuffer.h"
 
-#include "d3d/ref/RefDevice.h"
+#include "d3d/ref/FixedFunctionDevice.h"
 
 namespace felvaro::ref {
 
@@ -15,7 +15,7 @@ HRESULT CRefIndexBuffer::ValidateFormat(UINT length, D3DFORMAT format) {
     return length < (format == D3DFMT_INDEX32 ? 4u : 2u) ? D3DERR_INVALIDCALL : D3D_OK;
 }
 
-CRefIndexBuffer::CRefIndexBuffer(CRefDevice* device, DWORD usage, D3DFORMAT format, D3DPOOL pool)
+CRefIndexBuffer::CRefIndexBuffer(FixedFunctionDevice* device, DWORD usage, D3DFORMAT format, D3DPOOL pool)
     : RefBuffer(device, usage, format, pool) {}
 
 CRefIndexBuffer::~CRefIndexBuffer() {

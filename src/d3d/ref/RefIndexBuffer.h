@@ -1,4 +1,4 @@
-// An index buffer of the software device: 16- or 32-bit indices in plain memory.
+// An index buffer of the devices: 16- or 32-bit indices in plain memory.
 #pragma once
 
 #include "d3d/d3d8.h"
@@ -22,7 +22,7 @@ private:
     // D3DFMT_INDEX16 or D3DFMT_INDEX32, and room for at least one index.
     static HRESULT ValidateFormat(UINT length, D3DFORMAT format);
 
-    CRefIndexBuffer(CRefDevice* device, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+    CRefIndexBuffer(FixedFunctionDevice* device, DWORD usage, D3DFORMAT format, D3DPOOL pool);
     ~CRefIndexBuffer() override;
 };
 

@@ -1,6 +1,6 @@
 #include "d3d/ref/RefVertexBuffer.h"
 
-#include "d3d/ref/RefDevice.h"
+#include "d3d/ref/FixedFunctionDevice.h"
 #include "d3d/ref/VertexFormat.h"
 
 namespace felvaro::ref {
@@ -13,7 +13,7 @@ HRESULT CRefVertexBuffer::ValidateFormat(UINT length, DWORD fvf) {
     return D3D_OK;
 }
 
-CRefVertexBuffer::CRefVertexBuffer(CRefDevice* device, DWORD usage, DWORD fvf, D3DPOOL pool)
+CRefVertexBuffer::CRefVertexBuffer(FixedFunctionDevice* device, DWORD usage, DWORD fvf, D3DPOOL pool)
     : RefBuffer(device, usage, fvf, pool) {}
 
 CRefVertexBuffer::~CRefVertexBuffer() {

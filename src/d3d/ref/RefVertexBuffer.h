@@ -1,4 +1,4 @@
-// A vertex buffer of the software device: plain memory in every pool.
+// A vertex buffer of the devices: plain memory in every pool (a device may keep a copy in video memory).
 #pragma once
 
 #include "d3d/d3d8.h"
@@ -20,7 +20,7 @@ private:
 
     static HRESULT ValidateFormat(UINT length, DWORD fvf);
 
-    CRefVertexBuffer(CRefDevice* device, DWORD usage, DWORD fvf, D3DPOOL pool);
+    CRefVertexBuffer(FixedFunctionDevice* device, DWORD usage, DWORD fvf, D3DPOOL pool);
     ~CRefVertexBuffer() override;
 };
 

@@ -66,7 +66,7 @@ StageInput ToInput(DWORD argument) {
 
 // The platform's eight stages exist; all but the first can only be (and stay) disabled, which is what
 // programs that use one stage set them to.
-constexpr DWORD StageCount = 8;
+constexpr DWORD StageCount = TextureStageCount;
 
 const TextureStageStates& DisabledStage() {
     static const TextureStageStates disabled{D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_CURRENT,

@@ -4,6 +4,7 @@
 // diffuse colour through unchanged.
 #pragma once
 
+#include "d3d/DeviceLimits.h"
 #include "d3d/d3d8.h"
 
 namespace felvaro::ref {

@@ -9,6 +9,7 @@
 
 #include "win32/Host.h"
 #include "win32/HostEvents.h"
+#include "win32/headless/HeadlessOpenGL.h"
 
 #include <deque>
 #include <functional>
@@ -137,6 +138,10 @@ public:
     void FailNextWindowCreation(const std::string& className = {}) {
         m_failWindowClasses.push_back(className);
     }
+    // OpenGL: with FALSE no context can be made; LoseOpenGLContexts makes every context made so far
+    // report a reset, as after a GPU fault.
+    void SetOpenGLAvailable(bool available) { m_openGL.SetAvailable(available); }
+    void LoseOpenGLContexts() { m_openGL.LoseContexts(); }
     // Things a test should have scripted but did not (an unanswered prompt, a loop waiting forever).
     const std::vector<std::string>& Failures() const { return m_failures; }
     void ClearFailures() { m_failures.clear(); }
@@ -160,6 +165,7 @@ public:
     BOOL IsDisplayAvailable() override { return m_displayAvailable ? TRUE : FALSE; }
     BOOL PresentFrame(HWND hWnd, const DWORD* pixels, UINT widthPx, UINT heightPx, UINT pitchBytes) override;
     std::string GetSettingsFolder() override { return m_settingsFolder; }
+    OpenGLSurface* CreateOpenGLSurface(HWND hWnd) override { return m_openGL.CreateSurface(hWnd); }
 
 private:
     // What a window's client area shows. A frame presented at the client size is not copied again: the
@@ -207,4 +213,5 @@ private:
     int m_failTimers = 0;
     std::vector<std::string> m_failWindowClasses;
     std::vector<std::string> m_failures;
+    HeadlessOpenGL m_openGL;
 };
