@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -37,13 +38,24 @@ struct LitVertex {
 };
 inline constexpr DWORD LitFvf = D3DFVF_XYZ | D3DFVF_NORMAL;
 
+// The device type a fixture's devices are made of: the software device, or the OpenGL device taken on
+// any driver (Mesa's software rasteriser here), as FELVARO_DEVICE=hal asks.
+inline const char* DeviceTypeName(D3DDEVTYPE type) {
+    return type == D3DDEVTYPE_HAL ? "OpenGL" : "Software";
+}
+
 class GraphicsFixture : public HeadlessFixture {
 protected:
     static constexpr int WindowSize = 16;
 
+    virtual D3DDEVTYPE DeviceType() const { return D3DDEVTYPE_REF; }
+
     void SetUp() override {
         HeadlessFixture::SetUp();
         ResetRefDeviceTestSwitches();
+        if (DeviceType() == D3DDEVTYPE_HAL) {
+            setenv("FELVARO_DEVICE", "hal", 1);
+        }
         m_window = m_testWindow.Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, WindowSize, WindowSize);
         ASSERT_NE(m_window, nullptr);
         m_direct3D = Direct3DCreate8(D3D_SDK_VERSION);
@@ -55,6 +67,7 @@ protected:
             m_direct3D->Release();
         }
         ResetRefDeviceTestSwitches();
+        unsetenv("FELVARO_DEVICE");
         HeadlessFixture::TearDown();
     }
 
@@ -81,8 +94,9 @@ protected:
     void SetUp() override {
         GraphicsFixture::SetUp();
         m_parameters = WindowedParameters(m_window);
-        ASSERT_EQ(m_direct3D->CreateDevice(0, D3DDEVTYPE_REF, m_window, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
-                                           &m_parameters, &m_device),
+        const DWORD processing = DeviceType() == D3DDEVTYPE_HAL ? D3DCREATE_HARDWARE_VERTEXPROCESSING
+                                                                 : D3DCREATE_SOFTWARE_VERTEXPROCESSING;
+        ASSERT_EQ(m_direct3D->CreateDevice(0, DeviceType(), m_window, processing, &m_parameters, &m_device),
                   D3D_OK);
     }
 
@@ -161,6 +175,12 @@ protected:
     D3DPRESENT_PARAMETERS m_parameters{};
     std::vector<IDirect3DVertexBuffer8*> m_vertexBuffers;
     std::vector<IDirect3DIndexBuffer8*> m_indexBuffers;
+};
+
+// A device fixture run once on each device type.
+class EachDeviceFixture : public DeviceFixture, public ::testing::WithParamInterface<D3DDEVTYPE> {
+protected:
+    D3DDEVTYPE DeviceType() const override { return GetParam(); }
 };
 
 } // namespace felvaro::test

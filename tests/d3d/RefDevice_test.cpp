@@ -1,5 +1,5 @@
-// The software device through its interfaces: reference counts, scenes, clears, drawing from buffers,
-// invalid calls, device loss and reset. Pixels are read from the frames presented into the window.
+// Both devices through their interfaces: reference counts, scenes, clears, drawing from buffers, invalid
+// calls, device loss and reset. Pixels are read from the frames presented into the window.
 #include "d3d/d3d8.h"
 
 #include "DeviceFixture.h"
@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace felvaro::test {
@@ -26,9 +27,12 @@ std::vector<ColoredVertex> FullQuad(float z, D3DCOLOR color) {
             {-1.5f, -1.5f, z, color}, {1.5f, 1.5f, z, color},  {1.5f, -1.5f, z, color}};
 }
 
-using RefDeviceTest = DeviceFixture;
+using DeviceTest = EachDeviceFixture;
 
-TEST_F(RefDeviceTest, ReferencesFollowThePlatform) {
+INSTANTIATE_TEST_SUITE_P(Devices, DeviceTest, ::testing::Values(D3DDEVTYPE_REF, D3DDEVTYPE_HAL),
+                         [](const auto& info) { return std::string(DeviceTypeName(info.param)); });
+
+TEST_P(DeviceTest, ReferencesFollowThePlatform) {
     // The device holds the Direct3D object; a buffer holds the device.
     EXPECT_EQ(m_direct3D->AddRef(), 3u);
     m_direct3D->Release();
@@ -51,7 +55,7 @@ TEST_F(RefDeviceTest, ReferencesFollowThePlatform) {
     m_direct3D->Release();
 }
 
-TEST_F(RefDeviceTest, DeviceOutlivesItsLastReferenceOnlyThroughItsBuffers) {
+TEST_P(DeviceTest, DeviceOutlivesItsLastReferenceOnlyThroughItsBuffers) {
     IDirect3DIndexBuffer8* indices = nullptr;
     ASSERT_EQ(m_device->CreateIndexBuffer(72, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices), D3D_OK);
     EXPECT_EQ(m_device->Release(), 1u);
@@ -63,7 +67,7 @@ TEST_F(RefDeviceTest, DeviceOutlivesItsLastReferenceOnlyThroughItsBuffers) {
     EXPECT_EQ(indices->Release(), 0u);
 }
 
-TEST_F(RefDeviceTest, ClearFillsTheViewportOrTheGivenRectanglesInside) {
+TEST_P(DeviceTest, ClearFillsTheViewportOrTheGivenRectanglesInside) {
     ASSERT_EQ(ClearAll(Grey), D3D_OK);
     const D3DRECT rects[2] = {{2, 3, 5, 6}, {14, 14, 40, 40}};
     ASSERT_EQ(m_device->Clear(2, rects, D3DCLEAR_TARGET, Red, 1.0f, 0), D3D_OK);
@@ -77,7 +81,7 @@ TEST_F(RefDeviceTest, ClearFillsTheViewportOrTheGivenRectanglesInside) {
     }
 }
 
-TEST_F(RefDeviceTest, ClearedDepthDecidesWhatDrawsNext) {
+TEST_P(DeviceTest, ClearedDepthDecidesWhatDrawsNext) {
     UseScreenSpaceColors();
     BindVertices(FullQuad(0.5f, Green), ColoredFvf);
     ASSERT_EQ(ClearAll(Grey, 0.4f), D3D_OK);
@@ -90,7 +94,7 @@ TEST_F(RefDeviceTest, ClearedDepthDecidesWhatDrawsNext) {
     EXPECT_EQ(Pixel(8, 8), Green);
 }
 
-TEST_F(RefDeviceTest, ColourAndDepthClearWithoutDepthBufferStillClearsTheColour) {
+TEST_P(DeviceTest, ColourAndDepthClearWithoutDepthBufferStillClearsTheColour) {
     m_device->Release();
     D3DPRESENT_PARAMETERS parameters = WindowedParameters(m_window, FALSE);
     ASSERT_EQ(m_direct3D->CreateDevice(0, D3DDEVTYPE_REF, m_window, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
@@ -101,7 +105,7 @@ TEST_F(RefDeviceTest, ColourAndDepthClearWithoutDepthBufferStillClearsTheColour)
     EXPECT_EQ(Pixel(3, 3), Blue);
 }
 
-TEST_F(RefDeviceTest, DrawsVertexColoursWithTheDefaultCulling) {
+TEST_P(DeviceTest, DrawsVertexColoursWithTheDefaultCulling) {
     UseScreenSpaceColors();
     // A clockwise triangle on the left half, and the same one wound counter-clockwise on the right half.
     BindVertices(std::vector<ColoredVertex>{{-1, -1, 0.5f, Red},
@@ -122,7 +126,7 @@ TEST_F(RefDeviceTest, DrawsVertexColoursWithTheDefaultCulling) {
     EXPECT_EQ(Pixel(10, 2), Green);
 }
 
-TEST_F(RefDeviceTest, IndexedDrawUsesTheBaseVertexIndex) {
+TEST_P(DeviceTest, IndexedDrawUsesTheBaseVertexIndex) {
     UseScreenSpaceColors();
     std::vector<ColoredVertex> vertices = FullQuad(0.5f, Red);
     const std::vector<ColoredVertex> green = FullQuad(0.5f, Green);
@@ -137,7 +141,7 @@ TEST_F(RefDeviceTest, IndexedDrawUsesTheBaseVertexIndex) {
     EXPECT_EQ(Pixel(8, 8), Green);
 }
 
-TEST_F(RefDeviceTest, StripsAndFansCoverTheSameQuad) {
+TEST_P(DeviceTest, StripsAndFansCoverTheSameQuad) {
     UseScreenSpaceColors();
     // A strip (bottom-left, top-left, bottom-right, top-right) and a fan around the bottom-left corner,
     // both clockwise on screen.
@@ -168,7 +172,7 @@ TEST_F(RefDeviceTest, StripsAndFansCoverTheSameQuad) {
 
 // A lit face under a grey ambient level and a directional light at 60 degrees to its normal: every pixel
 // has the colour of the lighting formula, ambient * Ma + cos 60 * Ld * Md.
-TEST_F(RefDeviceTest, LitTriangleHasTheColourOfTheLightingFormula) {
+TEST_P(DeviceTest, LitTriangleHasTheColourOfTheLightingFormula) {
     const float z = 0.5f;
     BindVertices(std::vector<LitVertex>{{-1.5f, -1.5f, z, 0, 0, -1},
                                         {-1.5f, 1.5f, z, 0, 0, -1},
@@ -203,7 +207,7 @@ TEST_F(RefDeviceTest, LitTriangleHasTheColourOfTheLightingFormula) {
     }
 }
 
-TEST_F(RefDeviceTest, TriangleReachingBehindTheEyeIsClippedCleanly) {
+TEST_P(DeviceTest, TriangleReachingBehindTheEyeIsClippedCleanly) {
     // A perspective projection (near 1, far 100, 90 degrees) and a triangle whose third vertex lies
     // behind the eye. The picture must be the part of the triangle in front of the near plane, projected:
     // computed here by clipping in camera space. The cut along the near plane crosses the window.
@@ -274,7 +278,7 @@ TEST_F(RefDeviceTest, TriangleReachingBehindTheEyeIsClippedCleanly) {
     EXPECT_GT(drawn, 15);
 }
 
-TEST_F(RefDeviceTest, NonFiniteVerticesAreNeverDrawn) {
+TEST_P(DeviceTest, NonFiniteVerticesAreNeverDrawn) {
     UseScreenSpaceColors();
     const float nan = std::nanf("");
     const float infinity = INFINITY;
@@ -316,10 +320,14 @@ struct PixelRule {
     std::function<bool(int, int)> Drawn;
 };
 
-class PointsAndLines : public DeviceFixture, public ::testing::WithParamInterface<PixelRule> {};
+class PointsAndLines : public DeviceFixture,
+                       public ::testing::WithParamInterface<std::tuple<PixelRule, D3DDEVTYPE>> {
+protected:
+    D3DDEVTYPE DeviceType() const override { return std::get<1>(GetParam()); }
+};
 
 TEST_P(PointsAndLines, LightExactlyTheExpectedPixels) {
-    const PixelRule& rule = GetParam();
+    const PixelRule& rule = std::get<0>(GetParam());
     UseScreenSpaceColors();
     ASSERT_EQ(m_device->SetRenderState(D3DRS_FILLMODE, rule.FillMode), D3D_OK);
     BindVertices(rule.Vertices, ColoredFvf);
@@ -340,8 +348,8 @@ const std::vector<ColoredVertex> CornerTriangle = {AtPixel(2, 2, Red), AtPixel(1
                                                    AtPixel(2, 12, Red)};
 
 INSTANTIATE_TEST_SUITE_P(
-    RefDevice, PointsAndLines,
-    ::testing::Values(
+    Devices, PointsAndLines,
+    ::testing::Combine(::testing::Values(
         PixelRule{"WireframeDrawsTheEdgesOnly", D3DPT_TRIANGLELIST, D3DFILL_WIREFRAME, CornerTriangle, 1,
                   [](int x, int y) {
                       const bool top = y == 2 && x >= 2 && x <= 12;
@@ -372,10 +380,13 @@ INSTANTIATE_TEST_SUITE_P(
             {AtPixel(0, 0, Red), AtPixel(15, 15, Red), AtPixel(6, 9, Red), AtPixel(30, 9, Red)},
             4,
             [](int x, int y) { return (x == 0 && y == 0) || (x == 15 && y == 15) || (x == 6 && y == 9); }}),
-    [](const auto& info) { return std::string(info.param.Name); });
+                       ::testing::Values(D3DDEVTYPE_REF, D3DDEVTYPE_HAL)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).Name) + "_" + DeviceTypeName(std::get<1>(info.param));
+    });
 
 // Large draws are shared among worker threads, small ones are not: the picture must not depend on it.
-TEST_F(RefDeviceTest, SharedLargeDrawGivesThePictureOfTheSameTrianglesDrawnInSmallDraws) {
+TEST_P(DeviceTest, SharedLargeDrawGivesThePictureOfTheSameTrianglesDrawnInSmallDraws) {
     UseScreenSpaceColors();
     ASSERT_EQ(m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE), D3D_OK);
     // 30000 small triangles at pseudo-random places, depths and colours, overlapping many times.
@@ -414,7 +425,7 @@ TEST_F(RefDeviceTest, SharedLargeDrawGivesThePictureOfTheSameTrianglesDrawnInSma
 
 // Whatever the vertices and transforms (huge, tiny, NaN, infinite), drawing stays inside the viewport and
 // inside the buffers (the sanitizer build checks the latter).
-TEST_F(RefDeviceTest, WildGeometryNeverDrawsOutsideTheViewport) {
+TEST_P(DeviceTest, WildGeometryNeverDrawsOutsideTheViewport) {
     UINT seed = 777;
     const auto next = [&seed] {
         seed = seed * 1103515245u + 12345u;
@@ -597,7 +608,7 @@ INSTANTIATE_TEST_SUITE_P(
                     }}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-TEST_F(RefDeviceTest, DrawingNeedsAnOpenSceneAndUnlockedBuffers) {
+TEST_P(DeviceTest, DrawingNeedsAnOpenSceneAndUnlockedBuffers) {
     UseScreenSpaceColors();
     IDirect3DVertexBuffer8* buffer = BindVertices(FullQuad(0.5f, Red), ColoredFvf);
     EXPECT_EQ(m_device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3DERR_INVALIDCALL) << "outside a scene";
@@ -612,7 +623,7 @@ TEST_F(RefDeviceTest, DrawingNeedsAnOpenSceneAndUnlockedBuffers) {
     EXPECT_EQ(m_device->EndScene(), D3D_OK);
 }
 
-TEST_F(RefDeviceTest, LockChecksItsRange) {
+TEST_P(DeviceTest, LockChecksItsRange) {
     IDirect3DVertexBuffer8* buffer = nullptr;
     ASSERT_EQ(m_device->CreateVertexBuffer(192, 0, LitFvf, D3DPOOL_MANAGED, &buffer), D3D_OK);
     BYTE* whole = nullptr;
@@ -632,7 +643,7 @@ TEST_F(RefDeviceTest, LockChecksItsRange) {
     buffer->Release();
 }
 
-TEST_F(RefDeviceTest, ReleasedBufferIsNoLongerBound) {
+TEST_P(DeviceTest, ReleasedBufferIsNoLongerBound) {
     UseScreenSpaceColors();
     IDirect3DVertexBuffer8* buffer = BindVertices(FullQuad(0.5f, Red), ColoredFvf);
     m_vertexBuffers.clear();
@@ -640,7 +651,7 @@ TEST_F(RefDeviceTest, ReleasedBufferIsNoLongerBound) {
     EXPECT_EQ(DrawList(0, 2), D3DERR_INVALIDCALL);
 }
 
-TEST_F(RefDeviceTest, ReleasedIndexBufferIsNoLongerBound) {
+TEST_P(DeviceTest, ReleasedIndexBufferIsNoLongerBound) {
     UseScreenSpaceColors();
     BindVertices(FullQuad(0.5f, Red), ColoredFvf);
     IDirect3DIndexBuffer8* indices = BindIndices({0, 1, 2, 3, 4, 5}, 0);
@@ -652,7 +663,7 @@ TEST_F(RefDeviceTest, ReleasedIndexBufferIsNoLongerBound) {
     EXPECT_EQ(m_device->EndScene(), D3D_OK);
 }
 
-TEST_F(RefDeviceTest, DisplayModeChangeLosesTheDeviceUntilReset) {
+TEST_P(DeviceTest, DisplayModeChangeLosesTheDeviceUntilReset) {
     ASSERT_EQ(m_device->TestCooperativeLevel(), D3D_OK);
     ASSERT_EQ(ClearAll(Red), D3D_OK);
     ASSERT_EQ(Present(), D3D_OK);
@@ -670,7 +681,7 @@ TEST_F(RefDeviceTest, DisplayModeChangeLosesTheDeviceUntilReset) {
     EXPECT_EQ(Pixel(4, 4), Green);
 }
 
-TEST_F(RefDeviceTest, UnavailableDisplayKeepsTheDeviceLostAndThenResettable) {
+TEST_P(DeviceTest, UnavailableDisplayKeepsTheDeviceLostAndThenResettable) {
     Host().SetDisplayAvailable(false);
     EXPECT_EQ(m_device->TestCooperativeLevel(), D3DERR_DEVICELOST);
     EXPECT_EQ(Present(), D3DERR_DEVICELOST);
@@ -681,7 +692,7 @@ TEST_F(RefDeviceTest, UnavailableDisplayKeepsTheDeviceLostAndThenResettable) {
     EXPECT_EQ(m_device->TestCooperativeLevel(), D3D_OK);
 }
 
-TEST_F(RefDeviceTest, TestSwitchMakesTheNextResetFailOnce) {
+TEST_P(DeviceTest, TestSwitchMakesTheNextResetFailOnce) {
     Host().SetDisplayMode(0, {1024, 768, 60, 32});
     GetRefDeviceTestSwitches().FailNextReset = E_OUTOFMEMORY;
     EXPECT_EQ(m_device->Reset(&m_parameters), E_OUTOFMEMORY);
@@ -690,7 +701,7 @@ TEST_F(RefDeviceTest, TestSwitchMakesTheNextResetFailOnce) {
     EXPECT_EQ(m_device->TestCooperativeLevel(), D3D_OK);
 }
 
-TEST_F(RefDeviceTest, ResetRestoresDefaultsTakesTheNewClientSizeAndKeepsManagedBuffers) {
+TEST_P(DeviceTest, ResetRestoresDefaultsTakesTheNewClientSizeAndKeepsManagedBuffers) {
     UseScreenSpaceColors();
     BindVertices(FullQuad(0.5f, Red), ColoredFvf);
     IDirect3DVertexBuffer8* buffer = m_vertexBuffers.back();
@@ -747,7 +758,7 @@ TEST_F(RefDeviceTest, ResetRestoresDefaultsTakesTheNewClientSizeAndKeepsManagedB
     EXPECT_EQ(Pixel(20, 10), Red);
 }
 
-TEST_F(RefDeviceTest, DefaultPoolBufferBlocksReset) {
+TEST_P(DeviceTest, DefaultPoolBufferBlocksReset) {
     IDirect3DVertexBuffer8* buffer = nullptr;
     ASSERT_EQ(m_device->CreateVertexBuffer(64, D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT, &buffer), D3D_OK);
     EXPECT_EQ(m_device->Reset(&m_parameters), D3DERR_INVALIDCALL);
@@ -755,16 +766,26 @@ TEST_F(RefDeviceTest, DefaultPoolBufferBlocksReset) {
     EXPECT_EQ(m_device->Reset(&m_parameters), D3D_OK);
 }
 
-TEST_F(RefDeviceTest, PresentGoesToTheWindowAtBackBufferSizeForTheSurfaceToScale) {
+// What the window shows: the back buffer, or the part of it asked for, stretched over the client area.
+TEST_P(DeviceTest, PresentScalesTheBackBufferOverTheWindow) {
     ASSERT_EQ(ClearAll(Blue), D3D_OK);
+    const D3DRECT inner{4, 4, 8, 6};
+    ASSERT_EQ(m_device->Clear(1, &inner, D3DCLEAR_TARGET, Red, 1.0f, 0), D3D_OK);
     Host().SetClientSize(m_window, 64, 48); // the window grew; no reset yet
+    const auto windowShows = [&](D3DCOLOR inside, D3DCOLOR outside) {
+        for (int y = 0; y < 48; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                const bool inInner = x >= 16 && x < 32 && y >= 12 && y < 18;
+                ASSERT_EQ(Host().SurfacePixel(m_window, x, y) & 0xFFFFFF, (inInner ? inside : outside) & 0xFFFFFF)
+                    << x << "," << y;
+            }
+        }
+    };
     ASSERT_EQ(Present(), D3D_OK);
-    EXPECT_EQ(Frame()->widthPx, 16u);
-    EXPECT_EQ(Frame()->heightPx, 16u);
+    windowShows(Red, Blue);
     const RECT source{4, 4, 8, 6};
     ASSERT_EQ(m_device->Present(&source, nullptr, nullptr, nullptr), D3D_OK);
-    EXPECT_EQ(Frame()->widthPx, 4u);
-    EXPECT_EQ(Frame()->heightPx, 2u);
+    windowShows(Red, Red);
     const RECT outside{4, 4, 20, 6};
     EXPECT_EQ(m_device->Present(&outside, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL);
     DestroyWindow(m_window);

@@ -22,15 +22,19 @@ PixelColorMode ChooseColorMode(bool flat, const StageColorRecipe& recipe, bool a
 } // namespace
 
 RasterSnapshot MakeRasterSnapshot(const DeviceState& state, const RenderTarget& target) {
+    return MakeRasterSnapshot(state, target.Width, target.Height, target.Depth != nullptr);
+}
+
+RasterSnapshot MakeRasterSnapshot(const DeviceState& state, UINT widthPx, UINT heightPx, bool hasDepth) {
     const D3DVIEWPORT8& viewport = state.Viewport;
     RasterSnapshot snapshot;
-    snapshot.Scissor.left = static_cast<LONG>(std::min<DWORD>(viewport.X, target.Width));
-    snapshot.Scissor.top = static_cast<LONG>(std::min<DWORD>(viewport.Y, target.Height));
-    snapshot.Scissor.right = static_cast<LONG>(std::min<DWORD>(viewport.X + viewport.Width, target.Width));
-    snapshot.Scissor.bottom = static_cast<LONG>(std::min<DWORD>(viewport.Y + viewport.Height, target.Height));
+    snapshot.Scissor.left = static_cast<LONG>(std::min<DWORD>(viewport.X, widthPx));
+    snapshot.Scissor.top = static_cast<LONG>(std::min<DWORD>(viewport.Y, heightPx));
+    snapshot.Scissor.right = static_cast<LONG>(std::min<DWORD>(viewport.X + viewport.Width, widthPx));
+    snapshot.Scissor.bottom = static_cast<LONG>(std::min<DWORD>(viewport.Y + viewport.Height, heightPx));
     snapshot.CullMode = state.Render.CullMode;
     snapshot.Flat = state.Render.ShadeMode == D3DSHADE_FLAT;
-    snapshot.DepthTest = state.Render.ZEnable != D3DZB_FALSE && target.Depth != nullptr;
+    snapshot.DepthTest = state.Render.ZEnable != D3DZB_FALSE && hasDepth;
     snapshot.DepthFunc = state.Render.ZFunc;
     snapshot.DepthWrite = snapshot.DepthTest && state.Render.ZWriteEnable != FALSE;
     snapshot.Recipe = ResolveStageColor(state.Stage);

@@ -27,6 +27,8 @@ struct RasterSnapshot {
 };
 
 RasterSnapshot MakeRasterSnapshot(const DeviceState& state, const RenderTarget& target);
+// The same for a target known only by its size and whether it has a depth buffer.
+RasterSnapshot MakeRasterSnapshot(const DeviceState& state, UINT widthPx, UINT heightPx, bool hasDepth);
 
 // Whether an incoming 16-bit depth code passes the D3DCMP_* test against the stored one. Every other
 // value passes, as D3DCMP_ALWAYS does. Inlined with a constant func, the switch folds away.

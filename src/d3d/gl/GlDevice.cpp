@@ -1,0 +1,363 @@
+#include "d3d/gl/GlDevice.h"
+
+#include "d3d/ref/RefIndexBuffer.h"
+#include "d3d/ref/RefVertexBuffer.h"
+#include "d3d/ref/VertexFormat.h"
+#include "win32/windows.h"
+
+#include <new>
+
+namespace felvaro::gl {
+
+namespace {
+
+GLenum PrimitiveMode(D3DPRIMITIVETYPE type) {
+    switch (type) {
+    case D3DPT_POINTLIST:
+        return GL_POINTS;
+    case D3DPT_LINELIST:
+        return GL_LINES;
+    case D3DPT_LINESTRIP:
+        return GL_LINE_STRIP;
+    case D3DPT_TRIANGLESTRIP:
+        return GL_TRIANGLE_STRIP;
+    case D3DPT_TRIANGLEFAN:
+        return GL_TRIANGLE_FAN;
+    default:
+        return GL_TRIANGLES;
+    }
+}
+
+GLenum DepthFunction(DWORD func) {
+    switch (func) {
+    case D3DCMP_NEVER:
+        return GL_NEVER;
+    case D3DCMP_LESS:
+        return GL_LESS;
+    case D3DCMP_EQUAL:
+        return GL_EQUAL;
+    case D3DCMP_LESSEQUAL:
+        return GL_LEQUAL;
+    case D3DCMP_GREATER:
+        return GL_GREATER;
+    case D3DCMP_NOTEQUAL:
+        return GL_NOTEQUAL;
+    case D3DCMP_GREATEREQUAL:
+        return GL_GEQUAL;
+    default:
+        return GL_ALWAYS;
+    }
+}
+
+GLenum PolygonMode(DWORD fillMode) {
+    switch (fillMode) {
+    case D3DFILL_POINT:
+        return GL_POINT;
+    case D3DFILL_WIREFRAME:
+        return GL_LINE;
+    default:
+        return GL_FILL;
+    }
+}
+
+const void* ByteOffset(size_t offset) {
+    return reinterpret_cast<const void*>(offset);
+}
+
+// An attribute read from the stream at a byte offset, or a constant when the format lacks it (the
+// shader then does not read it).
+void BindAttribute(GLuint location, int offset, GLint size, GLenum type, GLboolean normalized, GLsizei stride) {
+    if (offset < 0) {
+        glDisableVertexAttribArray(location);
+        return;
+    }
+    glEnableVertexAttribArray(location);
+    glVertexAttribPointer(location, size, type, normalized, stride, ByteOffset(static_cast<size_t>(offset)));
+}
+
+} // namespace
+
+HRESULT CreateGlDevice(IDirect3D8* direct3D, const DriverInfo& driver, HWND focusWindow, DWORD behaviorFlags,
+                       D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice8** device) {
+    if (device == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    *device = nullptr;
+    if (!ref::FixedFunctionDevice::AreValidCreationArguments(behaviorFlags, focusWindow)) {
+        return D3DERR_INVALIDCALL;
+    }
+    CGlDevice* created = new (std::nothrow) CGlDevice(direct3D, driver, focusWindow);
+    if (created == nullptr) {
+        return E_OUTOFMEMORY;
+    }
+    const HRESULT initialized = created->Initialize(parameters);
+    if (initialized != D3D_OK) {
+        created->Release();
+        return initialized;
+    }
+    *device = created;
+    return D3D_OK;
+}
+
+CGlDevice::CGlDevice(IDirect3D8* direct3D, const DriverInfo& driver, HWND focusWindow)
+    : FixedFunctionDevice(direct3D, focusWindow), m_driver(driver) {}
+
+CGlDevice::~CGlDevice() {
+    CloseContext();
+}
+
+HRESULT CGlDevice::GetDeviceCaps(D3DCAPS8* caps) {
+    if (caps == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    FillGlDeviceCaps(m_driver, 0, caps);
+    return D3D_OK;
+}
+
+bool CGlDevice::MakeCurrent() {
+    return m_surface != nullptr && !m_contextLost && m_surface->MakeCurrent();
+}
+
+bool CGlDevice::OpenContext(HWND window) {
+    m_surface.reset(CreateOpenGLSurface(window));
+    m_surfaceWindow = window;
+    m_contextLost = false;
+    if (!MakeCurrent()) {
+        m_surface.reset();
+        return false;
+    }
+    glGenVertexArrays(1, &m_vertexArray);
+    glBindVertexArray(m_vertexArray);
+    // The first vertex of each primitive gives its colours under flat shading, as on the software device.
+    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+    // Front faces are clockwise on screen; with window y growing downwards in the framebuffer object,
+    // OpenGL sees them counter-clockwise.
+    glFrontFace(GL_CCW);
+    glEnable(GL_SCISSOR_TEST);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    return true;
+}
+
+// Everything the context held goes with it; what can be deleted (the context still works) is deleted.
+void CGlDevice::CloseContext() {
+    if (m_surface != nullptr && MakeCurrent()) {
+        for (auto& [storage, buffer] : m_driverBuffers) {
+            glDeleteBuffers(1, &buffer.Name);
+        }
+        glDeleteRenderbuffers(1, &m_colorBuffer);
+        glDeleteRenderbuffers(1, &m_depthBuffer);
+        glDeleteFramebuffers(1, &m_framebuffer);
+        glDeleteVertexArrays(1, &m_vertexArray);
+        m_programs.Release();
+    }
+    m_programs.Abandon();
+    m_driverBuffers.clear();
+    m_colorBuffer = m_depthBuffer = m_framebuffer = m_vertexArray = 0;
+    m_surface.reset();
+    m_surfaceWindow = nullptr;
+}
+
+// A new context when there is none for this window or the old one was lost; then a framebuffer object
+// of the back buffer's size, swapped in only once it is complete.
+HRESULT CGlDevice::CreateFrameBuffers(const ref::PresentSetup& setup) {
+    if (m_surface == nullptr || m_contextLost || m_surfaceWindow != setup.Window || !MakeCurrent()) {
+        CloseContext();
+        if (!OpenContext(setup.Window)) {
+            return D3DERR_NOTAVAILABLE;
+        }
+    }
+    GLuint buffers[2] = {};
+    GLuint framebuffer = 0;
+    glGenRenderbuffers(2, buffers);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, buffers[0]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, static_cast<GLsizei>(setup.Width),
+                          static_cast<GLsizei>(setup.Height));
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers[0]);
+    if (setup.Depth) {
+        glBindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, static_cast<GLsizei>(setup.Width),
+                              static_cast<GLsizei>(setup.Height));
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, buffers[1]);
+    }
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        glDeleteRenderbuffers(2, buffers);
+        glDeleteFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+        return D3DERR_OUTOFVIDEOMEMORY;
+    }
+    glDeleteRenderbuffers(1, &m_colorBuffer);
+    glDeleteRenderbuffers(1, &m_depthBuffer);
+    glDeleteFramebuffers(1, &m_framebuffer);
+    m_colorBuffer = buffers[0];
+    m_depthBuffer = buffers[1];
+    m_framebuffer = framebuffer;
+    return D3D_OK;
+}
+
+// A reset of the context (a GPU fault, a driver restart) loses the device once; from then on it waits
+// for Reset, which makes a new context, as after a change of display mode.
+HRESULT CGlDevice::DeviceFault() {
+    if (m_contextLost) {
+        return D3D_OK;
+    }
+    if (m_surface == nullptr || !m_surface->MakeCurrent() || m_surface->IsContextLost()) {
+        m_contextLost = true;
+        return D3DERR_DEVICELOST;
+    }
+    return D3D_OK;
+}
+
+void CGlDevice::BufferDestroyed(const ref::BufferStorage* storage) {
+    auto found = m_driverBuffers.find(storage);
+    if (found == m_driverBuffers.end()) {
+        return;
+    }
+    if (MakeCurrent()) {
+        glDeleteBuffers(1, &found->second.Name);
+    }
+    m_driverBuffers.erase(found);
+}
+
+// The driver's copy of a buffer, copied again only when the bytes changed since (an Unlock).
+GLuint CGlDevice::Upload(const ref::BufferStorage& storage, GLenum target) {
+    DriverBuffer& buffer = m_driverBuffers[&storage];
+    const bool fresh = buffer.Name == 0;
+    if (fresh) {
+        glGenBuffers(1, &buffer.Name);
+    }
+    glBindBuffer(target, buffer.Name);
+    if (fresh || buffer.Revision != storage.Revision()) {
+        glBufferData(target, storage.Length(), storage.Data(), GL_STATIC_DRAW);
+        buffer.Revision = storage.Revision();
+    }
+    return buffer.Name;
+}
+
+void CGlDevice::ApplyRasterState(const ref::RasterSnapshot& raster) {
+    const D3DVIEWPORT8& viewport = m_state.Viewport;
+    const auto x = static_cast<GLint>(viewport.X);
+    const auto y = static_cast<GLint>(viewport.Y);
+    const auto width = static_cast<GLsizei>(viewport.Width);
+    const auto height = static_cast<GLsizei>(viewport.Height);
+    glViewport(x, y, width, height);
+    glScissor(x, y, width, height);
+    glDepthRange(viewport.MinZ, viewport.MaxZ);
+    switch (raster.CullMode) {
+    case D3DCULL_NONE:
+        glDisable(GL_CULL_FACE);
+        break;
+    case D3DCULL_CW:
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_FRONT);
+        break;
+    default:
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        break;
+    }
+    if (raster.DepthTest) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(DepthFunction(raster.DepthFunc));
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+    glDepthMask(raster.DepthWrite ? GL_TRUE : GL_FALSE);
+    glPolygonMode(GL_FRONT_AND_BACK, PolygonMode(m_state.Render.FillMode));
+}
+
+void CGlDevice::BindVertexStream(const ref::VertexLayout& layout) {
+    const auto stride = static_cast<GLsizei>(m_state.StreamStride);
+    Upload(m_state.StreamSource->Storage(), GL_ARRAY_BUFFER);
+    BindAttribute(PositionAttribute, 0, 3, GL_FLOAT, GL_FALSE, stride);
+    BindAttribute(NormalAttribute, layout.NormalOffset, 3, GL_FLOAT, GL_FALSE, stride);
+    // A D3DCOLOR is the bytes B, G, R, A: OpenGL reads them in that order as GL_BGRA.
+    BindAttribute(DiffuseAttribute, layout.DiffuseOffset, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride);
+    BindAttribute(SpecularAttribute, layout.SpecularOffset, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride);
+}
+
+void CGlDevice::Draw(const DrawInput& input) {
+    if (!MakeCurrent()) {
+        return;
+    }
+    ref::VertexLayout layout;
+    ref::DescribeVertexFormat(m_state.VertexShader, &layout);
+    const ref::VertexSnapshot vertex = ref::MakeVertexSnapshot(m_state, layout);
+    const ref::RasterSnapshot raster =
+        ref::MakeRasterSnapshot(m_state, BackBufferWidth(), BackBufferHeight(), HasDepth());
+    const Program* program = m_programs.Find(MakeProgramKey(vertex, raster));
+    if (program == nullptr) {
+        return;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    glUseProgram(program->Name);
+    SetUniforms(*program, vertex, m_state.Viewport);
+    ApplyRasterState(raster);
+    BindVertexStream(layout);
+    const GLenum mode = PrimitiveMode(input.Type);
+    DrawElements(input, mode);
+    // Lines end on their last pixel, as the software device draws them; OpenGL leaves it out. The
+    // vertices drawn once more as points put it back (of triangles in wireframe: of those not culled).
+    if (mode == GL_LINES || mode == GL_LINE_STRIP) {
+        DrawElements(input, GL_POINTS);
+    } else if (m_state.Render.FillMode == D3DFILL_WIREFRAME) {
+        glPolygonMode(GL_FRONT_AND_BACK, GL_POINT);
+        DrawElements(input, mode);
+    }
+}
+
+void CGlDevice::DrawElements(const DrawInput& input, GLenum mode) {
+    const auto count = static_cast<GLsizei>(ref::PrimitiveVertexCount(input.Type, input.PrimitiveCount));
+    if (input.Indices.Indices == nullptr) {
+        glDrawArrays(mode, static_cast<GLint>(input.StartVertex), count);
+        return;
+    }
+    const ref::CRefIndexBuffer* indices = m_state.Indices;
+    Upload(indices->Storage(), GL_ELEMENT_ARRAY_BUFFER);
+    const UINT indexSize = indices->IndexSize();
+    glDrawElementsBaseVertex(mode, count, indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                             ByteOffset(static_cast<size_t>(input.StartIndex) * indexSize),
+                             static_cast<GLint>(m_state.BaseVertexIndex));
+}
+
+void CGlDevice::ClearRect(const RECT& rect, DWORD flags, D3DCOLOR color, float z) {
+    if (!MakeCurrent() || rect.right <= rect.left || rect.bottom <= rect.top) {
+        return;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    glScissor(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    GLbitfield mask = 0;
+    if (flags & D3DCLEAR_TARGET) {
+        constexpr float scale = 1.0f / 255.0f;
+        glClearColor(static_cast<float>((color >> 16) & 0xFF) * scale, static_cast<float>((color >> 8) & 0xFF) * scale,
+                     static_cast<float>(color & 0xFF) * scale, 1.0f);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if (flags & D3DCLEAR_ZBUFFER) {
+        glClearDepth(z);
+        glDepthMask(GL_TRUE);
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    glClear(mask);
+}
+
+// The back buffer holds the top row first; the window's framebuffer wants it last: the blit turns it
+// over, and stretches it over the window when the sizes differ. Nothing here waits for the driver.
+BOOL CGlDevice::PresentRect(HWND window, const RECT& source) {
+    if (window != m_surfaceWindow || !MakeCurrent()) {
+        return FALSE;
+    }
+    const SIZE size = m_surface->GetFramebufferSize();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_surface->GetFramebuffer());
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(source.left, source.top, source.right, source.bottom, 0, size.cy, size.cx, 0,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glEnable(GL_SCISSOR_TEST);
+    const BOOL shown = m_surface->Present();
+    glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    return shown;
+}
+
+} // namespace felvaro::gl

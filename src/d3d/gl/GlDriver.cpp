@@ -1,0 +1,100 @@
+#include "d3d/gl/GlDriver.h"
+
+#include "d3d/DeviceLimits.h"
+#include "d3d/ref/RefCaps.h"
+#include "win32/windows.h"
+
+#define GL_GLEXT_PROTOTYPES
+#include <GL/glcorearb.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace felvaro::gl {
+
+namespace {
+
+std::string GlString(GLenum name) {
+    const auto* text = reinterpret_cast<const char*>(glGetString(name));
+    return text != nullptr ? text : "";
+}
+
+// A framebuffer of a colour and a 16-bit depth renderbuffer, complete or not.
+bool CanDrawWithDepth16() {
+    GLuint framebuffer = 0;
+    GLuint buffers[2] = {};
+    glGenFramebuffers(1, &framebuffer);
+    glGenRenderbuffers(2, buffers);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, buffers[0]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 4, 4);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers[0]);
+    glBindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, 4, 4);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, buffers[1]);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteRenderbuffers(2, buffers);
+    glDeleteFramebuffers(1, &framebuffer);
+    return complete;
+}
+
+} // namespace
+
+bool IsSoftwareRenderer(const std::string& renderer) {
+    std::string lower = renderer;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const char* name : {"llvmpipe", "softpipe", "swrast", "software rasterizer"}) {
+        if (lower.find(name) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+DriverInfo ProbeDriver() {
+    DriverInfo info;
+    std::unique_ptr<OpenGLSurface> surface(CreateOpenGLSurface(nullptr));
+    if (surface == nullptr) {
+        info.Renderer = "no OpenGL 3.3 core context";
+        return info;
+    }
+    if (!surface->MakeCurrent()) {
+        info.Renderer = "the OpenGL context cannot be made current";
+        return info;
+    }
+    info.Renderer = GlString(GL_RENDERER);
+    info.Version = GlString(GL_VERSION);
+    GLint major = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    GLint minor = 0;
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &info.MaxRenderbufferSize);
+    GLint viewport[2] = {};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    info.MaxViewportWidth = viewport[0];
+    info.MaxViewportHeight = viewport[1];
+    info.DepthRange16 = CanDrawWithDepth16();
+    info.Software = IsSoftwareRenderer(info.Renderer);
+    info.Usable = major * 10 + minor >= 33;
+    return info;
+}
+
+// The pipeline is the software device's, computed in shaders: the same states, formats, operations and
+// limits, drawn by the driver's rasteriser (which clips, so it promises no guard band).
+void FillGlDeviceCaps(const DriverInfo& /*driver*/, UINT adapter, D3DCAPS8* caps) {
+    ref::FillRefDeviceCaps(adapter, caps);
+    caps->DeviceType = D3DDEVTYPE_HAL;
+    caps->DevCaps |= D3DDEVCAPS_HWTRANSFORMANDLIGHT | D3DDEVCAPS_HWRASTERIZATION;
+    caps->RasterCaps &= ~static_cast<DWORD>(D3DPRASTERCAPS_GUARDBAND);
+    caps->GuardBandLeft = 0.0f;
+    caps->GuardBandTop = 0.0f;
+    caps->GuardBandRight = 0.0f;
+    caps->GuardBandBottom = 0.0f;
+    caps->MaxPrimitiveCount = MaxPrimitiveCount;
+    caps->MaxVertexIndex = MaxVertexIndex;
+    caps->MaxActiveLights = MaxActiveLights;
+    caps->MaxStreamStride = MaxStreamStride;
+}
+
+} // namespace felvaro::gl

@@ -1,0 +1,30 @@
+// What the system's OpenGL driver offers the hardware device, asked once of a context with no window.
+#pragma once
+
+#include "d3d/d3d8.h"
+
+#include <string>
+
+namespace felvaro::gl {
+
+struct DriverInfo {
+    bool Usable = false;   // a 3.3 core context could be made
+    bool Software = false; // a rasteriser on the processor behind OpenGL (llvmpipe, softpipe, swrast)
+    std::string Renderer;  // GL_RENDERER, or why no context could be made
+    std::string Version;   // GL_VERSION
+    int MaxRenderbufferSize = 0;
+    int MaxViewportWidth = 0;
+    int MaxViewportHeight = 0;
+    bool DepthRange16 = false; // 16-bit depth renderbuffers can be attached and drawn to
+};
+
+// Makes a context with no window (through the window system's host) and reads what the driver offers.
+DriverInfo ProbeDriver();
+
+// Whether a renderer string names a software rasteriser.
+bool IsSoftwareRenderer(const std::string& renderer);
+
+// The capabilities of the hardware device on that driver.
+void FillGlDeviceCaps(const DriverInfo& driver, UINT adapter, D3DCAPS8* caps);
+
+} // namespace felvaro::gl

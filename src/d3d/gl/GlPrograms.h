@@ -1,0 +1,81 @@
+// The fixed-function pipeline as OpenGL programs: a vertex shader that transforms and lights each vertex
+// exactly as the software device's vertex stage does, and a fragment shader that combines the colours as
+// its texture stage does. Each combination of the states that change the code is generated once.
+#pragma once
+
+#include "d3d/ref/RasterSnapshot.h"
+#include "d3d/ref/VertexProcessing.h"
+
+#define GL_GLEXT_PROTOTYPES
+#include <GL/glcorearb.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace felvaro::gl {
+
+// Vertex attribute locations.
+inline constexpr GLuint PositionAttribute = 0;
+inline constexpr GLuint NormalAttribute = 1;
+inline constexpr GLuint DiffuseAttribute = 2;
+inline constexpr GLuint SpecularAttribute = 3;
+
+// What decides the code of the programs (everything else is a uniform).
+using ProgramKey = std::uint32_t;
+ProgramKey MakeProgramKey(const ref::VertexSnapshot& vertex, const ref::RasterSnapshot& raster);
+
+// The sources of the two shaders of a key.
+std::string VertexShaderSource(ProgramKey key);
+std::string FragmentShaderSource(ProgramKey key);
+
+struct LightUniforms {
+    GLint Type = -1;
+    GLint Position = -1;
+    GLint Direction = -1;
+    GLint Diffuse = -1;
+    GLint Specular = -1;
+    GLint Ambient = -1;
+    GLint Range = -1;
+    GLint Falloff = -1;
+    GLint Attenuation = -1; // vec3: a0, a1, a2
+    GLint Cone = -1;        // vec2: cos(theta/2), cos(phi/2)
+};
+
+struct Program {
+    GLuint Name = 0;
+    GLint WorldViewProjection = -1;
+    GLint WorldView = -1;
+    GLint NormalMatrix = -1;
+    GLint PixelOffset = -1;
+    GLint GlobalAmbient = -1;
+    GLint MaterialDiffuse = -1;
+    GLint MaterialAmbient = -1;
+    GLint MaterialSpecular = -1;
+    GLint MaterialEmissive = -1;
+    GLint Power = -1;
+    GLint LightCount = -1;
+    LightUniforms Lights[MaxActiveLights];
+};
+
+// The programs of one context, made on first use.
+class ProgramCache {
+public:
+    ProgramCache() = default;
+    ProgramCache(const ProgramCache&) = delete;
+    ProgramCache& operator=(const ProgramCache&) = delete;
+
+    // The program of the key, compiled and linked the first time; null when the driver refuses it.
+    const Program* Find(ProgramKey key);
+    // Deletes every program (the context is current), or forgets them when the context is gone.
+    void Release();
+    void Abandon() { m_programs.clear(); }
+
+private:
+    std::map<ProgramKey, Program> m_programs;
+};
+
+// Sets the uniforms of a program from the snapshot of a draw; viewport in pixels.
+void SetUniforms(const Program& program, const ref::VertexSnapshot& vertex, const D3DVIEWPORT8& viewport);
+
+} // namespace felvaro::gl
