@@ -766,6 +766,29 @@ TEST_P(DeviceTest, DefaultPoolBufferBlocksReset) {
     EXPECT_EQ(m_device->Reset(&m_parameters), D3D_OK);
 }
 
+// A reset of the OpenGL context loses the device once, then it waits for Reset, which gives it a new
+// context; managed buffers keep their contents through it.
+TEST_P(DeviceTest, LostOpenGLContextLosesTheDeviceUntilReset) {
+    if (GetParam() != D3DDEVTYPE_HAL) {
+        GTEST_SKIP() << "the software device has no context to lose";
+    }
+    UseScreenSpaceColors();
+    BindVertices(FullQuad(0.5f, Red), ColoredFvf);
+    Host().LoseOpenGLContexts();
+    EXPECT_EQ(m_device->TestCooperativeLevel(), D3DERR_DEVICELOST);
+    EXPECT_EQ(m_device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    EXPECT_EQ(Present(), D3DERR_DEVICELOST);
+    ASSERT_EQ(m_device->Reset(&m_parameters), D3D_OK);
+    EXPECT_EQ(m_device->TestCooperativeLevel(), D3D_OK);
+    UseScreenSpaceColors();
+    ASSERT_EQ(m_device->SetStreamSource(0, m_vertexBuffers[0], sizeof(ColoredVertex)), D3D_OK);
+    ASSERT_EQ(m_device->SetVertexShader(ColoredFvf), D3D_OK);
+    ASSERT_EQ(ClearAll(Grey), D3D_OK);
+    ASSERT_EQ(DrawList(0, 2), D3D_OK);
+    ASSERT_EQ(Present(), D3D_OK);
+    EXPECT_EQ(Pixel(8, 8), Red) << "the buffer was drawn from its kept bytes on the new context";
+}
+
 // What the window shows: the back buffer, or the part of it asked for, stretched over the client area.
 TEST_P(DeviceTest, PresentScalesTheBackBufferOverTheWindow) {
     ASSERT_EQ(ClearAll(Blue), D3D_OK);

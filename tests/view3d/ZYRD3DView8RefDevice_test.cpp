@@ -9,17 +9,33 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
+#include <string>
 
 namespace felvaro::test {
 namespace {
 
-class RefDeviceViewTest : public ViewFixture {
+// The device a user lets the program have (FELVARO_DEVICE) and the one the view then opens on. This
+// machine's OpenGL is Mesa's software rasteriser: by default the view falls back on the software device.
+struct DeviceCase {
+    const char* Name;
+    const char* Choice; // null: not set
+    bool OpensOnHardware;
+};
+
+class RealDeviceViewTest : public ViewFixture, public ::testing::WithParamInterface<DeviceCase> {
 protected:
-    RefDeviceViewTest() {
+    RealDeviceViewTest() {
         SetDirect3DCreate8Hook(nullptr); // the platform's Direct3DCreate8, not the fake
         ResetRefDeviceTestSwitches();
+        if (GetParam().Choice != nullptr) {
+            setenv("FELVARO_DEVICE", GetParam().Choice, 1);
+        }
     }
-    ~RefDeviceViewTest() override { ResetRefDeviceTestSwitches(); }
+    ~RealDeviceViewTest() override {
+        ResetRefDeviceTestSwitches();
+        unsetenv("FELVARO_DEVICE");
+    }
 
     void OpenAndPaint(D3DCOLOR clearColor) {
         View().m_ClearColor = clearColor;
@@ -48,9 +64,17 @@ protected:
     }
 };
 
-TEST_F(RefDeviceViewTest, OpensOnTheSoftwareDeviceAndPaintsItsClearColour) {
+INSTANTIATE_TEST_SUITE_P(Devices, RealDeviceViewTest,
+                         ::testing::Values(DeviceCase{"Default", nullptr, false}, DeviceCase{"Hal", "hal", true},
+                                           DeviceCase{"Ref", "ref", false}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_P(RealDeviceViewTest, OpensOnTheChosenDeviceAndPaintsItsClearColour) {
     OpenAndPaint(0xFF336699);
-    EXPECT_EQ(View().m_pCaps, &View().m_CapsREF) << "no hardware device on this host";
+    const bool hardware = GetParam().OpensOnHardware;
+    EXPECT_EQ(View().m_pCaps, hardware ? &View().m_CapsHAL : &View().m_CapsREF);
+    EXPECT_EQ(View().m_PresentParams.EnableAutoDepthStencil, TRUE);
+    EXPECT_EQ(View().m_CapsHAL.DeviceType, hardware ? D3DDEVTYPE_HAL : D3DDEVTYPE{}) << "filled only when available";
     EXPECT_EQ(View().m_hookCounts["InitDeviceObjects"], 1);
     EXPECT_EQ(View().m_hookCounts["RestoreDeviceObjects"], 1);
     EXPECT_TRUE(FrameIsFilledWith(0xFF336699, ViewWidthPx, ViewHeightPx));
@@ -60,14 +84,14 @@ TEST_F(RefDeviceViewTest, OpensOnTheSoftwareDeviceAndPaintsItsClearColour) {
     EXPECT_EQ(m_host.PresentCount(ViewWindow()), presents + 1) << "one frame for each paint";
 }
 
-TEST_F(RefDeviceViewTest, WithoutADepthBufferTheFrameIsStillCleared) {
+TEST_P(RealDeviceViewTest, WithoutADepthBufferTheFrameIsStillCleared) {
     GetRefDeviceTestSwitches().RefuseD16Depth = TRUE;
     OpenAndPaint(0xFF445566);
     EXPECT_EQ(View().m_PresentParams.EnableAutoDepthStencil, FALSE);
     EXPECT_TRUE(FrameIsFilledWith(0xFF445566, ViewWidthPx, ViewHeightPx));
 }
 
-TEST_F(RefDeviceViewTest, ResizeResetsTheDeviceToTheNewClientSize) {
+TEST_P(RealDeviceViewTest, ResizeResetsTheDeviceToTheNewClientSize) {
     OpenAndPaint(0xFF102030);
     Resize(80, 60);
     EXPECT_EQ(View().m_hrDevice, S_OK);
@@ -80,7 +104,7 @@ TEST_F(RefDeviceViewTest, ResizeResetsTheDeviceToTheNewClientSize) {
     EXPECT_TRUE(FrameIsFilledWith(0xFF102030, 80, 60));
 }
 
-TEST_F(RefDeviceViewTest, DisplayModeChangeIsFollowedByAResetAndANewFrame) {
+TEST_P(RealDeviceViewTest, DisplayModeChangeIsFollowedByAResetAndANewFrame) {
     OpenAndPaint(0xFF336699);
     m_host.SetDisplayMode(0, DISPLAYMODEINFO{800, 600, 75, 32});
     View().m_ClearColor = 0xFF00C000;
@@ -94,7 +118,7 @@ TEST_F(RefDeviceViewTest, DisplayModeChangeIsFollowedByAResetAndANewFrame) {
     EXPECT_TRUE(FrameIsFilledWith(0xFF00C000, ViewWidthPx, ViewHeightPx));
 }
 
-TEST_F(RefDeviceViewTest, ClosingReleasesEveryReference) {
+TEST_P(RealDeviceViewTest, ClosingReleasesEveryReference) {
     OpenAndPaint(0xFF336699);
     IDirect3DDevice8* device = View().m_pDevice;
     IDirect3D8* direct3D = View().m_pD3D;
@@ -103,6 +127,35 @@ TEST_F(RefDeviceViewTest, ClosingReleasesEveryReference) {
     DestroyView();
     EXPECT_EQ(device->Release(), 0u) << "the view held exactly one reference to the device";
     EXPECT_EQ(direct3D->Release(), 0u) << "and one to the Direct3D object";
+}
+
+// A reset of the OpenGL context (a GPU fault) loses the device: the view polls, resets it onto a new
+// context, restores its objects and draws again.
+TEST_P(RealDeviceViewTest, LostContextIsRecoveredByAReset) {
+    if (!GetParam().OpensOnHardware) {
+        GTEST_SKIP() << "only the OpenGL device has a context to lose";
+    }
+    OpenAndPaint(0xFF336699);
+    m_host.LoseOpenGLContexts();
+    View().m_ClearColor = 0xFF00C000;
+    Paint();
+    EXPECT_EQ(View().m_hrDevice, D3DERR_DEVICENOTRESET) << "lost at the first test, resettable at the second";
+    EXPECT_NE(View().m_nResetTimer, 0u);
+    m_host.RunFor(500);
+    EXPECT_EQ(View().m_hrDevice, S_OK);
+    EXPECT_EQ(View().m_nResetTimer, 0u);
+    EXPECT_EQ(View().m_hookCounts["RestoreDeviceObjects"], 2);
+    Paint();
+    EXPECT_TRUE(FrameIsFilledWith(0xFF00C000, ViewWidthPx, ViewHeightPx));
+}
+
+// Without OpenGL (or when the driver refuses a context) even a forced hardware device is not there, and
+// the view opens on the software device.
+TEST_P(RealDeviceViewTest, WithoutOpenGLTheViewOpensOnTheSoftwareDevice) {
+    m_host.SetOpenGLAvailable(false);
+    OpenAndPaint(0xFF336699);
+    EXPECT_EQ(View().m_pCaps, &View().m_CapsREF);
+    EXPECT_TRUE(FrameIsFilledWith(0xFF336699, ViewWidthPx, ViewHeightPx));
 }
 
 } // namespace
