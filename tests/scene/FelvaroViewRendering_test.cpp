@@ -4,12 +4,14 @@
 #include "scene/FelvaroView.h"
 
 #include "SceneFixture.h"
+#include "support/FrameAgreement.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -225,10 +227,14 @@ std::string Describe(DWORD pixel) {
                                          << wrongOutside << " drawn pixels outside it; " << first;
 }
 
-// ---- Fixture: the scene on the software device.
+// ---- Fixture: the scene on each device: the software device, and the OpenGL device forced onto this
+// machine's (software) driver.
 
-class SceneOnSoftwareDevice : public SceneFixture {
+class SceneOnEachDevice : public SceneFixture, public ::testing::WithParamInterface<const char*> {
 protected:
+    SceneOnEachDevice() { setenv("FELVARO_DEVICE", GetParam(), 1); }
+    ~SceneOnEachDevice() override { unsetenv("FELVARO_DEVICE"); }
+
     void OpenAndPaint() {
         Open();
         ASSERT_EQ(View().m_hrDevice, S_OK) << g_szError;
@@ -240,14 +246,23 @@ protected:
     HeadlessHost::Frame TakeFrame() const { return *Frame(); }
 };
 
-TEST_F(SceneOnSoftwareDevice, CubeCoversItsSilhouetteOnTheClearColour) {
+INSTANTIATE_TEST_SUITE_P(Devices, SceneOnEachDevice, ::testing::Values("ref", "hal"),
+                         [](const auto& info) { return std::string(info.param); });
+
+TEST_P(SceneOnEachDevice, OpensOnTheChosenDevice) {
+    OpenAndPaint();
+    const bool hardware = std::string(GetParam()) == "hal";
+    EXPECT_EQ(View().m_pCaps, hardware ? &View().m_CapsHAL : &View().m_CapsREF);
+}
+
+TEST_P(SceneOnEachDevice, CubeCoversItsSilhouetteOnTheClearColour) {
     OpenAndPaint();
     ASSERT_EQ(Frame()->widthPx, 640u);
     ASSERT_EQ(Frame()->heightPx, 480u);
     EXPECT_TRUE(MatchesSilhouette(*Frame()));
 }
 
-TEST_F(SceneOnSoftwareDevice, WhiteLightGivesTheFormulasColours) {
+TEST_P(SceneOnEachDevice, WhiteLightGivesTheFormulasColours) {
     OpenAndPaint();
     const DWORD top = PixelAt(*Frame(), ToScreen(TopCentre, 640, 480));
     const DWORD front = PixelAt(*Frame(), ToScreen(FrontLow, 640, 480));
@@ -257,7 +272,7 @@ TEST_F(SceneOnSoftwareDevice, WhiteLightGivesTheFormulasColours) {
 
 // Known draws give known light colours, each tick's frame shows its own, and consecutive ticks differ.
 // Then, with the real generator, no tick leaves the colours a light between 0.5 and 1 can give.
-TEST_F(SceneOnSoftwareDevice, FrameMoveTicksRecolourTheCubeWithinTheLightsRange) {
+TEST_P(SceneOnEachDevice, FrameMoveTicksRecolourTheCubeWithinTheLightsRange) {
     OpenAndPaint();
     const Point2 top = ToScreen(TopCentre, 640, 480);
     const Point2 front = ToScreen(FrontLow, 640, 480);
@@ -287,7 +302,7 @@ TEST_F(SceneOnSoftwareDevice, FrameMoveTicksRecolourTheCubeWithinTheLightsRange)
     }
 }
 
-TEST_F(SceneOnSoftwareDevice, ResizingReprojectsWithTheNewAspect) {
+TEST_P(SceneOnEachDevice, ResizingReprojectsWithTheNewAspect) {
     OpenAndPaint();
     for (const auto& [widthPx, heightPx] : {std::pair{480, 480}, std::pair{800, 300}}) {
         SCOPED_TRACE(std::to_string(widthPx) + "x" + std::to_string(heightPx));
@@ -302,7 +317,7 @@ TEST_F(SceneOnSoftwareDevice, ResizingReprojectsWithTheNewAspect) {
 
 // A change of display mode loses the device; the next paint resets it, which rebuilds the buffers, and
 // the frame is the same as before.
-TEST_F(SceneOnSoftwareDevice, DisplayModeChangeRebuildsTheSceneAndTheFrameComesBack) {
+TEST_P(SceneOnEachDevice, DisplayModeChangeRebuildsTheSceneAndTheFrameComesBack) {
     OpenAndPaint();
     const HeadlessHost::Frame before = TakeFrame();
     const int restores = View().m_restoreCount;
@@ -320,7 +335,7 @@ TEST_F(SceneOnSoftwareDevice, DisplayModeChangeRebuildsTheSceneAndTheFrameComesB
 
 // A client area of no height gives the projection a non-finite aspect (or 0/0 with no width either).
 // The device takes it; once the window has a size again the frame is the one it was.
-TEST_F(SceneOnSoftwareDevice, ZeroHeightThenARealSizeResumesDrawing) {
+TEST_P(SceneOnEachDevice, ZeroHeightThenARealSizeResumesDrawing) {
     OpenAndPaint();
     const HeadlessHost::Frame before = TakeFrame();
     for (const auto& [widthPx, heightPx] : {std::pair{640, 0}, std::pair{0, 0}}) {
@@ -335,6 +350,24 @@ TEST_F(SceneOnSoftwareDevice, ZeroHeightThenARealSizeResumesDrawing) {
         ASSERT_EQ(Frame()->heightPx, 480u);
         EXPECT_TRUE(Frame()->pixels == before.pixels) << "the frame after the zero height differs";
     }
+}
+
+// The cube's frame, drawn by the software device and by the OpenGL device in the same view, pixel by
+// pixel: the strongest check of both, since they compute the same pipeline in two independent ways.
+TEST_F(SceneFixture, CubeFramesOfBothDevicesAgree) {
+    std::vector<HeadlessHost::Frame> frames;
+    for (const char* choice : {"ref", "hal"}) {
+        SCOPED_TRACE(choice);
+        setenv("FELVARO_DEVICE", choice, 1);
+        Open();
+        unsetenv("FELVARO_DEVICE");
+        ASSERT_EQ(View().m_hrDevice, S_OK) << g_szError;
+        Paint();
+        ASSERT_NE(m_host.PresentedFrame(ViewWindow()), nullptr);
+        frames.push_back(*m_host.PresentedFrame(ViewWindow()));
+        View().Close3D();
+    }
+    EXPECT_TRUE(FramesAgree(frames[0], frames[1], Background));
 }
 
 } // namespace

@@ -23,6 +23,9 @@ namespace felvaro::test {
 
 class ProbedFelvaroView : public CFelvaroView {
 public:
+    using CFelvaroView::m_CapsHAL;
+    using CFelvaroView::m_CapsREF;
+    using CFelvaroView::m_pCaps;
     using CFelvaroView::m_matProj;
     using CFelvaroView::m_matView;
     using CFelvaroView::m_matWorld;
@@ -32,6 +35,7 @@ public:
     using CFelvaroView::m_pMaterial;
     using CFelvaroView::m_pVB;
     using CFelvaroView::m_vEye;
+    using CZYRD3DView8::Close3D;
     using CZYRD3DView8::m_bInitPending;
     using CZYRD3DView8::m_ClearColor;
     using CZYRD3DView8::m_fHeight;
