@@ -4,6 +4,7 @@
 #include "res/Resources.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -18,14 +19,18 @@ const char* ProgramName(char* argv[]) {
 }
 
 void PrintHelp(const char* name) {
-    std::printf("Usage: %s [FILE]\n"
+    std::printf("Usage: %s [OPTION]... [FILE]\n"
                 "Show a lit cube whose light changes colour, in a window of its own.\n"
                 "\n"
                 "With no FILE, start with a new, empty document; with FILE, open it. The document\n"
                 "holds nothing, so any readable file opens, and Save writes nothing of the program's own.\n"
                 "\n"
-                "  -h, --help     display this help and exit\n"
-                "      --version  output version information and exit\n"
+                "      --device=hal  draw through OpenGL, also on a software OpenGL driver\n"
+                "      --device=ref  draw with the program's own software device only\n"
+                "                    (default: OpenGL on a hardware driver, else the software device;\n"
+                "                    the environment variable FELVARO_DEVICE takes the same values)\n"
+                "  -h, --help        display this help and exit\n"
+                "      --version     output version information and exit\n"
                 "\n"
                 "It needs a graphical display. Without one, run it on a virtual display:\n"
                 "  xvfb-run -a %s [FILE]\n",
@@ -68,18 +73,27 @@ StartRequest ReadStartRequest(int argc, char* argv[]) {
             continue;
         }
         if (!optionsEnded && (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0)) {
-            return {StartAction::ShowHelp, {}};
+            return {StartAction::ShowHelp, {}, {}};
         }
         if (!optionsEnded && std::strcmp(argument, "--version") == 0) {
-            return {StartAction::ShowVersion, {}};
+            return {StartAction::ShowVersion, {}, {}};
+        }
+        if (!optionsEnded && std::strncmp(argument, "--device=", 9) == 0) {
+            const char* device = argument + 9;
+            if (std::strcmp(device, "hal") == 0 || std::strcmp(device, "ref") == 0) {
+                request.device = device;
+            } else if (request.action == StartAction::Run) {
+                request = {StartAction::Refuse, std::string("unknown device '") + device + "' (hal or ref)", {}};
+            }
+            continue;
         }
         if (!optionsEnded && argument[0] == '-' && argument[1] != '\0') {
-            request = {StartAction::Refuse, std::string("unrecognized option '") + argument + "'"};
+            request = {StartAction::Refuse, std::string("unrecognized option '") + argument + "'", {}};
             continue; // a later --help still answers
         }
         if (++fileNames == 2 && request.action == StartAction::Run) {
-            request = {StartAction::Refuse,
-                       std::string("one file at a time: extra operand '") + argument + "'"};
+            request = {StartAction::Refuse, std::string("one file at a time: extra operand '") + argument + "'",
+                       {}};
         }
     }
     return request;
@@ -125,6 +139,9 @@ int RunFelvaroProgram(int argc, char* argv[], HostFactory createHost) {
         return ExitUsage;
     case StartAction::Run:
         break;
+    }
+    if (!request.device.empty()) {
+        setenv("FELVARO_DEVICE", request.device.c_str(), 1); // the graphics layer reads the choice there
     }
 
     std::string error;

@@ -19,6 +19,7 @@ enum class StartAction {
 struct StartRequest {
     StartAction action = StartAction::Run;
     std::string error;
+    std::string device; // --device=hal or --device=ref: the device the program may draw with
 };
 
 StartRequest ReadStartRequest(int argc, char* argv[]);
