@@ -69,14 +69,20 @@ void FillHalCaps(CDirect3D8& direct3D, UINT adapter, D3DCAPS8* caps) {
     felvaro::gl::FillGlDeviceCaps(direct3D.Driver(), adapter, caps);
 }
 
-// A device the user asked for by name that cannot be had says so, once, on the standard error.
+// A device the user asked for by name that cannot be had says so on the standard error.
+void ReportForcedHardwareFailure(CDirect3D8& direct3D, HRESULT result) {
+    if (direct3D.Choice() == DeviceChoice::Hardware) {
+        std::fprintf(stderr, "the OpenGL device cannot be opened (%s, 0x%X); the software device is used\n",
+                     direct3D.Driver().Renderer.c_str(), static_cast<unsigned>(result));
+    }
+}
+
 HRESULT CreateHal(CDirect3D8& direct3D, HWND focusWindow, DWORD behaviorFlags,
                   D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice8** device) {
     const HRESULT result = felvaro::gl::CreateGlDevice(&direct3D, direct3D.Driver(), focusWindow, behaviorFlags,
                                                        parameters, device);
-    if (result != D3D_OK && direct3D.Choice() == DeviceChoice::Hardware) {
-        std::fprintf(stderr, "the OpenGL device cannot be opened on '%s' (0x%X); the software device is used\n",
-                     direct3D.Driver().Renderer.c_str(), static_cast<unsigned>(result));
+    if (result != D3D_OK) {
+        ReportForcedHardwareFailure(direct3D, result);
     }
     return result;
 }
@@ -214,5 +220,8 @@ HRESULT CDirect3D8::CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND focus
     }
     HRESULT result = D3D_OK;
     const DeviceTypeEntry* entry = FindDeviceType(*this, deviceType, &result);
+    if (entry == nullptr && deviceType == D3DDEVTYPE_HAL) {
+        ReportForcedHardwareFailure(*this, result);
+    }
     return entry != nullptr ? entry->Create(*this, focusWindow, behaviorFlags, parameters, device) : result;
 }
