@@ -89,11 +89,14 @@ LRESULT CALLBACK BenchWindowProcedure(HWND hWnd, UINT message, WPARAM wParam, LP
     return DefWindowProc(hWnd, message, wParam, lParam);
 }
 
-// A window of the given client size with a software device on it, as the 3D view opens one.
+// A window of the given client size with a device on it, as the 3D view opens one: the software device,
+// or the OpenGL device (forced, so also on a software driver). The headless host reads an OpenGL frame
+// back at every Present, so its figures include one wait for the driver a frame.
 class DeviceOnWindow {
 public:
-    DeviceOnWindow(int widthPx, int heightPx) {
+    DeviceOnWindow(int widthPx, int heightPx, D3DDEVTYPE type = D3DDEVTYPE_REF) {
         m_host.Install();
+        setenv("FELVARO_DEVICE", type == D3DDEVTYPE_HAL ? "hal" : "ref", 1);
         WNDCLASS windowClass{};
         windowClass.lpfnWndProc = BenchWindowProcedure;
         windowClass.lpszClassName = "FelvaroBench";
@@ -109,8 +112,12 @@ public:
         parameters.Windowed = TRUE;
         parameters.EnableAutoDepthStencil = TRUE;
         parameters.AutoDepthStencilFormat = D3DFMT_D16;
-        m_direct3D->CreateDevice(0, D3DDEVTYPE_REF, m_window, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
+        m_direct3D->CreateDevice(0, type,
+                                 m_window,
+                                 type == D3DDEVTYPE_HAL ? D3DCREATE_HARDWARE_VERTEXPROCESSING
+                                                        : D3DCREATE_SOFTWARE_VERTEXPROCESSING,
                                  &parameters, &m_device);
+        unsetenv("FELVARO_DEVICE");
     }
     ~DeviceOnWindow() {
         if (m_device != nullptr) {
@@ -225,7 +232,7 @@ void ReportAllocations(benchmark::State& state, long allocationsBefore) {
 void CubeFrame(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
-    DeviceOnWindow window(width, height);
+    DeviceOnWindow window(width, height, static_cast<D3DDEVTYPE>(state.range(2)));
     IDirect3DDevice8* device = window.Device();
     if (device == nullptr) {
         state.SkipWithError("no device");
@@ -288,7 +295,7 @@ void LitMesh(benchmark::State& state) {
     std::vector<DWORD> indices;
     MakeSphere(side, side, &vertices, &indices);
     const UINT triangleCount = static_cast<UINT>(indices.size() / 3);
-    DeviceOnWindow window(1920, 1080);
+    DeviceOnWindow window(1920, 1080, static_cast<D3DDEVTYPE>(state.range(1)));
     IDirect3DDevice8* device = window.Device();
     IDirect3DVertexBuffer8* vertexBuffer = nullptr;
     IDirect3DIndexBuffer8* indexBuffer = nullptr;
@@ -364,17 +371,22 @@ auto* RegisterCase(const std::string& name, CaseFunction function) {
 }
 
 // Cases are named "CubeFrame/640x480" rather than by their arguments, so a filter picks them by size.
-void RegisterBySize(const std::string& name, CaseFunction function) {
+void RegisterBySize(const std::string& name, CaseFunction function, D3DDEVTYPE type = D3DDEVTYPE_REF) {
     for (const auto& [width, height] : {std::pair{640, 480}, std::pair{1920, 1080}, std::pair{3840, 2160}}) {
         RegisterCase(name + "/" + std::to_string(width) + "x" + std::to_string(height), function)
-            ->Args({width, height});
+            ->Args({width, height, type});
     }
 }
 
+// Each device's cases side by side: "CubeFrame" and "LitMesh" on the software device, "HalCubeFrame"
+// and "HalLitMesh" on the OpenGL device.
 void Register() {
-    RegisterBySize("CubeFrame", CubeFrame);
-    for (int triangles : {100000, 1000000}) {
-        RegisterCase("LitMesh/" + std::to_string(triangles), LitMesh)->Arg(triangles);
+    for (const auto& [prefix, type] : {std::pair{"", D3DDEVTYPE_REF}, std::pair{"Hal", D3DDEVTYPE_HAL}}) {
+        RegisterBySize(std::string(prefix) + "CubeFrame", CubeFrame, type);
+        for (int triangles : {100000, 1000000}) {
+            RegisterCase(std::string(prefix) + "LitMesh/" + std::to_string(triangles), LitMesh)
+                ->Args({triangles, type});
+        }
     }
     RegisterBySize("Floor", Floor);
 }
