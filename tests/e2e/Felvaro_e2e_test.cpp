@@ -326,12 +326,13 @@ TEST_F(FelvaroProgramTest, AnswersWithoutAWindowWhenNoneIsNeededOrPossible) {
         const char* errorOutput; // expected somewhere in standard error
     };
     const CommandCase cases[] = {
-        {"help", {"--help"}, 0, "Usage: felvaro [FILE]\n", ""},
-        {"short help", {"-h"}, 0, "Usage: felvaro [FILE]\n", ""},
+        {"help", {"--help"}, 0, "Usage: felvaro [OPTION]... [FILE]\n", ""},
+        {"short help", {"-h"}, 0, "Usage: felvaro [OPTION]... [FILE]\n", ""},
         {"version", {"--version"}, 0, "felvaro 1.0.0.1\n", ""},
         {"no display", {}, 1, "", "xvfb-run -a"},
         {"unknown option", {"--frobnicate"}, 2, "", "unrecognized option '--frobnicate'"},
         {"two files", {"a.fvr", "b.fvr"}, 2, "", "extra operand 'b.fvr'"},
+        {"unknown device", {"--device=gpu"}, 2, "", "unknown device 'gpu' (hal or ref)"},
     };
     for (const CommandCase& command : cases) {
         SCOPED_TRACE(command.name);
