@@ -212,6 +212,24 @@ Rect WindowGeometry(WindowId window) {
     return {x, y, x + width, y + height};
 }
 
+int ChildWindowCount(WindowId window) {
+    std::string output;
+    if (RunTool({"xwininfo", "-children", "-id", std::to_string(window)}, &output) != 0) {
+        return -1;
+    }
+    // "     2 children:", "     1 child:" or "     0 children."
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        int count = 0;
+        char word[16] = {};
+        if (std::sscanf(line.c_str(), " %d %15[a-z]", &count, word) == 2 &&
+            std::string(word).rfind("child", 0) == 0) {
+            return count;
+        }
+    }
+    return -1;
+}
+
 bool PressKeys(WindowId window, const std::string& keys) {
     return RunTool({"xdotool", "windowfocus", std::to_string(window)}) == 0 &&
            RunTool({"xdotool", "key", "--clearmodifiers", keys}) == 0;

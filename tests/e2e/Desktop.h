@@ -74,6 +74,10 @@ std::string WindowTitle(WindowId window);
 // The window's position on the screen and its size; empty when it does not exist.
 Rect WindowGeometry(WindowId window);
 
+// How many X windows the window holds directly: a toolkit's native child windows, such as a surface
+// that OpenGL draws into; -1 when it cannot be told.
+int ChildWindowCount(WindowId window);
+
 // Gives the window the keyboard focus and types the key combination ("alt+F4") as real key presses.
 bool PressKeys(WindowId window, const std::string& keys);
 bool ResizeWindow(WindowId window, int widthPx, int heightPx);

@@ -229,6 +229,37 @@ TEST_F(FelvaroProgramTest, ShowsTheLitCubeOverDarkGreyWhereTheProjectionPutsIt) 
     EXPECT_GE(picture->meanCube.blue, picture->meanCube.red);
 }
 
+// The device each choice opens, told from outside by the native child window the OpenGL device draws
+// into, and the cube each draws where the projection puts it. This machine's OpenGL is a software
+// rasteriser, so by default the program keeps its own software device.
+TEST_F(FelvaroProgramTest, EachDeviceChoiceDrawsTheCubeOnItsDevice) {
+    struct DeviceCase {
+        const char* name;
+        std::vector<std::string> arguments;
+        bool openGL;
+    };
+    const DeviceCase cases[] = {
+        {"hal", {"--device=hal"}, true},
+        {"default", {}, false},
+        {"ref", {"--device=ref"}, false},
+    };
+    for (const DeviceCase& device : cases) {
+        SCOPED_TRACE(device.name);
+        Start(device.arguments);
+        WindowId window = WaitForMainWindow("Untitled");
+        ASSERT_NE(window, 0u);
+        std::optional<ViewPicture> picture = WaitForProjectedCube(window, [](const Rect&) { return true; });
+        ASSERT_TRUE(picture) << "no view with a cube on the screen";
+        EXPECT_EQ(picture->viewCorner, ClearColour);
+        ExpectBoundsNear(picture->cube, ExpectedCubeBounds(picture->view.Width(), picture->view.Height()), 2);
+        EXPECT_GT(picture->meanCube.blue, ClearColour.blue + 60);
+        EXPECT_EQ(ChildWindowCount(window) > 0, device.openGL) << "stderr: " << m_program->ErrorOutput();
+        EXPECT_EQ(m_program->ErrorOutput().find("OpenGL device cannot be opened"), std::string::npos)
+            << m_program->ErrorOutput();
+        m_program.reset();
+    }
+}
+
 TEST_F(FelvaroProgramTest, LightColourChangesBetweenScreenshots) {
     Start({});
     WindowId window = WaitForMainWindow("Untitled");

@@ -104,6 +104,10 @@ END_MESSAGE_MAP()
 
 void CGuiView::OnDraw(CDC* /*pDC*/) {
     ++g_gui.paints;
+    if (m_draw) {
+        m_draw();
+        return;
+    }
     CRect client;
     GetClientRect(&client);
     if (client.Width() <= 0 || client.Height() <= 0) {

@@ -8,6 +8,7 @@
 #include "afx/afxext.h"
 #include "afx/afxwin.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -44,6 +45,8 @@ public:
     void OnDraw(CDC* pDC) override;
     // The colour the view presents on every paint (0x00RRGGBB).
     DWORD m_color = 0x00336699;
+    // When set, what the view draws on every paint instead of presenting m_color.
+    std::function<void()> m_draw;
 
 protected:
     CGuiView() = default;

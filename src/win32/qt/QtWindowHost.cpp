@@ -9,6 +9,8 @@
 #include "win32/qt/InputRouter.h"
 #include "win32/qt/LockKeys.h"
 #include "win32/qt/ModalPrompts.h"
+#include "win32/qt/OffscreenOpenGLSurface.h"
+#include "win32/qt/OpenGLWindowSurface.h"
 #include "win32/qt/ScreenWatcher.h"
 #include "win32/qt/StaticControl.h"
 #include "win32/qt/StatusBarWindow.h"
@@ -401,6 +403,16 @@ BOOL QtWindowHost::PresentFrame(HWND hWnd, const DWORD* pixels, UINT widthPx, UI
     Notification notification(*this);
     HostedWindow* window = Find(hWnd);
     return window != nullptr && window->Present(pixels, widthPx, heightPx, pitchBytes) ? TRUE : FALSE;
+}
+
+OpenGLSurface* QtWindowHost::CreateOpenGLSurface(HWND hWnd) {
+    Notification notification(*this);
+    if (hWnd == nullptr) {
+        return OffscreenOpenGLSurface::Create();
+    }
+    // Only a window that shows its own pixels (a view) has a surface to put a child window over.
+    auto* view = dynamic_cast<WindowSurface*>(Find(hWnd));
+    return view != nullptr ? OpenGLWindowSurface::Create(*view) : nullptr;
 }
 
 // --- Input, cursor ---------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "win32/qt/WindowSurface.h"
 
 #include "win32/qt/DevicePixels.h"
+#include "win32/qt/OpenGLChildWindow.h"
 #include "win32/qt/QtWindowHost.h"
 
 #include <QPaintEvent>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -59,6 +61,80 @@ void WindowSurface::Invalidated() {
         update(ToLogicalRect(invalid, DevicePixelRatioOf(this)));
     } else {
         update();
+    }
+    RequestOpenGLPaint();
+}
+
+OpenGLChildWindow* WindowSurface::AddOpenGLChild(const QSurfaceFormat& format) {
+    auto* window = new OpenGLChildWindow(*this, format);
+    QWidget* container = QWidget::createWindowContainer(window, this);
+    // Input goes to this widget as without the child: the pointer through it, the keyboard never to it.
+    container->setAttribute(Qt::WA_TransparentForMouseEvents);
+    container->setFocusPolicy(Qt::NoFocus);
+    container->setGeometry(rect());
+    window->resize(size());
+    window->create();
+    container->show();
+    m_openGLChildren.push_back(OpenGLChild{window, container});
+    return window;
+}
+
+void WindowSurface::RemoveOpenGLChild(OpenGLChildWindow* window) {
+    auto found = std::find_if(m_openGLChildren.begin(), m_openGLChildren.end(),
+                              [window](const OpenGLChild& child) { return child.window == window; });
+    if (found == m_openGLChildren.end()) {
+        return;
+    }
+    QPointer<QWidget> container = found->container;
+    m_openGLChildren.erase(found);
+    if (container != nullptr) {
+        // Off the screen now; deleted once no event of its own can be under way.
+        container->hide();
+        container->deleteLater();
+    }
+    m_windowPaintDue = true;
+    update();
+}
+
+void WindowSurface::OpenGLChildExposed() {
+    m_windowPaintDue = true;
+    m_openGLChildLost = true;
+    RequestOpenGLPaint();
+}
+
+void WindowSurface::RequestPaint() {
+    update();
+    RequestOpenGLPaint();
+}
+
+void WindowSurface::RequestOpenGLPaint() {
+    if (m_openGLChildren.empty() || m_openGLPaintQueued) {
+        return;
+    }
+    // From the event loop: exposes and invalidations that come together make one paint.
+    m_openGLPaintQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_openGLPaintQueued = false;
+            Host().CallWindowSystem([self = QPointer<WindowSurface>(this)] {
+                if (self != nullptr) {
+                    self->PaintForOpenGLChild();
+                }
+            });
+        },
+        Qt::QueuedConnection);
+}
+
+void WindowSurface::PaintForOpenGLChild() {
+    bool wholeWindow = std::exchange(m_openGLChildLost, false);
+    if (!m_windowPaintDue || !IsAlive() || m_openGLChildren.empty()) {
+        return;
+    }
+    RECT invalid{};
+    bool invalidated = GetUpdateRect(Handle(), &invalid, FALSE) != FALSE;
+    if (wholeWindow || invalidated) {
+        PaintWindow(wholeWindow ? nullptr : &invalid);
     }
 }
 
@@ -123,24 +199,29 @@ void WindowSurface::ShowPixels(const QRect& deviceArea) {
     update(QRect(deviceArea.topLeft() / ratio, deviceArea.size() / ratio).adjusted(-1, -1, 1, 1));
 }
 
+void WindowSurface::PaintWindow(const RECT* exposed) {
+    m_windowPaintDue = false;
+    Host().FlushWindowSystemCalls(); // a pending WM_SIZE goes before the paint
+    m_painting = true;
+    HostPaintWindow(Handle(), exposed);
+    m_painting = false;
+    MatchPixelsToSize();
+    RECT invalid{};
+    if (IsAlive() && GetUpdateRect(Handle(), &invalid, FALSE)) {
+        // Invalidated again while it painted: one more paint, after this one.
+        m_windowPaintDue = true;
+        QMetaObject::invokeMethod(
+            this, [this] { RequestPaint(); }, Qt::QueuedConnection);
+    }
+}
+
 void WindowSurface::paintEvent(QPaintEvent* event) {
     MatchPixelsToSize();
     qreal ratio = DevicePixelRatioOf(this);
-    if (m_windowPaintDue && IsAlive() && Host().CanCallWindowSystem()) {
-        m_windowPaintDue = false;
-        Host().FlushWindowSystemCalls(); // a pending WM_SIZE goes before the paint
+    // Under an OpenGL child the widget's pixels are not what is on screen: the child's paints do it.
+    if (m_windowPaintDue && m_openGLChildren.empty() && IsAlive() && Host().CanCallWindowSystem()) {
         RECT exposed = ToDeviceRect(event->rect(), ratio);
-        m_painting = true;
-        HostPaintWindow(Handle(), &exposed);
-        m_painting = false;
-        MatchPixelsToSize();
-        RECT invalid{};
-        if (IsAlive() && GetUpdateRect(Handle(), &invalid, FALSE)) {
-            // Invalidated again while it painted: one more paint event, after this one.
-            m_windowPaintDue = true;
-            QMetaObject::invokeMethod(
-                this, [this] { update(); }, Qt::QueuedConnection);
-        }
+        PaintWindow(&exposed);
     }
     QPainter painter(this);
     QImage shown = m_pixels;
@@ -153,6 +234,13 @@ void WindowSurface::resizeEvent(QResizeEvent* event) {
     if (m_fillChild != nullptr) {
         m_fillChild->setGeometry(rect());
     }
+    for (const OpenGLChild& child : m_openGLChildren) {
+        if (child.container != nullptr) {
+            child.container->setGeometry(rect());
+        }
+    }
+    // A native child that changes size is exposed all over (the X server forgets its picture): it
+    // asks for the paint then.
     m_windowPaintDue = true;
     ReportSize();
 }

@@ -1,13 +1,18 @@
 // A window that shows its own pixels: a view the graphics layer presents into, or a frame's client
 // area. Qt's paint events become WM_PAINT, sent from inside the paint event so that whatever the window
 // presents is on screen when the event ends; the widget never erases its background itself.
+// While the window has an OpenGL child window (an OpenGL surface of the window), the child is what is on
+// screen: its exposes and the window's invalidations become WM_PAINT instead, from the event loop.
 #pragma once
 
 #include "win32/qt/HostedWindow.h"
+#include "win32/qt/OpenGLChildWindow.h"
 
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
+
+#include <vector>
 
 class WindowSurface : public QWidget, public HostedWindow {
 public:
@@ -29,15 +34,34 @@ public:
     // What the window shows now, in device pixels.
     const QImage& Pixels() const { return m_pixels; }
 
+    // A native child window for an OpenGL context, kept over the whole widget and created at once. It
+    // stays until RemoveOpenGLChild, or goes with the widget.
+    OpenGLChildWindow* AddOpenGLChild(const QSurfaceFormat& format);
+    // Takes the child away; the widget, uncovered, is painted again.
+    void RemoveOpenGLChild(OpenGLChildWindow* window);
+    // From the child: it was exposed and shows nothing of what it showed before.
+    void OpenGLChildExposed();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
+    struct OpenGLChild {
+        QPointer<OpenGLChildWindow> window;
+        QPointer<QWidget> container;
+    };
+
     void MatchPixelsToSize();
     void ShowPixels(const QRect& deviceArea);
     void ReportSize();
+    // Sends WM_PAINT for the exposed client rectangle (NULL: all of it) now.
+    void PaintWindow(const RECT* exposed);
+    // A paint of the window soon: from the widget's paint event, or with an OpenGL child from the loop.
+    void RequestPaint();
+    void RequestOpenGLPaint();
+    void PaintForOpenGLChild();
 
     SizeReports m_sizeReports;
     QImage m_pixels;
@@ -46,4 +70,8 @@ private:
     // The next paint event asks the window to paint (it was invalidated, shown or resized); otherwise it
     // only shows pixels drawn meanwhile.
     bool m_windowPaintDue = true;
+    std::vector<OpenGLChild> m_openGLChildren;
+    bool m_openGLPaintQueued = false;
+    // The child was exposed and lost its picture: the next paint is of the whole window.
+    bool m_openGLChildLost = false;
 };
