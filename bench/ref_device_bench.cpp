@@ -112,8 +112,7 @@ public:
         parameters.Windowed = TRUE;
         parameters.EnableAutoDepthStencil = TRUE;
         parameters.AutoDepthStencilFormat = D3DFMT_D16;
-        m_direct3D->CreateDevice(0, type,
-                                 m_window,
+        m_direct3D->CreateDevice(0, type, m_window,
                                  type == D3DDEVTYPE_HAL ? D3DCREATE_HARDWARE_VERTEXPROCESSING
                                                         : D3DCREATE_SOFTWARE_VERTEXPROCESSING,
                                  &parameters, &m_device);

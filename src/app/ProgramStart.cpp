@@ -83,7 +83,8 @@ StartRequest ReadStartRequest(int argc, char* argv[]) {
             if (std::strcmp(device, "hal") == 0 || std::strcmp(device, "ref") == 0) {
                 request.device = device;
             } else if (request.action == StartAction::Run) {
-                request = {StartAction::Refuse, std::string("unknown device '") + device + "' (hal or ref)", {}};
+                request = {
+                    StartAction::Refuse, std::string("unknown device '") + device + "' (hal or ref)", {}};
             }
             continue;
         }
@@ -92,8 +93,8 @@ StartRequest ReadStartRequest(int argc, char* argv[]) {
             continue; // a later --help still answers
         }
         if (++fileNames == 2 && request.action == StartAction::Run) {
-            request = {StartAction::Refuse, std::string("one file at a time: extra operand '") + argument + "'",
-                       {}};
+            request = {
+                StartAction::Refuse, std::string("one file at a time: extra operand '") + argument + "'", {}};
         }
     }
     return request;

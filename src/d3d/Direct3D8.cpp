@@ -18,13 +18,15 @@ struct DeviceTypeEntry {
     D3DDEVTYPE Type;
     // D3D_OK when devices of the type can be had on this machine now.
     HRESULT (*Availability)(CDirect3D8& direct3D);
-    HRESULT (*CheckType)(CDirect3D8& direct3D, D3DFORMAT displayFormat, D3DFORMAT backBufferFormat,
-                         BOOL windowed);
-    HRESULT (*CheckFormat)(CDirect3D8& direct3D, D3DFORMAT adapterFormat, DWORD usage,
-                           D3DRESOURCETYPE resourceType, D3DFORMAT checkFormat);
+    HRESULT (*CheckType)
+    (CDirect3D8& direct3D, D3DFORMAT displayFormat, D3DFORMAT backBufferFormat, BOOL windowed);
+    HRESULT (*CheckFormat)
+    (CDirect3D8& direct3D, D3DFORMAT adapterFormat, DWORD usage, D3DRESOURCETYPE resourceType,
+     D3DFORMAT checkFormat);
     void (*FillCaps)(CDirect3D8& direct3D, UINT adapter, D3DCAPS8* caps);
-    HRESULT (*Create)(CDirect3D8& direct3D, HWND focusWindow, DWORD behaviorFlags,
-                      D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice8** device);
+    HRESULT (*Create)
+    (CDirect3D8& direct3D, HWND focusWindow, DWORD behaviorFlags, D3DPRESENT_PARAMETERS* parameters,
+     IDirect3DDevice8** device);
 };
 
 HRESULT AlwaysAvailable(CDirect3D8& /*direct3D*/) {
@@ -58,7 +60,8 @@ HRESULT HardwareAvailability(CDirect3D8& direct3D) {
 // the driver has them.
 HRESULT CheckHalFormat(CDirect3D8& direct3D, D3DFORMAT adapterFormat, DWORD usage,
                        D3DRESOURCETYPE resourceType, D3DFORMAT checkFormat) {
-    const HRESULT result = felvaro::ref::CheckRefDeviceFormat(adapterFormat, usage, resourceType, checkFormat);
+    const HRESULT result =
+        felvaro::ref::CheckRefDeviceFormat(adapterFormat, usage, resourceType, checkFormat);
     if (result == D3D_OK && checkFormat == D3DFMT_D16 && !direct3D.Driver().DepthRange16) {
         return D3DERR_NOTAVAILABLE;
     }
@@ -79,8 +82,8 @@ void ReportForcedHardwareFailure(CDirect3D8& direct3D, HRESULT result) {
 
 HRESULT CreateHal(CDirect3D8& direct3D, HWND focusWindow, DWORD behaviorFlags,
                   D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice8** device) {
-    const HRESULT result = felvaro::gl::CreateGlDevice(&direct3D, direct3D.Driver(), focusWindow, behaviorFlags,
-                                                       parameters, device);
+    const HRESULT result = felvaro::gl::CreateGlDevice(&direct3D, direct3D.Driver(), focusWindow,
+                                                       behaviorFlags, parameters, device);
     if (result != D3D_OK) {
         ReportForcedHardwareFailure(direct3D, result);
     }
@@ -193,7 +196,8 @@ HRESULT CDirect3D8::CheckDeviceFormat(UINT adapter, D3DDEVTYPE deviceType, D3DFO
     }
     HRESULT result = D3D_OK;
     const DeviceTypeEntry* entry = FindDeviceType(*this, deviceType, &result);
-    return entry != nullptr ? entry->CheckFormat(*this, adapterFormat, usage, resourceType, checkFormat) : result;
+    return entry != nullptr ? entry->CheckFormat(*this, adapterFormat, usage, resourceType, checkFormat)
+                            : result;
 }
 
 // A type that is not available leaves the record untouched.

@@ -35,8 +35,9 @@ std::vector<FullVertex> Grid(int cells) {
         const float v = static_cast<float>(j) / cells * 2.0f - 1.0f;
         const D3DCOLOR diffuse = 0xFF000000u | (static_cast<DWORD>(i * 255 / cells) << 16) |
                                  (static_cast<DWORD>(j * 255 / cells) << 8) | 0x80u;
-        return FullVertex{u * 3.0f, v * 3.0f, 0.3f * std::sin(u * 3.0f) * std::cos(v * 2.0f), u * 0.6f, v * 0.5f,
-                          -1.0f, diffuse, 0xFF406080u};
+        return FullVertex{u * 3.0f, v * 3.0f,   0.3f * std::sin(u * 3.0f) * std::cos(v * 2.0f),
+                          u * 0.6f, v * 0.5f,   -1.0f,
+                          diffuse,  0xFF406080u};
     };
     for (int j = 0; j < cells; ++j) {
         for (int i = 0; i < cells; ++i) {
@@ -176,8 +177,8 @@ protected:
         Host().SetClientSize(m_window, 96, 72);
         D3DPRESENT_PARAMETERS parameters = WindowedParameters(m_window);
         IDirect3DDevice8* device = nullptr;
-        const DWORD processing =
-            type == D3DDEVTYPE_HAL ? D3DCREATE_HARDWARE_VERTEXPROCESSING : D3DCREATE_SOFTWARE_VERTEXPROCESSING;
+        const DWORD processing = type == D3DDEVTYPE_HAL ? D3DCREATE_HARDWARE_VERTEXPROCESSING
+                                                        : D3DCREATE_SOFTWARE_VERTEXPROCESSING;
         EXPECT_EQ(m_direct3D->CreateDevice(0, type, m_window, processing, &parameters, &device), D3D_OK);
         if (device == nullptr) {
             return {};
@@ -199,7 +200,8 @@ protected:
         GetParam().Setup(device);
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Clear, GetParam().ClearZ, 0);
         device->BeginScene();
-        EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(vertices.size() / 3)), D3D_OK);
+        EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(vertices.size() / 3)),
+                  D3D_OK);
         if (GetParam().DrawNearerAgain) {
             // With the depth cleared to 0 and the test GREATER, the first draw stays where they overlap.
             const D3DMATRIX nearer = Translation(0.3f, 0.2f, 5.5f, 1.0f);

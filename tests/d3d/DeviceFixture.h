@@ -95,7 +95,7 @@ protected:
         GraphicsFixture::SetUp();
         m_parameters = WindowedParameters(m_window);
         const DWORD processing = DeviceType() == D3DDEVTYPE_HAL ? D3DCREATE_HARDWARE_VERTEXPROCESSING
-                                                                 : D3DCREATE_SOFTWARE_VERTEXPROCESSING;
+                                                                : D3DCREATE_SOFTWARE_VERTEXPROCESSING;
         ASSERT_EQ(m_direct3D->CreateDevice(0, DeviceType(), m_window, processing, &m_parameters, &m_device),
                   D3D_OK);
     }

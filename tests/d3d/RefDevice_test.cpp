@@ -349,38 +349,41 @@ const std::vector<ColoredVertex> CornerTriangle = {AtPixel(2, 2, Red), AtPixel(1
 
 INSTANTIATE_TEST_SUITE_P(
     Devices, PointsAndLines,
-    ::testing::Combine(::testing::Values(
-        PixelRule{"WireframeDrawsTheEdgesOnly", D3DPT_TRIANGLELIST, D3DFILL_WIREFRAME, CornerTriangle, 1,
-                  [](int x, int y) {
-                      const bool top = y == 2 && x >= 2 && x <= 12;
-                      const bool left = x == 2 && y >= 2 && y <= 12;
-                      const bool diagonal = x + y == 14 && x >= 2 && x <= 12;
-                      return top || left || diagonal;
-                  }},
-        PixelRule{
-            "PointFillDrawsTheCorners", D3DPT_TRIANGLELIST, D3DFILL_POINT, CornerTriangle, 1,
-            [](int x, int y) { return (x == 2 && y == 2) || (x == 12 && y == 2) || (x == 2 && y == 12); }},
-        PixelRule{
-            "LineListIncludesBothEnds",
-            D3DPT_LINELIST,
-            D3DFILL_SOLID,
-            {AtPixel(1, 5, Red), AtPixel(10, 5, Red), AtPixel(7, 8, Red), AtPixel(7, 14, Red)},
-            2,
-            [](int x, int y) { return (y == 5 && x >= 1 && x <= 10) || (x == 7 && y >= 8 && y <= 14); }},
-        PixelRule{"LineStripReachesOutOfTheWindow",
-                  D3DPT_LINESTRIP,
-                  D3DFILL_SOLID,
-                  {AtPixel(-40, 3, Red), AtPixel(4, 3, Red), AtPixel(4, 90, Red)},
-                  2,
-                  [](int x, int y) { return (y == 3 && x <= 4) || (x == 4 && y >= 3); }},
-        PixelRule{
-            "PointList",
-            D3DPT_POINTLIST,
-            D3DFILL_SOLID,
-            {AtPixel(0, 0, Red), AtPixel(15, 15, Red), AtPixel(6, 9, Red), AtPixel(30, 9, Red)},
-            4,
-            [](int x, int y) { return (x == 0 && y == 0) || (x == 15 && y == 15) || (x == 6 && y == 9); }}),
-                       ::testing::Values(D3DDEVTYPE_REF, D3DDEVTYPE_HAL)),
+    ::testing::Combine(
+        ::testing::Values(
+            PixelRule{"WireframeDrawsTheEdgesOnly", D3DPT_TRIANGLELIST, D3DFILL_WIREFRAME, CornerTriangle, 1,
+                      [](int x, int y) {
+                          const bool top = y == 2 && x >= 2 && x <= 12;
+                          const bool left = x == 2 && y >= 2 && y <= 12;
+                          const bool diagonal = x + y == 14 && x >= 2 && x <= 12;
+                          return top || left || diagonal;
+                      }},
+            PixelRule{"PointFillDrawsTheCorners", D3DPT_TRIANGLELIST, D3DFILL_POINT, CornerTriangle, 1,
+                      [](int x, int y) {
+                          return (x == 2 && y == 2) || (x == 12 && y == 2) || (x == 2 && y == 12);
+                      }},
+            PixelRule{
+                "LineListIncludesBothEnds",
+                D3DPT_LINELIST,
+                D3DFILL_SOLID,
+                {AtPixel(1, 5, Red), AtPixel(10, 5, Red), AtPixel(7, 8, Red), AtPixel(7, 14, Red)},
+                2,
+                [](int x, int y) { return (y == 5 && x >= 1 && x <= 10) || (x == 7 && y >= 8 && y <= 14); }},
+            PixelRule{"LineStripReachesOutOfTheWindow",
+                      D3DPT_LINESTRIP,
+                      D3DFILL_SOLID,
+                      {AtPixel(-40, 3, Red), AtPixel(4, 3, Red), AtPixel(4, 90, Red)},
+                      2,
+                      [](int x, int y) { return (y == 3 && x <= 4) || (x == 4 && y >= 3); }},
+            PixelRule{"PointList",
+                      D3DPT_POINTLIST,
+                      D3DFILL_SOLID,
+                      {AtPixel(0, 0, Red), AtPixel(15, 15, Red), AtPixel(6, 9, Red), AtPixel(30, 9, Red)},
+                      4,
+                      [](int x, int y) {
+                          return (x == 0 && y == 0) || (x == 15 && y == 15) || (x == 6 && y == 9);
+                      }}),
+        ::testing::Values(D3DDEVTYPE_REF, D3DDEVTYPE_HAL)),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).Name) + "_" + DeviceTypeName(std::get<1>(info.param));
     });
@@ -799,7 +802,8 @@ TEST_P(DeviceTest, PresentScalesTheBackBufferOverTheWindow) {
         for (int y = 0; y < 48; ++y) {
             for (int x = 0; x < 64; ++x) {
                 const bool inInner = x >= 16 && x < 32 && y >= 12 && y < 18;
-                ASSERT_EQ(Host().SurfacePixel(m_window, x, y) & 0xFFFFFF, (inInner ? inside : outside) & 0xFFFFFF)
+                ASSERT_EQ(Host().SurfacePixel(m_window, x, y) & 0xFFFFFF,
+                          (inInner ? inside : outside) & 0xFFFFFF)
                     << x << "," << y;
             }
         }

@@ -25,10 +25,10 @@ class ProbedFelvaroView : public CFelvaroView {
 public:
     using CFelvaroView::m_CapsHAL;
     using CFelvaroView::m_CapsREF;
-    using CFelvaroView::m_pCaps;
     using CFelvaroView::m_matProj;
     using CFelvaroView::m_matView;
     using CFelvaroView::m_matWorld;
+    using CFelvaroView::m_pCaps;
     using CFelvaroView::m_pCubeIndices;
     using CFelvaroView::m_pCubeVertices;
     using CFelvaroView::m_pIB;

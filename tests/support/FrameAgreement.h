@@ -39,7 +39,8 @@ inline ::testing::AssertionResult FramesAgree(const HeadlessHost::Frame& referen
                                     covered(reference, x, y - 1) != inReference ||
                                     covered(reference, x, y + 1) != inReference;
                 if (!onEdge) {
-                    return ::testing::AssertionFailure() << "coverage differs inside at (" << x << ", " << y << ")";
+                    return ::testing::AssertionFailure()
+                           << "coverage differs inside at (" << x << ", " << y << ")";
                 }
                 ++coverageDiffers;
                 continue;
@@ -48,8 +49,8 @@ inline ::testing::AssertionResult FramesAgree(const HeadlessHost::Frame& referen
             const DWORD b = at(other, x, y);
             for (int shift : {0, 8, 16}) {
                 if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 2) {
-                    return ::testing::AssertionFailure() << "colour at (" << x << ", " << y << "): 0x" << std::hex
-                                                         << a << " against 0x" << b;
+                    return ::testing::AssertionFailure() << "colour at (" << x << ", " << y << "): 0x"
+                                                         << std::hex << a << " against 0x" << b;
                 }
             }
         }
@@ -58,8 +59,8 @@ inline ::testing::AssertionResult FramesAgree(const HeadlessHost::Frame& referen
         return ::testing::AssertionFailure() << "nothing was drawn";
     }
     if (coverageDiffers * 1000 > coveredCount) {
-        return ::testing::AssertionFailure() << coverageDiffers << " edge pixels of " << coveredCount
-                                             << " covered differ in coverage";
+        return ::testing::AssertionFailure()
+               << coverageDiffers << " edge pixels of " << coveredCount << " covered differ in coverage";
     }
     return ::testing::AssertionSuccess() << coverageDiffers << " edge pixels differ";
 }

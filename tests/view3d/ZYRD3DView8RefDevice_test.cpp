@@ -65,8 +65,8 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Devices, RealDeviceViewTest,
-                         ::testing::Values(DeviceCase{"Default", nullptr, false}, DeviceCase{"Hal", "hal", true},
-                                           DeviceCase{"Ref", "ref", false}),
+                         ::testing::Values(DeviceCase{"Default", nullptr, false},
+                                           DeviceCase{"Hal", "hal", true}, DeviceCase{"Ref", "ref", false}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_P(RealDeviceViewTest, OpensOnTheChosenDeviceAndPaintsItsClearColour) {
@@ -74,7 +74,8 @@ TEST_P(RealDeviceViewTest, OpensOnTheChosenDeviceAndPaintsItsClearColour) {
     const bool hardware = GetParam().OpensOnHardware;
     EXPECT_EQ(View().m_pCaps, hardware ? &View().m_CapsHAL : &View().m_CapsREF);
     EXPECT_EQ(View().m_PresentParams.EnableAutoDepthStencil, TRUE);
-    EXPECT_EQ(View().m_CapsHAL.DeviceType, hardware ? D3DDEVTYPE_HAL : D3DDEVTYPE{}) << "filled only when available";
+    EXPECT_EQ(View().m_CapsHAL.DeviceType, hardware ? D3DDEVTYPE_HAL : D3DDEVTYPE{})
+        << "filled only when available";
     EXPECT_EQ(View().m_hookCounts["InitDeviceObjects"], 1);
     EXPECT_EQ(View().m_hookCounts["RestoreDeviceObjects"], 1);
     EXPECT_TRUE(FrameIsFilledWith(0xFF336699, ViewWidthPx, ViewHeightPx));

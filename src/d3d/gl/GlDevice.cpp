@@ -66,7 +66,8 @@ const void* ByteOffset(size_t offset) {
 
 // An attribute read from the stream at a byte offset, or a constant when the format lacks it (the
 // shader then does not read it).
-void BindAttribute(GLuint location, int offset, GLint size, GLenum type, GLboolean normalized, GLsizei stride) {
+void BindAttribute(GLuint location, int offset, GLint size, GLenum type, GLboolean normalized,
+                   GLsizei stride) {
     if (offset < 0) {
         glDisableVertexAttribArray(location);
         return;
@@ -330,7 +331,8 @@ void CGlDevice::ClearRect(const RECT& rect, DWORD flags, D3DCOLOR color, float z
     GLbitfield mask = 0;
     if (flags & D3DCLEAR_TARGET) {
         constexpr float scale = 1.0f / 255.0f;
-        glClearColor(static_cast<float>((color >> 16) & 0xFF) * scale, static_cast<float>((color >> 8) & 0xFF) * scale,
+        glClearColor(static_cast<float>((color >> 16) & 0xFF) * scale,
+                     static_cast<float>((color >> 8) & 0xFF) * scale,
                      static_cast<float>(color & 0xFF) * scale, 1.0f);
         mask |= GL_COLOR_BUFFER_BIT;
     }

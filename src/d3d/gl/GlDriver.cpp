@@ -43,7 +43,8 @@ bool CanDrawWithDepth16() {
 
 bool IsSoftwareRenderer(const std::string& renderer) {
     std::string lower = renderer;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     for (const char* name : {"llvmpipe", "softpipe", "swrast", "software rasterizer"}) {
         if (lower.find(name) != std::string::npos) {
             return true;

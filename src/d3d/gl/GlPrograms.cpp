@@ -373,9 +373,10 @@ ProgramKey MakeProgramKey(const ref::VertexSnapshot& vertex, const ref::RasterSn
     const ref::VertexLayout& layout = vertex.Layout;
     const ref::LightingSnapshot& lighting = vertex.LightingInputs;
     ProgramKey key = Flag(vertex.Lighting, Lighting) | Flag(layout.NormalOffset >= 0, HasNormal) |
-                     Flag(layout.DiffuseOffset >= 0, HasDiffuse) | Flag(layout.SpecularOffset >= 0, HasSpecular) |
-                     Flag(raster.Flat, Flat) | Flag(raster.Recipe.Modulate, Modulate) |
-                     Flag(raster.AddSpecular, AddSpecular) | Field(InputCode(raster.Recipe.First), FirstInputShift) |
+                     Flag(layout.DiffuseOffset >= 0, HasDiffuse) |
+                     Flag(layout.SpecularOffset >= 0, HasSpecular) | Flag(raster.Flat, Flat) |
+                     Flag(raster.Recipe.Modulate, Modulate) | Flag(raster.AddSpecular, AddSpecular) |
+                     Field(InputCode(raster.Recipe.First), FirstInputShift) |
                      Field(InputCode(raster.Recipe.Second), SecondInputShift);
     if (vertex.Lighting) {
         key |= Flag(vertex.NormalizeNormals, NormalizeNormals) | Flag(lighting.Specular, SpecularLighting) |

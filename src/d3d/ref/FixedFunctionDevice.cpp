@@ -388,7 +388,8 @@ HRESULT FixedFunctionDevice::GetVertexShader(DWORD* handle) {
     return CopyOut(m_state.VertexShader, handle);
 }
 
-HRESULT FixedFunctionDevice::SetStreamSource(UINT streamNumber, IDirect3DVertexBuffer8* streamData, UINT stride) {
+HRESULT FixedFunctionDevice::SetStreamSource(UINT streamNumber, IDirect3DVertexBuffer8* streamData,
+                                             UINT stride) {
     if (streamNumber != 0) {
         return D3DERR_INVALIDCALL;
     }
@@ -454,7 +455,8 @@ HRESULT FixedFunctionDevice::ValidateDrawCommon(D3DPRIMITIVETYPE type, UINT prim
     return D3D_OK;
 }
 
-HRESULT FixedFunctionDevice::DrawPrimitive(D3DPRIMITIVETYPE primitiveType, UINT startVertex, UINT primitiveCount) {
+HRESULT FixedFunctionDevice::DrawPrimitive(D3DPRIMITIVETYPE primitiveType, UINT startVertex,
+                                           UINT primitiveCount) {
     const HRESULT result = ValidateDrawCommon(primitiveType, primitiveCount);
     if (result != D3D_OK) {
         return result;

@@ -15,7 +15,8 @@ namespace {
 // surfaceless platform is not there.
 EGLDisplay SurfacelessDisplay() {
     static const EGLDisplay display = [] {
-        EGLDisplay opened = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        EGLDisplay opened =
+            eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
         if (opened == EGL_NO_DISPLAY || !eglInitialize(opened, nullptr, nullptr) ||
             !eglBindAPI(EGL_OPENGL_API)) {
             return EGL_NO_DISPLAY;
@@ -41,8 +42,12 @@ EGLContext CreateContext(EGLDisplay display, bool* robust) {
     EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, robustAttributes);
     *robust = context != EGL_NO_CONTEXT;
     if (context == EGL_NO_CONTEXT) {
-        const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,       3, EGL_CONTEXT_MINOR_VERSION,          3,
-                                     EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+        const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
+                                     3,
+                                     EGL_CONTEXT_MINOR_VERSION,
+                                     3,
+                                     EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                     EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
                                      EGL_NONE};
         context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
     }
@@ -53,7 +58,8 @@ EGLContext CreateContext(EGLDisplay display, bool* robust) {
 
 class HeadlessOpenGLSurface final : public OpenGLSurface {
 public:
-    HeadlessOpenGLSurface(HeadlessOpenGL* owner, HWND hWnd, EGLDisplay display, EGLContext context, bool robust)
+    HeadlessOpenGLSurface(HeadlessOpenGL* owner, HWND hWnd, EGLDisplay display, EGLContext context,
+                          bool robust)
         : m_owner(owner), m_hWnd(hWnd), m_display(display), m_context(context), m_robust(robust) {}
 
     ~HeadlessOpenGLSurface() override {
