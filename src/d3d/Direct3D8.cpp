@@ -18,13 +18,13 @@ struct DeviceTypeEntry {
     D3DDEVTYPE Type;
     // D3D_OK when devices of the type can be had on this machine now.
     HRESULT (*Availability)(CDirect3D8& direct3D);
-    HRESULT (*CheckType)
+    HRESULT(*CheckType)
     (CDirect3D8& direct3D, D3DFORMAT displayFormat, D3DFORMAT backBufferFormat, BOOL windowed);
-    HRESULT (*CheckFormat)
+    HRESULT(*CheckFormat)
     (CDirect3D8& direct3D, D3DFORMAT adapterFormat, DWORD usage, D3DRESOURCETYPE resourceType,
      D3DFORMAT checkFormat);
     void (*FillCaps)(CDirect3D8& direct3D, UINT adapter, D3DCAPS8* caps);
-    HRESULT (*Create)
+    HRESULT(*Create)
     (CDirect3D8& direct3D, HWND focusWindow, DWORD behaviorFlags, D3DPRESENT_PARAMETERS* parameters,
      IDirect3DDevice8** device);
 };
@@ -68,8 +68,8 @@ HRESULT CheckHalFormat(CDirect3D8& direct3D, D3DFORMAT adapterFormat, DWORD usag
     return result;
 }
 
-void FillHalCaps(CDirect3D8& direct3D, UINT adapter, D3DCAPS8* caps) {
-    felvaro::gl::FillGlDeviceCaps(direct3D.Driver(), adapter, caps);
+void FillHalCaps(CDirect3D8& /*direct3D*/, UINT adapter, D3DCAPS8* caps) {
+    felvaro::gl::FillGlDeviceCaps(adapter, caps);
 }
 
 // A device the user asked for by name that cannot be had says so on the standard error.
@@ -82,8 +82,8 @@ void ReportForcedHardwareFailure(CDirect3D8& direct3D, HRESULT result) {
 
 HRESULT CreateHal(CDirect3D8& direct3D, HWND focusWindow, DWORD behaviorFlags,
                   D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice8** device) {
-    const HRESULT result = felvaro::gl::CreateGlDevice(&direct3D, direct3D.Driver(), focusWindow,
-                                                       behaviorFlags, parameters, device);
+    const HRESULT result =
+        felvaro::gl::CreateGlDevice(&direct3D, focusWindow, behaviorFlags, parameters, device);
     if (result != D3D_OK) {
         ReportForcedHardwareFailure(direct3D, result);
     }

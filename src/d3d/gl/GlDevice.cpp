@@ -1,5 +1,7 @@
 #include "d3d/gl/GlDevice.h"
 
+#include "d3d/gl/GlDriver.h"
+
 #include "d3d/ref/RefIndexBuffer.h"
 #include "d3d/ref/RefVertexBuffer.h"
 #include "d3d/ref/VertexFormat.h"
@@ -78,30 +80,11 @@ void BindAttribute(GLuint location, int offset, GLint size, GLenum type, GLboole
 
 } // namespace
 
-HRESULT CreateGlDevice(IDirect3D8* direct3D, const DriverInfo& driver, HWND focusWindow, DWORD behaviorFlags,
+HRESULT CreateGlDevice(IDirect3D8* direct3D, HWND focusWindow, DWORD behaviorFlags,
                        D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice8** device) {
-    if (device == nullptr) {
-        return D3DERR_INVALIDCALL;
-    }
-    *device = nullptr;
-    if (!ref::FixedFunctionDevice::AreValidCreationArguments(behaviorFlags, focusWindow)) {
-        return D3DERR_INVALIDCALL;
-    }
-    CGlDevice* created = new (std::nothrow) CGlDevice(direct3D, driver, focusWindow);
-    if (created == nullptr) {
-        return E_OUTOFMEMORY;
-    }
-    const HRESULT initialized = created->Initialize(parameters);
-    if (initialized != D3D_OK) {
-        created->Release();
-        return initialized;
-    }
-    *device = created;
-    return D3D_OK;
+    return CGlDevice::Create(behaviorFlags, focusWindow, parameters, device,
+                             [&] { return new (std::nothrow) CGlDevice(direct3D, focusWindow); });
 }
-
-CGlDevice::CGlDevice(IDirect3D8* direct3D, const DriverInfo& driver, HWND focusWindow)
-    : FixedFunctionDevice(direct3D, focusWindow), m_driver(driver) {}
 
 CGlDevice::~CGlDevice() {
     CloseContext();
@@ -111,7 +94,7 @@ HRESULT CGlDevice::GetDeviceCaps(D3DCAPS8* caps) {
     if (caps == nullptr) {
         return D3DERR_INVALIDCALL;
     }
-    FillGlDeviceCaps(m_driver, 0, caps);
+    FillGlDeviceCaps(0, caps);
     return D3D_OK;
 }
 

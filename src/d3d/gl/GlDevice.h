@@ -6,7 +6,6 @@
 // driver once after each Unlock.
 #pragma once
 
-#include "d3d/gl/GlDriver.h"
 #include "d3d/gl/GlPrograms.h"
 #include "d3d/ref/FixedFunctionDevice.h"
 #include "win32/surface.h"
@@ -18,7 +17,7 @@ namespace felvaro::gl {
 
 // Makes a hardware device on the window of the parameters (or the focus window), holding a reference on
 // direct3D. On failure *device is null and nothing is kept.
-HRESULT CreateGlDevice(IDirect3D8* direct3D, const DriverInfo& driver, HWND focusWindow, DWORD behaviorFlags,
+HRESULT CreateGlDevice(IDirect3D8* direct3D, HWND focusWindow, DWORD behaviorFlags,
                        D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice8** device);
 
 class CGlDevice final : public ref::FixedFunctionDevice {
@@ -26,8 +25,7 @@ public:
     HRESULT GetDeviceCaps(D3DCAPS8* caps) override;
 
 private:
-    friend HRESULT CreateGlDevice(IDirect3D8*, const DriverInfo&, HWND, DWORD, D3DPRESENT_PARAMETERS*,
-                                  IDirect3DDevice8**);
+    friend HRESULT CreateGlDevice(IDirect3D8*, HWND, DWORD, D3DPRESENT_PARAMETERS*, IDirect3DDevice8**);
 
     // A buffer's copy in the driver, and the revision of the bytes it holds.
     struct DriverBuffer {
@@ -35,7 +33,7 @@ private:
         UINT Revision = 0;
     };
 
-    CGlDevice(IDirect3D8* direct3D, const DriverInfo& driver, HWND focusWindow);
+    CGlDevice(IDirect3D8* direct3D, HWND focusWindow) : FixedFunctionDevice(direct3D, focusWindow) {}
     ~CGlDevice() override;
 
     HRESULT CreateFrameBuffers(const ref::PresentSetup& setup) override;
@@ -54,7 +52,6 @@ private:
     void BindVertexStream(const ref::VertexLayout& layout);
     void DrawElements(const DrawInput& input, GLenum mode);
 
-    DriverInfo m_driver;
     std::unique_ptr<OpenGLSurface> m_surface;
     HWND m_surfaceWindow = nullptr;
     bool m_contextLost = false;

@@ -83,7 +83,7 @@ DriverInfo ProbeDriver() {
 
 // The pipeline is the software device's, computed in shaders: the same states, formats, operations and
 // limits, drawn by the driver's rasteriser (which clips, so it promises no guard band).
-void FillGlDeviceCaps(const DriverInfo& /*driver*/, UINT adapter, D3DCAPS8* caps) {
+void FillGlDeviceCaps(UINT adapter, D3DCAPS8* caps) {
     ref::FillRefDeviceCaps(adapter, caps);
     caps->DeviceType = D3DDEVTYPE_HAL;
     caps->DevCaps |= D3DDEVCAPS_HWTRANSFORMANDLIGHT | D3DDEVCAPS_HWRASTERIZATION;

@@ -24,7 +24,8 @@ DriverInfo ProbeDriver();
 // Whether a renderer string names a software rasteriser.
 bool IsSoftwareRenderer(const std::string& renderer);
 
-// The capabilities of the hardware device on that driver.
-void FillGlDeviceCaps(const DriverInfo& driver, UINT adapter, D3DCAPS8* caps);
+// The capabilities of the hardware device: those of the pipeline it computes, the same on every driver
+// that can be had (3.3 core and a 16-bit depth buffer, checked by the Direct3D object).
+void FillGlDeviceCaps(UINT adapter, D3DCAPS8* caps);
 
 } // namespace felvaro::gl

@@ -55,8 +55,31 @@ public:
     HRESULT SetStreamSource(UINT streamNumber, IDirect3DVertexBuffer8* streamData, UINT stride) override;
     HRESULT SetIndices(IDirect3DIndexBuffer8* indexData, UINT baseVertexIndex) override;
 
-    // The behaviour flags and focus window of CreateDevice, checked.
-    static bool AreValidCreationArguments(DWORD behaviorFlags, HWND focusWindow);
+    // CreateDevice of a device type: checks the behaviour flags and the focus window, makes the device
+    // with make() (null: out of memory) and applies the parameters. On failure *device is null and the
+    // device made is released.
+    template <typename MakeDevice>
+    static HRESULT Create(DWORD behaviorFlags, HWND focusWindow, D3DPRESENT_PARAMETERS* parameters,
+                          IDirect3DDevice8** device, const MakeDevice& make) {
+        if (device == nullptr) {
+            return D3DERR_INVALIDCALL;
+        }
+        *device = nullptr;
+        if (!AreValidCreationArguments(behaviorFlags, focusWindow)) {
+            return D3DERR_INVALIDCALL;
+        }
+        FixedFunctionDevice* created = make();
+        if (created == nullptr) {
+            return E_OUTOFMEMORY;
+        }
+        const HRESULT initialized = created->Initialize(parameters);
+        if (initialized != D3D_OK) {
+            created->Release();
+            return initialized;
+        }
+        *device = created;
+        return D3D_OK;
+    }
 
     // Book-keeping of the buffers this device made; a destroyed buffer is unbound.
     void OnBufferCreated(D3DPOOL pool);
@@ -76,6 +99,8 @@ protected:
     };
 
     FixedFunctionDevice(IDirect3D8* direct3D, HWND focusWindow);
+
+    static bool AreValidCreationArguments(DWORD behaviorFlags, HWND focusWindow);
     ~FixedFunctionDevice() override;
 
     // Registers for display changes, then applies the parameters.

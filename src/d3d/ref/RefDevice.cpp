@@ -17,24 +17,8 @@ namespace felvaro::ref {
 
 HRESULT CreateRefDevice(IDirect3D8* direct3D, HWND focusWindow, DWORD behaviorFlags,
                         D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice8** device) {
-    if (device == nullptr) {
-        return D3DERR_INVALIDCALL;
-    }
-    *device = nullptr;
-    if (!FixedFunctionDevice::AreValidCreationArguments(behaviorFlags, focusWindow)) {
-        return D3DERR_INVALIDCALL;
-    }
-    CRefDevice* created = new (std::nothrow) CRefDevice(direct3D, focusWindow);
-    if (created == nullptr) {
-        return E_OUTOFMEMORY;
-    }
-    const HRESULT initialized = created->Initialize(parameters);
-    if (initialized != D3D_OK) {
-        created->Release();
-        return initialized;
-    }
-    *device = created;
-    return D3D_OK;
+    return CRefDevice::Create(behaviorFlags, focusWindow, parameters, device,
+                              [&] { return new (std::nothrow) CRefDevice(direct3D, focusWindow); });
 }
 
 HRESULT CRefDevice::CreateFrameBuffers(const PresentSetup& setup) {
