@@ -3,9 +3,11 @@
 #include "d3d/d3d8.h"
 
 #include "DeviceFixture.h"
+#include "d3d/gl/GlDriver.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -87,13 +89,72 @@ TEST_F(Direct3D8Test, CapsDescribeTheSoftwareDeviceAndTheMissingHardwareOne) {
     EXPECT_EQ(hardware.MaxActiveLights, 1234u) << "a failed query leaves the record alone";
 }
 
-TEST_F(Direct3D8Test, HardwareDeviceIsNotAvailable) {
+// Whether the hardware device can be had, by the user's choice and the driver: this machine's OpenGL is
+// Mesa's software rasteriser, which counts as hardware only when asked for by name. Every question about
+// the device type answers alike, and the software device is there in every case.
+struct HardwareCase {
+    const char* Name;
+    const char* Choice; // FELVARO_DEVICE, null: not set
+    bool OpenGL;        // the host can make OpenGL contexts
+    bool Available;
+};
+
+class HardwareAvailability : public Direct3D8Test, public ::testing::WithParamInterface<HardwareCase> {};
+
+TEST_P(HardwareAvailability, AnswersAlikeForEveryQuestion) {
+    const HardwareCase& hardware = GetParam();
+    if (hardware.Choice != nullptr) {
+        setenv("FELVARO_DEVICE", hardware.Choice, 1);
+    }
+    Host().SetOpenGLAvailable(hardware.OpenGL);
+    IDirect3D8* direct3D = Direct3DCreate8(D3D_SDK_VERSION);
+    unsetenv("FELVARO_DEVICE");
+    ASSERT_NE(direct3D, nullptr);
+    const HRESULT expected = hardware.Available ? D3D_OK : D3DERR_NOTAVAILABLE;
+    EXPECT_EQ(direct3D->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, TRUE), expected);
+    EXPECT_EQ(direct3D->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL,
+                                          D3DRTYPE_SURFACE, D3DFMT_D16),
+              expected);
+    D3DCAPS8 caps{};
+    caps.MaxActiveLights = 1234;
+    EXPECT_EQ(direct3D->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), expected);
+    if (hardware.Available) {
+        EXPECT_EQ(caps.DeviceType, D3DDEVTYPE_HAL);
+        EXPECT_NE(caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT, 0u);
+        EXPECT_EQ(caps.MaxActiveLights, 8u);
+        EXPECT_NE(caps.PrimitiveMiscCaps & D3DPMISCCAPS_CULLCCW, 0u);
+    } else {
+        EXPECT_EQ(caps.MaxActiveLights, 1234u) << "a failed query leaves the record alone";
+    }
     D3DPRESENT_PARAMETERS parameters = WindowedParameters(m_window);
     IDirect3DDevice8* device = reinterpret_cast<IDirect3DDevice8*>(0x1);
-    EXPECT_EQ(m_direct3D->CreateDevice(0, D3DDEVTYPE_HAL, m_window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                       &parameters, &device),
-              D3DERR_NOTAVAILABLE);
-    EXPECT_EQ(device, nullptr);
+    EXPECT_EQ(direct3D->CreateDevice(0, D3DDEVTYPE_HAL, m_window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                     &parameters, &device),
+              expected);
+    EXPECT_EQ(device != nullptr, hardware.Available);
+    if (device != nullptr) {
+        device->Release();
+    }
+    EXPECT_EQ(direct3D->CheckDeviceType(0, D3DDEVTYPE_REF, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, TRUE), D3D_OK);
+    direct3D->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, HardwareAvailability,
+                         ::testing::Values(HardwareCase{"DefaultOnASoftwareDriver", nullptr, true, false},
+                                           HardwareCase{"HalOnAnyDriver", "hal", true, true},
+                                           HardwareCase{"Ref", "ref", true, false},
+                                           HardwareCase{"HalWithoutOpenGL", "hal", false, false}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(SoftwareRenderer, IsToldByTheRendererString) {
+    for (const auto& [renderer, software] :
+         {std::pair{"llvmpipe (LLVM 15.0.6, 256 bits)", true}, std::pair{"softpipe", true},
+          std::pair{"Mesa DRI Intel(R) HD Graphics 620 (KBL GT2)", false},
+          std::pair{"Software Rasterizer", true},
+          std::pair{"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49)", false},
+          std::pair{"swrast", true}}) {
+        EXPECT_EQ(gl::IsSoftwareRenderer(renderer), software) << renderer;
+    }
 }
 
 TEST_F(Direct3D8Test, SoftwareDeviceTakesTheClientSizeAndWritesBackOneBackBuffer) {
