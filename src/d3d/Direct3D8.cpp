@@ -152,7 +152,8 @@ const felvaro::gl::DriverInfo& CDirect3D8::Driver() {
 // Behind a software rasteriser the software device is faster, so the hardware device is offered there
 // only when asked for by name.
 HRESULT CDirect3D8::HardwareAvailability() {
-    if (m_choice == DeviceChoice::Software || !IsDisplayAvailable()) {
+    if (m_choice == DeviceChoice::Software || !IsDisplayAvailable() ||
+        (m_choice == DeviceChoice::Automatic && !felvaro::gl::MayHaveGraphicsHardware())) {
         return D3DERR_NOTAVAILABLE;
     }
     const felvaro::gl::DriverInfo& driver = Driver();

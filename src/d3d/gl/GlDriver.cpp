@@ -8,6 +8,8 @@
 #include <GL/glcorearb.h>
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <memory>
 
 namespace felvaro::gl {
@@ -40,6 +42,19 @@ bool CanDrawWithDepth16() {
 }
 
 } // namespace
+
+bool MayHaveGraphicsHardware() {
+    static const bool present = [] {
+        std::error_code error;
+        for (const char* node : {"/dev/dri", "/dev/nvidiactl", "/dev/nvidia0"}) {
+            if (std::filesystem::exists(node, error)) {
+                return true;
+            }
+        }
+        return false;
+    }();
+    return present;
+}
 
 bool IsSoftwareRenderer(const std::string& renderer) {
     std::string lower = renderer;

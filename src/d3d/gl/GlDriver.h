@@ -21,6 +21,11 @@ struct DriverInfo {
 // Makes a context with no window (through the window system's host) and reads what the driver offers.
 DriverInfo ProbeDriver();
 
+// FALSE when the machine has no graphics device node (a DRM device under /dev/dri, or NVIDIA's): its
+// OpenGL can then only be a software rasteriser, found out without loading a driver (which costs tens
+// of megabytes and a context's start-up).
+bool MayHaveGraphicsHardware();
+
 // Whether a renderer string names a software rasteriser.
 bool IsSoftwareRenderer(const std::string& renderer);
 
