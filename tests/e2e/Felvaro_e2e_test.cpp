@@ -210,6 +210,15 @@ protected:
         });
     }
 
+    // Lit where the projection puts it: the blue material under the grey ambient level and a light of at
+    // least half strength, so brighter than the background and never redder than blue.
+    static void ExpectLitCubeWhereTheProjectionPutsIt(const ViewPicture& picture) {
+        EXPECT_EQ(picture.viewCorner, ClearColour);
+        ExpectBoundsNear(picture.cube, ExpectedCubeBounds(picture.view.Width(), picture.view.Height()), 2);
+        EXPECT_GT(picture.meanCube.blue, ClearColour.blue + 60);
+        EXPECT_GE(picture.meanCube.blue, picture.meanCube.red);
+    }
+
     VirtualDisplay m_display;
     std::filesystem::path m_folder;
     std::unique_ptr<ProgramProcess> m_program;
@@ -221,12 +230,7 @@ TEST_F(FelvaroProgramTest, ShowsTheLitCubeOverDarkGreyWhereTheProjectionPutsIt) 
     ASSERT_NE(window, 0u);
     std::optional<ViewPicture> picture = WaitForProjectedCube(window, [](const Rect&) { return true; });
     ASSERT_TRUE(picture) << "no view with a cube on the screen";
-    EXPECT_EQ(picture->viewCorner, ClearColour);
-    ExpectBoundsNear(picture->cube, ExpectedCubeBounds(picture->view.Width(), picture->view.Height()), 2);
-    // Lit: the blue material under the grey ambient level and a light of at least half strength, so
-    // brighter than the background and never redder than blue.
-    EXPECT_GT(picture->meanCube.blue, ClearColour.blue + 60);
-    EXPECT_GE(picture->meanCube.blue, picture->meanCube.red);
+    ExpectLitCubeWhereTheProjectionPutsIt(*picture);
 }
 
 // The device each choice opens, told from outside by the native child window the OpenGL device draws
@@ -250,9 +254,7 @@ TEST_F(FelvaroProgramTest, EachDeviceChoiceDrawsTheCubeOnItsDevice) {
         ASSERT_NE(window, 0u);
         std::optional<ViewPicture> picture = WaitForProjectedCube(window, [](const Rect&) { return true; });
         ASSERT_TRUE(picture) << "no view with a cube on the screen";
-        EXPECT_EQ(picture->viewCorner, ClearColour);
-        ExpectBoundsNear(picture->cube, ExpectedCubeBounds(picture->view.Width(), picture->view.Height()), 2);
-        EXPECT_GT(picture->meanCube.blue, ClearColour.blue + 60);
+        ExpectLitCubeWhereTheProjectionPutsIt(*picture);
         EXPECT_EQ(ChildWindowCount(window) > 0, device.openGL) << "stderr: " << m_program->ErrorOutput();
         EXPECT_EQ(m_program->ErrorOutput().find("OpenGL device cannot be opened"), std::string::npos)
             << m_program->ErrorOutput();
