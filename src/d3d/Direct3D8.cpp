@@ -62,7 +62,7 @@ HRESULT CheckHalFormat(CDirect3D8& direct3D, D3DFORMAT adapterFormat, DWORD usag
                        D3DRESOURCETYPE resourceType, D3DFORMAT checkFormat) {
     const HRESULT result =
         felvaro::ref::CheckRefDeviceFormat(adapterFormat, usage, resourceType, checkFormat);
-    if (result == D3D_OK && checkFormat == D3DFMT_D16 && !direct3D.Driver().DepthRange16) {
+    if (result == D3D_OK && checkFormat == D3DFMT_D16 && !direct3D.Driver().Depth16) {
         return D3DERR_NOTAVAILABLE;
     }
     return result;

@@ -80,17 +80,11 @@ DriverInfo ProbeDriver() {
         return info;
     }
     info.Renderer = GlString(GL_RENDERER);
-    info.Version = GlString(GL_VERSION);
     GLint major = 0;
     glGetIntegerv(GL_MAJOR_VERSION, &major);
     GLint minor = 0;
     glGetIntegerv(GL_MINOR_VERSION, &minor);
-    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &info.MaxRenderbufferSize);
-    GLint viewport[2] = {};
-    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
-    info.MaxViewportWidth = viewport[0];
-    info.MaxViewportHeight = viewport[1];
-    info.DepthRange16 = CanDrawWithDepth16();
+    info.Depth16 = CanDrawWithDepth16();
     info.Software = IsSoftwareRenderer(info.Renderer);
     info.Usable = major * 10 + minor >= 33;
     return info;

@@ -11,11 +11,7 @@ struct DriverInfo {
     bool Usable = false;   // a 3.3 core context could be made
     bool Software = false; // a rasteriser on the processor behind OpenGL (llvmpipe, softpipe, swrast)
     std::string Renderer;  // GL_RENDERER, or why no context could be made
-    std::string Version;   // GL_VERSION
-    int MaxRenderbufferSize = 0;
-    int MaxViewportWidth = 0;
-    int MaxViewportHeight = 0;
-    bool DepthRange16 = false; // 16-bit depth renderbuffers can be attached and drawn to
+    bool Depth16 = false;  // 16-bit depth renderbuffers can be attached and drawn to
 };
 
 // Makes a context with no window (through the window system's host) and reads what the driver offers.

@@ -121,7 +121,6 @@ protected:
     virtual HRESULT DeviceFault() { return D3D_OK; }
 
     bool IsLost();
-    HWND FocusWindow() const { return m_focusWindow; }
     UINT BackBufferWidth() const { return m_backBufferWidth; }
     UINT BackBufferHeight() const { return m_backBufferHeight; }
     bool HasDepth() const { return m_hasDepth; }

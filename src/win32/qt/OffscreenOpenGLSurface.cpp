@@ -24,10 +24,6 @@ OffscreenOpenGLSurface::OffscreenOpenGLSurface(std::unique_ptr<QOffscreenSurface
 
 OffscreenOpenGLSurface::~OffscreenOpenGLSurface() = default;
 
-bool OffscreenOpenGLSurface::ReportsResets() const {
-    return m_context->ReportsResets();
-}
-
 BOOL OffscreenOpenGLSurface::MakeCurrent() {
     return m_context->Context().makeCurrent(m_surface.get()) ? TRUE : FALSE;
 }

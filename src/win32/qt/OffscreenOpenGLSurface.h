@@ -21,8 +21,6 @@ public:
     BOOL Present() override { return TRUE; }
     BOOL IsContextLost() override;
 
-    bool ReportsResets() const;
-
 private:
     OffscreenOpenGLSurface(std::unique_ptr<QOffscreenSurface> surface,
                            std::unique_ptr<OpenGLSurfaceContext> context);
