@@ -3,10 +3,13 @@
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
@@ -268,6 +271,12 @@ void GuiFixture::Activate(QWidget* window) {
     window->raise();
     window->activateWindow();
     ASSERT_TRUE(WaitUntil([window] { return window->isActiveWindow(); })) << "the window never became active";
+}
+
+unsigned OnScreen(const QWidget* widget, QPoint local) {
+    QPoint global = widget->mapToGlobal(local);
+    QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, global.x(), global.y(), 1, 1).toImage();
+    return shot.pixel(0, 0) & 0xFFFFFFu;
 }
 
 QPoint GuiFixture::CenterOf(const QWidget* widget) {

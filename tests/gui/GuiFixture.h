@@ -28,6 +28,10 @@ class QWidget;
 
 namespace felvaro::test {
 
+// What the screen shows at a point of the widget (0xRRGGBB): the X server's root window, so the picture
+// a person sees, native child windows included.
+unsigned OnScreen(const QWidget* widget, QPoint local);
+
 class GuiFixture : public ::testing::Test {
 public:
     // Generous: CI runs these beside other tests on few cores. Waits end as soon as their condition holds.

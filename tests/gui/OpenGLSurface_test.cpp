@@ -18,16 +18,10 @@
 
 namespace {
 
+using felvaro::test::OnScreen;
+
 constexpr QRgb Orange = 0xF08020;
 constexpr QRgb Teal = 0x20A0B0;
-
-// What the screen shows at a point of the widget: the X server's root window, so the picture a person
-// sees, native child windows included.
-QRgb OnScreen(const QWidget* widget, QPoint local) {
-    QPoint global = widget->mapToGlobal(local);
-    QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, global.x(), global.y(), 1, 1).toImage();
-    return shot.pixel(0, 0) & 0xFFFFFF;
-}
 
 // The four corner pixels and the centre of the widget all show the colour on screen.
 bool ShowsOnScreen(const QWidget* widget, QRgb color) {

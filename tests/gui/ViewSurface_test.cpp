@@ -6,9 +6,11 @@
 
 namespace {
 
+using felvaro::test::OnScreen;
+
 class ViewSurfaceTest : public GuiAppFixture {
 protected:
-    QRgb Shown(QPoint at) const { return ViewWidget()->grab().toImage().pixel(at) & 0xFFFFFF; }
+    QRgb Shown(QPoint at) const { return OnScreen(ViewWidget(), at); }
 };
 
 TEST_F(ViewSurfaceTest, InvalidatedViewIsPaintedOnceAndErasedOnlyWhenAsked) {

@@ -163,32 +163,51 @@ void WindowSurface::Fill(const RECT& rect, COLORREF color) {
 }
 
 bool WindowSurface::Present(const DWORD* pixels, UINT widthPx, UINT heightPx, UINT pitchBytes) {
-    MatchPixelsToSize();
-    if (m_pixels.isNull()) {
-        return true; // nothing of the window is on screen
+    // The presenter's memory as an image, without a copy. X8R8G8B8 leaves the X byte undefined; Qt draws
+    // RGB32 as opaque whatever that byte holds, and the screen's pixels have no alpha.
+    const QImage frame(reinterpret_cast<const uchar*>(pixels), static_cast<int>(widthPx),
+                       static_cast<int>(heightPx), static_cast<qsizetype>(pitchBytes), QImage::Format_RGB32);
+    if (m_painting) {
+        // The paint event under way draws once the window's paint handler has returned, and by then the
+        // presenter may have reused its memory: the window keeps the frame as its own picture.
+        MatchPixelsToSize();
+        DrawFrame(m_pixels, frame);
+        return true;
     }
-    int width = static_cast<int>(widthPx);
-    int height = static_cast<int>(heightPx);
-    if (m_pixels.width() == width && m_pixels.height() == height) {
-        // The X byte of X8R8G8B8 is undefined; Qt's RGB32 wants it opaque.
-        for (int y = 0; y < height; ++y) {
-            auto* source = reinterpret_cast<const DWORD*>(reinterpret_cast<const char*>(pixels) +
-                                                          static_cast<size_t>(y) * pitchBytes);
-            auto* target = reinterpret_cast<QRgb*>(m_pixels.scanLine(y));
-            for (int x = 0; x < width; ++x) {
-                target[x] = source[x] | OpaqueBlack;
-            }
-        }
-    } else {
-        // A frame of another size is stretched over the client area, as the platform's presentation does.
-        QImage frame(reinterpret_cast<const uchar*>(pixels), width, height,
-                     static_cast<qsizetype>(pitchBytes), QImage::Format_RGB32);
-        QPainter painter(&m_pixels);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        painter.drawImage(m_pixels.rect(), frame.convertToFormat(QImage::Format_RGB32).copy());
-    }
-    ShowPixels(m_pixels.rect());
+    // Drawn at once, straight from the presenter's memory into the window's backing store: the one copy
+    // the frame takes on its way to the screen. The window's own picture is out of date from now on, so
+    // a later paint of any other cause asks the window to paint again, as an uncovered window would.
+    m_presenting = &frame;
+    repaint();
+    m_presenting = nullptr;
+    m_pixels = QImage();
     return true;
+}
+
+void WindowSurface::DrawFrame(QImage& target, const QImage& frame) {
+    if (frame.size() == target.size()) {
+        const size_t rowBytes = static_cast<size_t>(frame.width()) * sizeof(QRgb);
+        for (int y = 0; y < frame.height(); ++y) {
+            std::memcpy(target.scanLine(y), frame.constScanLine(y), rowBytes);
+        }
+        return;
+    }
+    // A frame of another size is stretched over the client area, as the platform's presentation does.
+    QPainter painter(&target);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(target.rect(), frame);
+}
+
+void WindowSurface::DrawShown(QPainter& painter, const QImage& image) {
+    qreal ratio = DevicePixelRatioOf(this);
+    if (image.size() == DeviceSizeOf(this)) {
+        // Device pixel for device pixel: an unscaled copy.
+        painter.drawImage(QRectF(0, 0, image.width() / ratio, image.height() / ratio), image,
+                          QRectF(image.rect()));
+        return;
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(QRectF(rect()), image, QRectF(image.rect()));
 }
 
 void WindowSurface::ShowPixels(const QRect& deviceArea) {
@@ -216,17 +235,29 @@ void WindowSurface::PaintWindow(const RECT* exposed) {
 }
 
 void WindowSurface::paintEvent(QPaintEvent* event) {
-    MatchPixelsToSize();
-    qreal ratio = DevicePixelRatioOf(this);
+    if (m_presenting != nullptr) {
+        QPainter painter(this);
+        DrawShown(painter, *m_presenting);
+        return;
+    }
     // Under an OpenGL child the widget's pixels are not what is on screen: the child's paints do it.
-    if (m_windowPaintDue && m_openGLChildren.empty() && IsAlive() && Host().CanCallWindowSystem()) {
-        RECT exposed = ToDeviceRect(event->rect(), ratio);
+    bool paintDue = m_windowPaintDue || m_pixels.isNull();
+    bool canPaint = m_openGLChildren.empty() && IsAlive();
+    if (paintDue && canPaint && Host().CanCallWindowSystem()) {
+        RECT exposed = ToDeviceRect(event->rect(), DevicePixelRatioOf(this));
         PaintWindow(&exposed);
+    } else if (paintDue && canPaint) {
+        // Inside a window-system call: the window paints once that is over.
+        m_windowPaintDue = true;
+        QMetaObject::invokeMethod(
+            this, [this] { RequestPaint(); }, Qt::QueuedConnection);
     }
     QPainter painter(this);
-    QImage shown = m_pixels;
-    shown.setDevicePixelRatio(ratio);
-    painter.drawImage(QPointF(0, 0), shown);
+    if (m_pixels.isNull()) {
+        painter.fillRect(event->rect(), QColor(Qt::black));
+        return;
+    }
+    DrawShown(painter, m_pixels);
 }
 
 void WindowSurface::resizeEvent(QResizeEvent* event) {

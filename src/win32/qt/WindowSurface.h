@@ -1,6 +1,8 @@
 // A window that shows its own pixels: a view the graphics layer presents into, or a frame's client
 // area. Qt's paint events become WM_PAINT, sent from inside the paint event so that whatever the window
-// presents is on screen when the event ends; the widget never erases its background itself.
+// presents is on screen when the event ends; the widget never erases its background itself. A frame
+// presented at any other time is drawn at once from the presenter's memory, and the window keeps no copy
+// of it: a later paint asks the window to paint again.
 // While the window has an OpenGL child window (an OpenGL surface of the window), the child is what is on
 // screen: its exposes and the window's invalidations become WM_PAINT instead, from the event loop.
 #pragma once
@@ -9,6 +11,7 @@
 #include "win32/qt/OpenGLChildWindow.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QPointer>
 #include <QWidget>
 
@@ -31,8 +34,6 @@ public:
     // A child widget kept filling this one (a frame's client window).
     void SetFillChild(QWidget* child);
     QWidget* FillChild() const { return m_fillChild; }
-    // What the window shows now, in device pixels.
-    const QImage& Pixels() const { return m_pixels; }
 
     // A native child window for an OpenGL context, kept over the whole widget and created at once. It
     // stays until RemoveOpenGLChild, or goes with the widget.
@@ -54,6 +55,10 @@ private:
     };
 
     void MatchPixelsToSize();
+    // Copies a presented frame into target, stretched when the sizes differ.
+    static void DrawFrame(QImage& target, const QImage& frame);
+    // Draws an image of the client area (device pixels) into the widget.
+    void DrawShown(QPainter& painter, const QImage& image);
     void ShowPixels(const QRect& deviceArea);
     void ReportSize();
     // Sends WM_PAINT for the exposed client rectangle (NULL: all of it) now.
@@ -64,7 +69,11 @@ private:
     void PaintForOpenGLChild();
 
     SizeReports m_sizeReports;
+    // The window's own picture, in device pixels: what it filled and the frames presented while it
+    // painted. Null while the screen shows a frame that was drawn straight from the presenter's memory.
     QImage m_pixels;
+    // The frame of the Present under way, drawn by the paint event it sends.
+    const QImage* m_presenting = nullptr;
     QPointer<QWidget> m_fillChild;
     bool m_painting = false;
     // The next paint event asks the window to paint (it was invalidated, shown or resized); otherwise it

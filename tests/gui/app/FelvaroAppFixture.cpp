@@ -68,7 +68,7 @@ bool FelvaroAppFixture::StartProgram(const std::vector<std::string>& arguments) 
     Activate(FrameWidget());
     // Up once the view shows the scene's dark grey.
     EXPECT_TRUE(WaitUntil([this] {
-        return ViewWidget()->grab().toImage().pixel(2, 2) == qRgb(0x54, 0x54, 0x54);
+        return felvaro::test::OnScreen(ViewWidget(), QPoint(2, 2)) == 0x545454u;
     })) << "the view never showed the scene";
     return true;
 }
