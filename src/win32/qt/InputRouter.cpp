@@ -2,7 +2,6 @@
 
 #include "win32/qt/HostedWindow.h"
 #include "win32/qt/KeyMap.h"
-#include "win32/qt/LockKeys.h"
 #include "win32/qt/QtWindowHost.h"
 
 #include <QApplication>
@@ -14,16 +13,8 @@
 
 namespace {
 
-// Often enough that a lock toggled in another program shows within a moment, rarely enough to cost
-// nothing.
-constexpr int LockPollMs = 250;
-
 bool IsModifierKey(UINT virtualKey) {
     return virtualKey == VK_SHIFT || virtualKey == VK_CONTROL || virtualKey == VK_MENU;
-}
-
-bool IsLockKey(UINT virtualKey) {
-    return virtualKey == VK_CAPITAL || virtualKey == VK_NUMLOCK || virtualKey == VK_SCROLL;
 }
 
 bool IsInputEvent(QEvent::Type type) {
@@ -52,13 +43,8 @@ bool MenusHaveKeyboard() {
 
 } // namespace
 
-InputRouter::InputRouter(QtWindowHost& host, LockKeys& lockKeys) : m_host(host), m_lockKeys(lockKeys) {
-    m_lockState = m_lockKeys.State();
+InputRouter::InputRouter(QtWindowHost& host) : m_host(host) {
     qApp->installEventFilter(this);
-    if (m_lockKeys.Available()) {
-        connect(&m_lockPoll, &QTimer::timeout, this, [this] { CheckLocks(); });
-        m_lockPoll.start(LockPollMs);
-    }
 }
 
 InputRouter::~InputRouter() {
@@ -135,9 +121,6 @@ void InputRouter::ForwardKey(const QKeyEvent& event, bool down) {
     }
     SyncModifiers(event.modifiers(), virtualKey);
     Report(virtualKey, down);
-    if (IsLockKey(virtualKey)) {
-        CheckLocks();
-    }
 }
 
 void InputRouter::Report(UINT virtualKey, bool down) {
@@ -164,14 +147,4 @@ void InputRouter::ReleaseAll() {
             Report(virtualKey, false);
         }
     }
-}
-
-void InputRouter::CheckLocks() {
-    unsigned state = m_lockKeys.State();
-    if (state == m_lockState) {
-        return;
-    }
-    m_lockState = state;
-    // A message wakes the program's loop, whose idle processing reads the new states.
-    m_host.CallWindowSystem([] { PostMessage(nullptr, WM_NULL, 0, 0); });
 }

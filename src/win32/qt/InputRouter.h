@@ -1,17 +1,14 @@
 // Keyboard and mouse between Qt and the window system: key presses in the program's windows become the
 // window system's key events (its message loop translates accelerators, so nothing here registers a Qt
-// shortcut), input to a disabled top-level window (the owner of a modal dialog) is swallowed, and a
-// change of the lock keys wakes the message loop so the indicator panes are brought up to date.
+// shortcut), and input to a disabled top-level window (the owner of a modal dialog) is swallowed.
 #pragma once
 
 #include "win32/windef.h"
 
 #include <QObject>
-#include <QTimer>
 
 #include <array>
 
-class LockKeys;
 class QKeyEvent;
 class QWidget;
 class QWindow;
@@ -20,7 +17,7 @@ class HostedWindow;
 
 class InputRouter : public QObject {
 public:
-    InputRouter(QtWindowHost& host, LockKeys& lockKeys);
+    explicit InputRouter(QtWindowHost& host);
     ~InputRouter() override;
 
 protected:
@@ -34,11 +31,7 @@ private:
     void Report(UINT virtualKey, bool down);
     void SyncModifiers(Qt::KeyboardModifiers modifiers, UINT exceptKey);
     void ReleaseAll();
-    void CheckLocks();
 
     QtWindowHost& m_host;
-    LockKeys& m_lockKeys;
-    QTimer m_lockPoll;
-    unsigned m_lockState = 0;
     std::array<bool, 256> m_reportedDown{};
 };

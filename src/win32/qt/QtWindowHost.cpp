@@ -109,8 +109,11 @@ QtWindowHost::QtWindowHost() {
     m_waitTimeout.setSingleShot(true);
     m_waitTimeout.setTimerType(Qt::PreciseTimer);
     m_dialogFont = QApplication::font();
-    m_lockKeys = std::make_unique<LockKeys>();
-    m_inputRouter = std::make_unique<InputRouter>(*this, *m_lockKeys);
+    // A change of a lock wakes the program's loop, whose idle processing brings the indicator panes up
+    // to date.
+    m_lockKeys =
+        std::make_unique<LockKeys>([this] { CallWindowSystem([] { PostMessage(nullptr, WM_NULL, 0, 0); }); });
+    m_inputRouter = std::make_unique<InputRouter>(*this);
     m_screens = std::make_unique<ScreenWatcher>(*this);
 }
 
