@@ -60,6 +60,29 @@ void PrintVersion(const char* name) {
     }
 }
 
+// For the line that says the window cannot be shown, which may come from inside the toolkit's start.
+const char* s_name = "felvaro";
+const char* s_path = "felvaro";
+
+void ReportNoWindow(const std::string& reason) {
+    // One line, naming the way that works without a screen.
+    std::fprintf(stderr, "%s: cannot show its window (%s); to run it on a virtual display: xvfb-run -a %s\n",
+                 s_name, reason.c_str(), s_path);
+}
+
+// Set while the framework runs on the host. A library may end the process from inside the loop (Qt does,
+// after one line, when the display goes away); the static destructors must not run then, since the
+// application object's would destroy windows whose toolkit is half gone. Nothing of the program's is lost
+// by that: its settings are written as they change.
+bool s_frameworkRunning = false;
+
+void EndWithoutDestructors(int status, void* /*argument*/) {
+    if (s_frameworkRunning) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+}
+
 } // namespace
 
 StartRequest ReadStartRequest(int argc, char* argv[]) {
@@ -145,17 +168,17 @@ int RunFelvaroProgram(int argc, char* argv[], HostFactory createHost) {
         setenv("FELVARO_DEVICE", request.device.c_str(), 1); // the graphics layer reads the choice there
     }
 
-    std::string error;
-    std::unique_ptr<Host> host = createHost(argc, argv, &error);
+    s_name = name;
+    s_path = argv[0];
+    std::unique_ptr<Host> host = createHost(&ReportNoWindow);
     if (host == nullptr) {
-        // One line, naming the way that works without a screen.
-        std::fprintf(stderr,
-                     "%s: cannot show its window (%s); to run it on a virtual display: xvfb-run -a %s\n",
-                     name, error.c_str(), argv[0]);
         return ExitFailure;
     }
     SetWindowSystemHost(host.get());
+    static bool s_exitWatched = on_exit(&EndWithoutDestructors, nullptr) == 0;
+    s_frameworkRunning = s_exitWatched;
     int exitCode = AfxWinMain(argc, argv);
+    s_frameworkRunning = false;
     // The framework has destroyed its windows; the host goes before the application object does.
     SetWindowSystemHost(nullptr);
     return exitCode;

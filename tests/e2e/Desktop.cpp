@@ -19,13 +19,18 @@ extern char** environ;
 namespace felvaro::e2e {
 
 VirtualDisplay::~VirtualDisplay() {
+    Stop();
+}
+
+void VirtualDisplay::Stop() {
     if (m_serverPid > 0) {
         kill(m_serverPid, SIGTERM);
         waitpid(m_serverPid, nullptr, 0);
+        m_serverPid = 0;
     }
 }
 
-bool VirtualDisplay::Start(std::string* error) {
+bool VirtualDisplay::Start(std::string* error, int depth) {
     // Xvfb picks a free display number itself and writes it to the descriptor given with -displayfd once
     // it accepts connections.
     int pipeEnds[2];
@@ -34,7 +39,8 @@ bool VirtualDisplay::Start(std::string* error) {
         return false;
     }
     std::string descriptor = std::to_string(pipeEnds[1]);
-    const char* argv[] = {"Xvfb",      "-displayfd", descriptor.c_str(), "-screen", "0", "1280x1024x24",
+    std::string screen = "1280x1024x" + std::to_string(depth);
+    const char* argv[] = {"Xvfb",      "-displayfd", descriptor.c_str(), "-screen", "0", screen.c_str(),
                           "-nolisten", "tcp",        "-noreset",         nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

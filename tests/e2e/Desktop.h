@@ -21,8 +21,11 @@ public:
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
-    // FALSE with the reason in *error when the server could not be started.
-    bool Start(std::string* error);
+    // FALSE with the reason in *error when the server could not be started. The screen has that many
+    // bits a pixel (24: X8R8G8B8 pixels; 16: R5G6B5; 15: X1R5G5B5).
+    bool Start(std::string* error, int depth = 24);
+    // Ends the server, as when the display goes away under its programs.
+    void Stop();
     const std::string& Name() const { return m_name; } // ":42"
 
 private:

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -150,6 +151,9 @@ protected:
         ASSERT_NE(mkdtemp(folder), nullptr);
         m_folder = folder;
         std::filesystem::create_directories(m_folder / "config");
+        // Qt says so on every start when the session has none.
+        std::filesystem::create_directories(m_folder / "runtime");
+        std::filesystem::permissions(m_folder / "runtime", std::filesystem::perms::owner_all);
     }
 
     void TearDown() override {
@@ -161,10 +165,11 @@ protected:
     // Starts felvaro with its settings in this test's folder.
     ProgramProcess& Start(const std::vector<std::string>& arguments) {
         m_program = std::make_unique<ProgramProcess>();
-        EXPECT_TRUE(m_program->Start(
-            ProgramPath, arguments,
-            {{"XDG_CONFIG_HOME", (m_folder / "config").string()}, {"QT_QPA_PLATFORM", "xcb"}},
-            m_folder.string()));
+        EXPECT_TRUE(m_program->Start(ProgramPath, arguments,
+                                     {{"XDG_CONFIG_HOME", (m_folder / "config").string()},
+                                      {"XDG_RUNTIME_DIR", (m_folder / "runtime").string()},
+                                      {"QT_QPA_PLATFORM", "xcb"}},
+                                     m_folder.string()));
         return *m_program;
     }
 
@@ -296,14 +301,19 @@ TEST_F(FelvaroProgramTest, ResizingTheWindowReprojectsTheCube) {
     ExpectBoundsNear(after->cube, ExpectedCubeBounds(after->view.Width(), after->view.Height()), 2);
 }
 
-TEST_F(FelvaroProgramTest, AltF4AndTheCloseBoxEndTheProgramWithStatusZero) {
+// Whatever way the desktop asks the program to end (the window's own keys and close box, the signals a
+// session, a terminal or `kill` sends), it closes as File > Exit does.
+TEST_F(FelvaroProgramTest, EachWayOfAskingToEndClosesWithStatusZero) {
     struct CloseCase {
         const char* name;
-        bool (*close)(WindowId);
+        bool (*close)(WindowId window, int processId);
     };
     const CloseCase cases[] = {
-        {"Alt+F4", [](WindowId window) { return PressKeys(window, "alt+F4"); }},
-        {"close box", [](WindowId window) { return RequestClose(window); }},
+        {"Alt+F4", [](WindowId window, int) { return PressKeys(window, "alt+F4"); }},
+        {"close box", [](WindowId window, int) { return RequestClose(window); }},
+        {"SIGTERM", [](WindowId, int processId) { return kill(processId, SIGTERM) == 0; }},
+        {"SIGINT", [](WindowId, int processId) { return kill(processId, SIGINT) == 0; }},
+        {"SIGHUP", [](WindowId, int processId) { return kill(processId, SIGHUP) == 0; }},
     };
     for (const CloseCase& closeCase : cases) {
         SCOPED_TRACE(closeCase.name);
@@ -311,22 +321,47 @@ TEST_F(FelvaroProgramTest, AltF4AndTheCloseBoxEndTheProgramWithStatusZero) {
         WindowId window = WaitForMainWindow("Untitled");
         ASSERT_NE(window, 0u);
         ASSERT_TRUE(WaitForCube(window));
-        ASSERT_TRUE(closeCase.close(window));
+        ASSERT_TRUE(closeCase.close(window, program.Id()));
         std::optional<int> status = program.WaitForExit(10s);
         ASSERT_TRUE(status) << "still running";
         EXPECT_EQ(*status, 0) << program.ErrorOutput();
     }
 }
 
-TEST_F(FelvaroProgramTest, FileNamedOnTheCommandLineOpens) {
-    std::filesystem::path file = m_folder / "drawing.fvr";
-    std::ofstream(file) << "anything readable\n";
-    ProgramProcess& program = Start({file.string()});
-    WindowId window = WaitForMainWindow("drawing\\.fvr");
+TEST_F(FelvaroProgramTest, LosingTheDisplayEndsWithStatusOneAndOneLine) {
+    ProgramProcess& program = Start({});
+    WindowId window = WaitForMainWindow("Untitled");
     ASSERT_NE(window, 0u);
-    EXPECT_TRUE(WaitForCube(window));
-    ASSERT_TRUE(RequestClose(window));
-    EXPECT_EQ(program.WaitForExit(10s), 0);
+    ASSERT_TRUE(WaitForCube(window));
+    m_display.Stop();
+    std::optional<int> status = program.WaitForExit(10s);
+    ASSERT_TRUE(status) << "still running without its display";
+    EXPECT_EQ(*status, 1);
+    std::string error = program.ErrorOutput();
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+}
+
+// The file named is the program's, even when its name looks like a switch of the toolkit underneath.
+TEST_F(FelvaroProgramTest, FileNamedOnTheCommandLineOpens) {
+    struct FileCase {
+        const char* fileName;
+        std::vector<std::string> arguments;
+        const char* title; // a pattern
+    };
+    const FileCase cases[] = {
+        {"drawing.fvr", {"drawing.fvr"}, "drawing\\.fvr"},
+        {"-reverse", {"--", "-reverse"}, "-reverse"},
+    };
+    for (const FileCase& fileCase : cases) {
+        SCOPED_TRACE(fileCase.fileName);
+        std::ofstream(m_folder / fileCase.fileName) << "anything readable\n";
+        ProgramProcess& program = Start(fileCase.arguments);
+        WindowId window = WaitForMainWindow(fileCase.title);
+        ASSERT_NE(window, 0u);
+        EXPECT_TRUE(WaitForCube(window));
+        ASSERT_TRUE(RequestClose(window));
+        EXPECT_EQ(program.WaitForExit(10s), 0);
+    }
 }
 
 TEST_F(FelvaroProgramTest, MissingFileShowsTheMessageAndExitsNonZero) {

@@ -71,6 +71,7 @@ bool ProgramProcess::Start(const std::string& program, const std::vector<std::st
     m_errorPath = outputFolder + "/stderr.txt";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, outputFolder.c_str());
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, m_outputPath.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, m_errorPath.c_str(),

@@ -19,7 +19,8 @@ public:
     ProgramProcess& operator=(const ProgramProcess&) = delete;
 
     // This process's environment with the given variables set (an empty value removes the variable).
-    // Standard output and error go to files of outputFolder.
+    // Standard output and error go to files of outputFolder (an absolute path), which is also the
+    // program's working folder.
     bool Start(const std::string& program, const std::vector<std::string>& arguments,
                const std::vector<std::pair<std::string, std::string>>& environment,
                const std::string& outputFolder);

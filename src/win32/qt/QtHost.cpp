@@ -1,14 +1,16 @@
 #include "win32/qt/QtHost.h"
 
 #include "win32/qt/QtWindowHost.h"
+#include "win32/qt/TerminationRequests.h"
 
 #include <QApplication>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
-
-// X11 last: its macros must not reach the headers above.
-#include <X11/Xlib.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -17,10 +19,14 @@ struct ApplicationHolder {
 };
 
 // A host that started Qt itself: the application object goes after the host's windows.
+// It is the process's host, so the desktop's requests to end the process close its windows.
 class ApplicationQtHost : private ApplicationHolder, public QtWindowHost {
 public:
     explicit ApplicationQtHost(std::unique_ptr<QApplication> application)
-        : ApplicationHolder{std::move(application)} {}
+        : ApplicationHolder{std::move(application)}, m_termination([this] { CloseTopLevelWindows(); }) {}
+
+private:
+    TerminationRequests m_termination;
 };
 
 std::string Environment(const char* name) {
@@ -28,44 +34,80 @@ std::string Environment(const char* name) {
     return value != nullptr ? value : "";
 }
 
-// Qt ends the process when it cannot reach the display; find that out first and say why.
-bool CanOpenDisplay(std::string* error) {
+// Where the display cannot be reached for certain without asking it: nothing names one.
+bool NamesADisplay(std::string* error) {
     std::string platform = Environment("QT_QPA_PLATFORM");
     bool x11 = platform.rfind("xcb", 0) == 0 || (platform.empty() && Environment("WAYLAND_DISPLAY").empty());
     if (!platform.empty() && !x11) {
         return true; // offscreen, wayland, vnc...: Qt's own business
     }
-    std::string display = Environment("DISPLAY");
-    if (display.empty() && (x11 || Environment("WAYLAND_DISPLAY").empty())) {
+    if (Environment("DISPLAY").empty() && (x11 || Environment("WAYLAND_DISPLAY").empty())) {
         *error = "no display: DISPLAY is not set";
         return false;
     }
-    if (!x11) {
-        return true;
-    }
-    Display* connection = XOpenDisplay(nullptr);
-    if (connection == nullptr) {
-        *error = "cannot open display '" + display + "'";
-        return false;
-    }
-    XCloseDisplay(connection);
     return true;
+}
+
+// Qt ends the process itself when its platform cannot start (no X server answers at DISPLAY). While the
+// application object is made, Qt's messages are held back: if Qt gives up, the caller says why in its own
+// words (the reason is what Qt's platform said first); otherwise they are passed on as they came.
+struct HeldMessage {
+    QtMsgType type;
+    std::string category;
+    QString text;
+};
+
+NoWindowReport s_noWindow = nullptr;
+std::vector<HeldMessage> s_heldMessages;
+
+void HoldStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    s_heldMessages.push_back({type, context.category != nullptr ? context.category : "", message});
+    if (type != QtFatalMsg) {
+        return;
+    }
+    auto fromPlatform =
+        std::find_if(s_heldMessages.begin(), s_heldMessages.end(),
+                     [](const HeldMessage& held) { return held.category.rfind("qt.qpa", 0) == 0; });
+    const HeldMessage& reason = fromPlatform != s_heldMessages.end() ? *fromPlatform : s_heldMessages.front();
+    if (s_noWindow != nullptr) {
+        s_noWindow(reason.text.toStdString());
+    }
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
+
+std::unique_ptr<QApplication> StartQt(NoWindowReport noWindow) {
+    // Qt takes none of the program's arguments: a file named like one of its switches ("-reverse") is
+    // the program's. Its own options come from its environment variables.
+    static char programName[] = "felvaro";
+    static char* qtArgv[] = {programName, nullptr};
+    static int qtArgc = 1;
+    s_noWindow = noWindow;
+    s_heldMessages.clear();
+    QtMessageHandler previous = qInstallMessageHandler(&HoldStartMessage);
+    auto application = std::make_unique<QApplication>(qtArgc, qtArgv);
+    qInstallMessageHandler(previous);
+    for (const HeldMessage& held : std::exchange(s_heldMessages, {})) {
+        QMessageLogContext context(nullptr, 0, nullptr, held.category.c_str());
+        qt_message_output(held.type, context, held.text);
+    }
+    return application;
 }
 
 } // namespace
 
-std::unique_ptr<Host> CreateQtHost(int& argc, char** argv, std::string* error) {
+std::unique_ptr<Host> CreateQtHost(NoWindowReport noWindow) {
     std::string reason;
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
         return std::make_unique<QtWindowHost>();
     }
     if (QCoreApplication::instance() != nullptr) {
         reason = "the process runs a Qt application object without widgets";
-    } else if (CanOpenDisplay(&reason)) {
-        return std::make_unique<ApplicationQtHost>(std::make_unique<QApplication>(argc, argv));
+    } else if (NamesADisplay(&reason)) {
+        return std::make_unique<ApplicationQtHost>(StartQt(noWindow));
     }
-    if (error != nullptr) {
-        *error = reason;
+    if (noWindow != nullptr) {
+        noWindow(reason);
     }
     return nullptr;
 }

@@ -7,8 +7,12 @@
 #include <memory>
 #include <string>
 
-// Opens the display, starts Qt (unless the process already runs a Qt application object, which is then
-// used) and returns the host, not yet installed: pass it to SetWindowSystemHost. Null with the reason in
-// *error when no display can be opened (DISPLAY unset, or no X server answering). argc and argv must
-// outlive the host. Destroying the host closes its windows and, if it started Qt, ends Qt.
-std::unique_ptr<Host> CreateQtHost(int& argc, char** argv, std::string* error);
+// Says why the program cannot show a window (the reason in a few words), on the standard error.
+using NoWindowReport = void (*)(const std::string& reason);
+
+// Starts Qt on the display (unless the process already runs a Qt application object, which is then used)
+// and returns the host, not yet installed: pass it to SetWindowSystemHost. Qt gets none of the program's
+// arguments. When no display can be had (DISPLAY unset) it calls noWindow and returns null; when Qt itself
+// gives up at start (no X server answers) it calls noWindow and ends the process with status 1.
+// Destroying the host closes its windows and, if it started Qt, ends Qt.
+std::unique_ptr<Host> CreateQtHost(NoWindowReport noWindow);

@@ -259,6 +259,22 @@ HostedWindow* QtWindowHost::Find(HWND hWnd) const {
     return found->second.window;
 }
 
+void QtWindowHost::CloseTopLevelWindows() {
+    std::vector<HWND> topLevel;
+    for (const auto& [hWnd, entry] : m_windows) {
+        if (entry.widget != nullptr && entry.widget->isWindow()) {
+            topLevel.push_back(hWnd);
+        }
+    }
+    CallWindowSystem([topLevel] {
+        for (HWND hWnd : topLevel) {
+            if (IsWindow(hWnd) && GetWindow(hWnd, GW_OWNER) == nullptr) {
+                PostMessage(hWnd, WM_CLOSE, 0, 0);
+            }
+        }
+    });
+}
+
 QWidget* QtWindowHost::WidgetOf(HWND hWnd) const {
     HostedWindow* window = Find(hWnd);
     return window != nullptr ? window->Widget() : nullptr;

@@ -60,6 +60,9 @@ public:
 
     // --- For the widgets and for tests ---
     HostedWindow* Find(HWND hWnd) const;
+    // Asks every top-level window that has no owner to close (WM_CLOSE, posted), as the platform's task
+    // manager asks a program to end.
+    void CloseTopLevelWindows();
     // The widget showing the window; null for a window this host did not realize.
     QWidget* WidgetOf(HWND hWnd) const;
     // The window a widget belongs to: the widget itself or its nearest ancestor that shows a window.
