@@ -55,6 +55,35 @@ TEST_F(Direct3D8Test, DisplayModeIsThePrimaryScreensWithItsFormat) {
     EXPECT_EQ(m_direct3D->GetAdapterDisplayMode(0, nullptr), D3DERR_INVALIDCALL);
 }
 
+// Windowed on the desktop's format, whose depth the device draws at 32 bits and presents converted.
+TEST_F(Direct3D8Test, DesktopFormatsAreTheWindowedBackBufferFormats) {
+    struct Case {
+        D3DFORMAT Display;
+        D3DFORMAT BackBuffer;
+        BOOL Windowed;
+        HRESULT Expected;
+        HRESULT DepthOnThatDesktop;
+    };
+    const Case cases[] = {
+        {D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, TRUE, D3D_OK, D3D_OK},
+        {D3DFMT_R5G6B5, D3DFMT_R5G6B5, TRUE, D3D_OK, D3D_OK},
+        {D3DFMT_X1R5G5B5, D3DFMT_X1R5G5B5, TRUE, D3D_OK, D3D_OK},
+        {D3DFMT_R5G6B5, D3DFMT_X8R8G8B8, TRUE, D3DERR_NOTAVAILABLE, D3D_OK},
+        {D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8, TRUE, D3DERR_NOTAVAILABLE, D3DERR_NOTAVAILABLE},
+        {D3DFMT_A4R4G4B4, D3DFMT_A4R4G4B4, TRUE, D3DERR_NOTAVAILABLE, D3DERR_NOTAVAILABLE},
+        {D3DFMT_R5G6B5, D3DFMT_R5G6B5, FALSE, D3DERR_NOTAVAILABLE, D3D_OK},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(std::to_string(testCase.Display) + " / " + std::to_string(testCase.BackBuffer));
+        EXPECT_EQ(m_direct3D->CheckDeviceType(0, D3DDEVTYPE_REF, testCase.Display, testCase.BackBuffer,
+                                              testCase.Windowed),
+                  testCase.Expected);
+        const HRESULT depth = m_direct3D->CheckDeviceFormat(
+            0, D3DDEVTYPE_REF, testCase.Display, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, D3DFMT_D16);
+        EXPECT_EQ(depth, testCase.DepthOnThatDesktop);
+    }
+}
+
 TEST_F(Direct3D8Test, SoftwareDeviceOffersD16DepthUnlessTheSwitchRefusesIt) {
     const auto check = [&](D3DDEVTYPE type) {
         return m_direct3D->CheckDeviceFormat(0, type, D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL,
@@ -225,8 +254,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCreation{"TwoVertexProcessings",
                     [](auto&, HWND&, DWORD& flags, UINT&) { flags |= D3DCREATE_HARDWARE_VERTEXPROCESSING; }},
         BadCreation{"NoVertexProcessing", [](auto&, HWND&, DWORD& flags, UINT&) { flags = 0; }},
-        BadCreation{"SixteenBitBackBuffer",
-                    [](auto& p, HWND&, DWORD&, UINT&) { p.BackBufferFormat = D3DFMT_R5G6B5; }},
+        BadCreation{"AlphaBackBuffer",
+                    [](auto& p, HWND&, DWORD&, UINT&) { p.BackBufferFormat = D3DFMT_A8R8G8B8; }},
+        BadCreation{"FourBitBackBuffer",
+                    [](auto& p, HWND&, DWORD&, UINT&) { p.BackBufferFormat = D3DFMT_A4R4G4B4; }},
         BadCreation{"Multisampling",
                     [](auto& p, HWND&, DWORD&, UINT&) { p.MultiSampleType = (D3DMULTISAMPLE_TYPE)2; }},
         BadCreation{"UnknownSwapEffect",

@@ -315,22 +315,26 @@ TEST_P(SceneOnEachDevice, ResizingReprojectsWithTheNewAspect) {
     }
 }
 
-// A change of display mode loses the device; the next paint resets it, which rebuilds the buffers, and
-// the frame is the same as before.
-TEST_P(SceneOnEachDevice, DisplayModeChangeRebuildsTheSceneAndTheFrameComesBack) {
+// The view opens on a 16-bit desktop as on a 32-bit one (the frame is presented at 32 bits a pixel and the
+// window system converts it). A change of display mode loses the device; the next paint resets it, which
+// rebuilds the buffers, and the frame is the same as before, whatever the desktop's depth.
+TEST_P(SceneOnEachDevice, DisplayModeChangesRebuildTheSceneAndTheFrameComesBack) {
+    m_host.SetDisplayMode(0, DISPLAYMODEINFO{800, 600, 60, 16});
     OpenAndPaint();
+    EXPECT_TRUE(MatchesSilhouette(*Frame()));
     const HeadlessHost::Frame before = TakeFrame();
-    const int restores = View().m_restoreCount;
-
-    m_host.SetDisplayMode(0, DISPLAYMODEINFO{800, 600, 60, 32});
-    Paint();
-    Paint();
-
-    EXPECT_EQ(View().m_hrDevice, S_OK) << g_szError;
-    EXPECT_EQ(View().m_restoreCount, restores + 1);
-    EXPECT_NE(View().m_pVB, nullptr);
-    ASSERT_EQ(Frame()->widthPx, before.widthPx);
-    EXPECT_TRUE(Frame()->pixels == before.pixels) << "the frame after the reset differs";
+    for (DWORD bits : {15u, 32u, 24u, 16u}) {
+        SCOPED_TRACE(std::to_string(bits) + " bits a pixel");
+        const int restores = View().m_restoreCount;
+        m_host.SetDisplayMode(0, DISPLAYMODEINFO{800, 600, 60, bits});
+        Paint();
+        Paint();
+        EXPECT_EQ(View().m_hrDevice, S_OK) << g_szError;
+        EXPECT_EQ(View().m_restoreCount, restores + 1);
+        EXPECT_NE(View().m_pVB, nullptr);
+        ASSERT_EQ(Frame()->widthPx, before.widthPx);
+        EXPECT_TRUE(Frame()->pixels == before.pixels) << "the frame after the reset differs";
+    }
 }
 
 // A client area of no height gives the projection a non-finite aspect (or 0/0 with no width either).

@@ -1,5 +1,6 @@
 #include "d3d/ref/PresentParameters.h"
 
+#include "d3d/DeviceLimits.h"
 #include "d3d/ref/ClipVolume.h"
 #include "d3d/ref/RefCaps.h"
 #include "win32/windows.h"
@@ -30,7 +31,7 @@ bool IsValidDepthRequest(const D3DPRESENT_PARAMETERS& parameters) {
 }
 
 bool AreWindowedValuesValid(const D3DPRESENT_PARAMETERS& parameters) {
-    return parameters.BackBufferFormat == D3DFMT_X8R8G8B8 &&
+    return IsDisplayFormat(parameters.BackBufferFormat) &&
            parameters.BackBufferCount <= D3DPRESENT_BACK_BUFFERS_MAX &&
            parameters.MultiSampleType == D3DMULTISAMPLE_NONE && IsValidSwapEffect(parameters.SwapEffect) &&
            (parameters.Flags & ~D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) == 0 &&

@@ -1,5 +1,6 @@
 #include "d3d/ref/RefCaps.h"
 
+#include "d3d/DeviceLimits.h"
 #include "d3d/ref/ClipVolume.h"
 #include "d3d/ref/LightTable.h"
 #include "d3d/ref/RefDeviceTestSwitches.h"
@@ -64,7 +65,7 @@ HRESULT CheckRefDeviceFormat(D3DFORMAT adapterFormat, DWORD usage, D3DRESOURCETY
     if ((usage & ~KnownUsages) != 0 || !IsKnownResourceType(resourceType)) {
         return D3DERR_INVALIDCALL;
     }
-    if (adapterFormat != D3DFMT_X8R8G8B8) {
+    if (!IsDisplayFormat(adapterFormat)) {
         return D3DERR_NOTAVAILABLE;
     }
     switch (checkFormat) {
@@ -73,7 +74,11 @@ HRESULT CheckRefDeviceFormat(D3DFORMAT adapterFormat, DWORD usage, D3DRESOURCETY
                    ? D3D_OK
                    : D3DERR_NOTAVAILABLE;
     case D3DFMT_X8R8G8B8:
-        return (usage & ~D3DUSAGE_RENDERTARGET) == 0 && resourceType == D3DRTYPE_SURFACE
+    case D3DFMT_R5G6B5:
+    case D3DFMT_X1R5G5B5:
+        // X8R8G8B8 on every desktop; a 16-bit format as the back buffer of a desktop of that format.
+        return (usage & ~D3DUSAGE_RENDERTARGET) == 0 && resourceType == D3DRTYPE_SURFACE &&
+                       (checkFormat == D3DFMT_X8R8G8B8 || checkFormat == adapterFormat)
                    ? D3D_OK
                    : D3DERR_NOTAVAILABLE;
     case D3DFMT_INDEX16:
@@ -93,7 +98,7 @@ HRESULT CheckRefDeviceFormat(D3DFORMAT adapterFormat, DWORD usage, D3DRESOURCETY
 }
 
 HRESULT CheckRefDeviceType(D3DFORMAT displayFormat, D3DFORMAT backBufferFormat, BOOL windowed) {
-    return windowed && displayFormat == D3DFMT_X8R8G8B8 && backBufferFormat == D3DFMT_X8R8G8B8
+    return windowed && IsDisplayFormat(displayFormat) && backBufferFormat == displayFormat
                ? D3D_OK
                : D3DERR_NOTAVAILABLE;
 }
