@@ -72,8 +72,8 @@ void ReportNoWindow(const std::string& reason) {
 
 // Set while the framework runs on the host. A library may end the process from inside the loop (Qt does,
 // after one line, when the display goes away); the static destructors must not run then, since the
-// application object's would destroy windows whose toolkit is half gone. Nothing of the program's is lost
-// by that: its settings are written as they change.
+// application object's would destroy windows whose toolkit is half gone. The program's own end (saving
+// its settings on the way out) cannot run without the loop either way.
 bool s_frameworkRunning = false;
 
 void EndWithoutDestructors(int status, void* /*argument*/) {
