@@ -167,16 +167,24 @@ bool WindowSurface::Present(const DWORD* pixels, UINT widthPx, UINT heightPx, UI
     // RGB32 as opaque whatever that byte holds, and the screen's pixels have no alpha.
     const QImage frame(reinterpret_cast<const uchar*>(pixels), static_cast<int>(widthPx),
                        static_cast<int>(heightPx), static_cast<qsizetype>(pitchBytes), QImage::Format_RGB32);
+    if (m_paintEventPainter != nullptr) {
+        // Inside the paint event that sent WM_PAINT: drawn at once into the window's backing store, the
+        // one copy the frame takes on its way to the screen. It covers the whole client area, so the
+        // window's own picture is out of date.
+        DrawShown(*m_paintEventPainter, frame);
+        m_paintEventShowsFrame = true;
+        m_pixels = QImage();
+        return true;
+    }
     if (m_painting) {
-        // The paint event under way draws once the window's paint handler has returned, and by then the
-        // presenter may have reused its memory: the window keeps the frame as its own picture.
+        // A paint from the event loop (for an OpenGL child): the window keeps the frame as its picture.
         MatchPixelsToSize();
         DrawFrame(m_pixels, frame);
         return true;
     }
-    // Drawn at once, straight from the presenter's memory into the window's backing store: the one copy
-    // the frame takes on its way to the screen. The window's own picture is out of date from now on, so
-    // a later paint of any other cause asks the window to paint again, as an uncovered window would.
+    // Drawn at once, straight from the presenter's memory into the backing store. The window keeps no
+    // copy, so a later paint of any other cause asks the window to paint again, as an uncovered window
+    // would.
     m_presenting = &frame;
     repaint();
     m_presenting = nullptr;
@@ -224,7 +232,6 @@ void WindowSurface::PaintWindow(const RECT* exposed) {
     m_painting = true;
     HostPaintWindow(Handle(), exposed);
     m_painting = false;
-    MatchPixelsToSize();
     RECT invalid{};
     if (IsAlive() && GetUpdateRect(Handle(), &invalid, FALSE)) {
         // Invalidated again while it painted: one more paint, after this one.
@@ -235,28 +242,34 @@ void WindowSurface::PaintWindow(const RECT* exposed) {
 }
 
 void WindowSurface::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
     if (m_presenting != nullptr) {
-        QPainter painter(this);
         DrawShown(painter, *m_presenting);
         return;
     }
     // Under an OpenGL child the widget's pixels are not what is on screen: the child's paints do it.
     bool paintDue = m_windowPaintDue || m_pixels.isNull();
     bool canPaint = m_openGLChildren.empty() && IsAlive();
+    m_paintEventShowsFrame = false;
     if (paintDue && canPaint && Host().CanCallWindowSystem()) {
         RECT exposed = ToDeviceRect(event->rect(), DevicePixelRatioOf(this));
+        m_paintEventPainter = &painter;
         PaintWindow(&exposed);
+        m_paintEventPainter = nullptr;
     } else if (paintDue && canPaint) {
         // Inside a window-system call: the window paints once that is over.
         m_windowPaintDue = true;
         QMetaObject::invokeMethod(
             this, [this] { RequestPaint(); }, Qt::QueuedConnection);
     }
-    QPainter painter(this);
+    if (m_paintEventShowsFrame) {
+        return; // presented while the window painted, and drawn then
+    }
     if (m_pixels.isNull()) {
         painter.fillRect(event->rect(), QColor(Qt::black));
         return;
     }
+    MatchPixelsToSize();
     DrawShown(painter, m_pixels);
 }
 

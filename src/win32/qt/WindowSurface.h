@@ -1,8 +1,8 @@
 // A window that shows its own pixels: a view the graphics layer presents into, or a frame's client
 // area. Qt's paint events become WM_PAINT, sent from inside the paint event so that whatever the window
-// presents is on screen when the event ends; the widget never erases its background itself. A frame
-// presented at any other time is drawn at once from the presenter's memory, and the window keeps no copy
-// of it: a later paint asks the window to paint again.
+// presents is on screen when the event ends; the widget never erases its background itself. A presented
+// frame is drawn at once from the presenter's memory into Qt's backing store (inside that paint event, or
+// by a paint of its own), and the window keeps no copy of it: a later paint asks the window to paint again.
 // While the window has an OpenGL child window (an OpenGL surface of the window), the child is what is on
 // screen: its exposes and the window's invalidations become WM_PAINT instead, from the event loop.
 #pragma once
@@ -74,6 +74,10 @@ private:
     QImage m_pixels;
     // The frame of the Present under way, drawn by the paint event it sends.
     const QImage* m_presenting = nullptr;
+    // While a paint event has the window paint: its painter, and whether a frame presented meanwhile
+    // was drawn with it.
+    QPainter* m_paintEventPainter = nullptr;
+    bool m_paintEventShowsFrame = false;
     QPointer<QWidget> m_fillChild;
     bool m_painting = false;
     // The next paint event asks the window to paint (it was invalidated, shown or resized); otherwise it
