@@ -25,6 +25,7 @@
 namespace felvaro::test {
 namespace {
 
+using ::testing::_;
 using ::testing::ElementsAre;
 
 // ---- The cube, material and camera as they must come out, written out here from their definitions.
@@ -292,13 +293,20 @@ TEST_F(SceneOnFake, FailedAllocationKeepsWhatWasBuiltBeforeIt) {
 
 // ---- Putting the scene on the device.
 
-TEST_F(SceneOnFake, RestoreSetsTransformsFillsBuffersLightsAndStartsTheTimer) {
-    OpenReady();
-    View().InvalidateDeviceObjects();
-    Log().Clear();
-    ASSERT_EQ(View().RestoreDeviceObjects(), S_OK);
+// The device's record of a restore of the open scene, alone.
+class RestoreOnFake : public SceneOnFake {
+protected:
+    void SetUp() override {
+        SceneOnFake::SetUp();
+        OpenReady();
+        View().InvalidateDeviceObjects();
+        Log().Clear();
+        ASSERT_EQ(View().RestoreDeviceObjects(), S_OK);
+    }
+};
 
-    ASSERT_THAT(Log().Names(),
+TEST_F(RestoreOnFake, CallsTheDeviceInItsOrder) {
+    EXPECT_THAT(Log().Names(),
                 ElementsAre("IDirect3DDevice8::SetTransform", "IDirect3DDevice8::SetTransform",
                             "IDirect3DDevice8::SetTransform", "IDirect3DDevice8::CreateVertexBuffer",
                             "IDirect3DVertexBuffer8::Lock", "IDirect3DVertexBuffer8::Unlock",
@@ -306,7 +314,11 @@ TEST_F(SceneOnFake, RestoreSetsTransformsFillsBuffersLightsAndStartsTheTimer) {
                             "IDirect3DIndexBuffer8::Unlock", "IDirect3DDevice8::SetRenderState",
                             "IDirect3DDevice8::SetRenderState", "IDirect3DDevice8::SetLight",
                             "IDirect3DDevice8::LightEnable"));
+}
+
+TEST_F(RestoreOnFake, SetsTheWorldViewAndProjectionTransforms) {
     const auto transforms = Log().All("IDirect3DDevice8::SetTransform");
+    ASSERT_EQ(transforms.size(), 3u);
     EXPECT_EQ(transforms[0]->args[0], 256u);
     EXPECT_EQ(transforms[1]->args[0], 2u);
     EXPECT_EQ(transforms[2]->args[0], 3u);
@@ -321,33 +333,55 @@ TEST_F(SceneOnFake, RestoreSetsTransformsFillsBuffersLightsAndStartsTheTimer) {
     };
     EXPECT_TRUE(AreNear(Components(*transforms[2]->matrix), projection));
     EXPECT_TRUE(SameBits(&*transforms[2]->matrix, &View().m_matProj, sizeof(D3DMATRIX)));
+}
 
-    const FakeCall* createVertices = Log().Last("IDirect3DDevice8::CreateVertexBuffer");
-    EXPECT_THAT(std::vector<std::uint64_t>(createVertices->args.begin(), createVertices->args.begin() + 4),
-                ElementsAre(192u, 0u, 0x12u, D3DPOOL_MANAGED));
-    const FakeCall* lockVertices = Log().Last("IDirect3DVertexBuffer8::Lock");
-    EXPECT_EQ(lockVertices->args[0], 0u);
-    EXPECT_EQ(lockVertices->args[1], 192u);
-    EXPECT_EQ(lockVertices->args[3], 0u);
-    EXPECT_EQ(Log().Last("IDirect3DVertexBuffer8::Unlock")->data,
-              Bytes(ExpectedVertexFloats, sizeof ExpectedVertexFloats));
+TEST_F(RestoreOnFake, FillsTheVertexAndIndexBuffers) {
+    struct BufferCase {
+        const char* create;
+        const char* lock;
+        const char* unlock;
+        std::vector<std::uint64_t> creation; // length, usage, format or FVF, pool
+        std::uint64_t bytes;
+        std::vector<BYTE> contents;
+    };
+    const BufferCase cases[] = {
+        {"IDirect3DDevice8::CreateVertexBuffer",
+         "IDirect3DVertexBuffer8::Lock",
+         "IDirect3DVertexBuffer8::Unlock",
+         {192u, 0u, 0x12u, D3DPOOL_MANAGED},
+         192u,
+         Bytes(ExpectedVertexFloats, sizeof ExpectedVertexFloats)},
+        {"IDirect3DDevice8::CreateIndexBuffer",
+         "IDirect3DIndexBuffer8::Lock",
+         "IDirect3DIndexBuffer8::Unlock",
+         {72u, 0u, D3DFMT_INDEX16, D3DPOOL_MANAGED},
+         72u,
+         Bytes(ExpectedIndices, sizeof ExpectedIndices)},
+    };
+    for (const BufferCase& buffer : cases) {
+        SCOPED_TRACE(buffer.create);
+        const FakeCall& create = Log().LastCall(buffer.create);
+        ASSERT_GE(create.args.size(), 4u);
+        EXPECT_EQ(std::vector<std::uint64_t>(create.args.begin(), create.args.begin() + 4), buffer.creation);
+        const FakeCall& lock = Log().LastCall(buffer.lock);
+        ASSERT_GE(lock.args.size(), 4u);
+        EXPECT_EQ(lock.args[0], 0u);
+        EXPECT_EQ(lock.args[1], buffer.bytes);
+        EXPECT_EQ(lock.args[3], 0u);
+        EXPECT_EQ(Log().LastCall(buffer.unlock).data, buffer.contents);
+    }
+}
 
-    const FakeCall* createIndices = Log().Last("IDirect3DDevice8::CreateIndexBuffer");
-    EXPECT_THAT(std::vector<std::uint64_t>(createIndices->args.begin(), createIndices->args.begin() + 4),
-                ElementsAre(72u, 0u, D3DFMT_INDEX16, D3DPOOL_MANAGED));
-    const FakeCall* lockIndices = Log().Last("IDirect3DIndexBuffer8::Lock");
-    EXPECT_EQ(lockIndices->args[0], 0u);
-    EXPECT_EQ(lockIndices->args[1], 72u);
-    EXPECT_EQ(lockIndices->args[3], 0u);
-    EXPECT_EQ(Log().Last("IDirect3DIndexBuffer8::Unlock")->data,
-              Bytes(ExpectedIndices, sizeof ExpectedIndices));
-
+TEST_F(RestoreOnFake, SetsAmbientLightingAndAWhitePointLightAtTheEye) {
     const auto states = Log().All("IDirect3DDevice8::SetRenderState");
+    ASSERT_EQ(states.size(), 2u);
     EXPECT_THAT(states[0]->args, ElementsAre(D3DRS_AMBIENT, 0xFFCCCCCCu));
     EXPECT_THAT(states[1]->args, ElementsAre(D3DRS_LIGHTING, 1u));
 
-    const D3DLIGHT8& light = *Log().Last("IDirect3DDevice8::SetLight")->light;
-    EXPECT_EQ(Log().Last("IDirect3DDevice8::SetLight")->args[0], 0u);
+    const FakeCall& setLight = Log().LastCall("IDirect3DDevice8::SetLight");
+    ASSERT_TRUE(setLight.light.has_value());
+    const D3DLIGHT8& light = *setLight.light;
+    EXPECT_EQ(setLight.args[0], 0u);
     EXPECT_EQ(light.Type, D3DLIGHT_POINT);
     EXPECT_EQ(Components(light.Diffuse), (std::array<float, 4>{1, 1, 1, 0}));
     EXPECT_EQ(Components(light.Specular), (std::array<float, 4>{0, 0, 0, 0}));
@@ -359,8 +393,10 @@ TEST_F(SceneOnFake, RestoreSetsTransformsFillsBuffersLightsAndStartsTheTimer) {
         (std::array<float, 5>{light.Falloff, light.Theta, light.Phi, light.Attenuation0, light.Attenuation1}),
         (std::array<float, 5>{0, 0, 0, 0, 0}));
     EXPECT_EQ(light.Attenuation2, 0.0f);
-    EXPECT_THAT(Log().Last("IDirect3DDevice8::LightEnable")->args, ElementsAre(0u, 1u));
+    EXPECT_THAT(Log().LastCall("IDirect3DDevice8::LightEnable").args, ElementsAre(0u, 1u));
+}
 
+TEST_F(RestoreOnFake, StartsTheFrameMoveTimerAtATenthOfASecond) {
     EXPECT_EQ(View().m_nFrameMoveTimer, ZYRD_FRAMEMOVE_TIMER_ID);
     EXPECT_EQ(View().m_nFrameMoveInterval, 100u);
     m_host.RunFor(300);
@@ -380,7 +416,9 @@ TEST_F(SceneOnFake, ZeroHeightKeepsThePlainDivision) {
     View().InvalidateDeviceObjects();
     View().m_fWidth = 0.0f;
     ASSERT_EQ(View().RestoreDeviceObjects(), S_OK);
-    EXPECT_TRUE(std::isnan(Log().Last("IDirect3DDevice8::SetTransform")->matrix->_11));
+    const FakeCall& projection = Log().LastCall("IDirect3DDevice8::SetTransform");
+    ASSERT_TRUE(projection.matrix.has_value());
+    EXPECT_TRUE(std::isnan(projection.matrix->_11));
 }
 
 struct RestoreFailure {
@@ -479,7 +517,9 @@ TEST_F(SceneOnFake, FrameMoveColoursTheLightFromFourDrawsInOrder) {
 
     EXPECT_EQ(KnownDraws::Count(), 4);
     ASSERT_THAT(Log().Names(), ElementsAre("IDirect3DDevice8::SetLight", "IDirect3DDevice8::LightEnable"));
-    const D3DLIGHT8& light = *Log().Last("IDirect3DDevice8::SetLight")->light;
+    const FakeCall& setLight = Log().LastCall("IDirect3DDevice8::SetLight");
+    ASSERT_TRUE(setLight.light.has_value());
+    const D3DLIGHT8& light = *setLight.light;
     EXPECT_EQ(light.Diffuse.r, 0.5f);
     EXPECT_EQ(light.Diffuse.g, 1.0f);
     EXPECT_EQ(light.Diffuse.b, 16384.0f / 65534.0f + 0.5f);
@@ -488,7 +528,7 @@ TEST_F(SceneOnFake, FrameMoveColoursTheLightFromFourDrawsInOrder) {
     EXPECT_TRUE(SameBits(&light.Position, &View().m_vEye, sizeof(D3DVECTOR)));
     EXPECT_TRUE(AreNear(Components(light.Direction), ExpectedLightDirection));
     EXPECT_EQ(light.Range, 300.0f);
-    EXPECT_THAT(Log().Last("IDirect3DDevice8::LightEnable")->args, ElementsAre(0u, 1u));
+    EXPECT_THAT(Log().LastCall("IDirect3DDevice8::LightEnable").args, ElementsAre(0u, 1u));
 
     RECT due{};
     ASSERT_TRUE(::GetUpdateRect(ViewWindow(), &due, FALSE));
@@ -519,17 +559,18 @@ TEST_F(SceneOnFake, RenderBindsTheCubeAndDrawsTwelveTriangles) {
                             "IDirect3DDevice8::SetMaterial", "IDirect3DDevice8::SetTextureStageState",
                             "IDirect3DDevice8::SetTextureStageState",
                             "IDirect3DDevice8::DrawIndexedPrimitive"));
-    EXPECT_THAT(Log().Last("IDirect3DDevice8::SetStreamSource")->args,
+    EXPECT_THAT(Log().LastCall("IDirect3DDevice8::SetStreamSource").args,
                 ElementsAre(0u, FakeArg(View().m_pVB), 24u));
-    EXPECT_THAT(Log().Last("IDirect3DDevice8::SetVertexShader")->args, ElementsAre(0x12u));
-    EXPECT_THAT(Log().Last("IDirect3DDevice8::SetIndices")->args, ElementsAre(FakeArg(View().m_pIB), 0u));
-    EXPECT_THAT(Log().Last("IDirect3DDevice8::SetTexture")->args, ElementsAre(0u, 0u));
-    EXPECT_TRUE(SameBits(&*Log().Last("IDirect3DDevice8::SetMaterial")->material, View().m_pMaterial,
-                         sizeof(D3DMATERIAL8)));
+    EXPECT_THAT(Log().LastCall("IDirect3DDevice8::SetVertexShader").args, ElementsAre(0x12u));
+    EXPECT_THAT(Log().LastCall("IDirect3DDevice8::SetIndices").args, ElementsAre(FakeArg(View().m_pIB), 0u));
+    EXPECT_THAT(Log().LastCall("IDirect3DDevice8::SetTexture").args, ElementsAre(0u, 0u));
+    const FakeCall& setMaterial = Log().LastCall("IDirect3DDevice8::SetMaterial");
+    ASSERT_TRUE(setMaterial.material.has_value());
+    EXPECT_TRUE(SameBits(&*setMaterial.material, View().m_pMaterial, sizeof(D3DMATERIAL8)));
     const auto stages = Log().All("IDirect3DDevice8::SetTextureStageState");
     EXPECT_THAT(stages[0]->args, ElementsAre(0u, D3DTSS_COLORARG1, D3DTA_DIFFUSE));
     EXPECT_THAT(stages[1]->args, ElementsAre(0u, D3DTSS_COLOROP, D3DTOP_SELECTARG1));
-    EXPECT_THAT(Log().Last("IDirect3DDevice8::DrawIndexedPrimitive")->args,
+    EXPECT_THAT(Log().LastCall("IDirect3DDevice8::DrawIndexedPrimitive").args,
                 ElementsAre(D3DPT_TRIANGLELIST, 0u, 8u, 0u, 12u));
     EXPECT_STREQ(g_szError, "") << "Render reported the draw's result";
 }
@@ -551,7 +592,7 @@ TEST_F(SceneOnFake, PaintWithAMissingBufferShowsTheClearColourOnly) {
                                   "IDirect3DDevice8::EndScene", "IDirect3DDevice8::Present"}),
                 ElementsAre("IDirect3DDevice8::Clear", "IDirect3DDevice8::BeginScene",
                             "IDirect3DDevice8::EndScene", "IDirect3DDevice8::Present"));
-    EXPECT_EQ(Log().Last("IDirect3DDevice8::Clear")->args[3], 0xFF545454u);
+    EXPECT_THAT(Log().LastCall("IDirect3DDevice8::Clear").args, ElementsAre(_, _, _, 0xFF545454u, _));
     EXPECT_EQ(g_szError, report);
 }
 

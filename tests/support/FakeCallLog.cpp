@@ -1,5 +1,7 @@
 #include "support/FakeCallLog.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -60,6 +62,16 @@ const FakeCall* FakeCallLog::Last(std::string_view method) const {
         }
     }
     return nullptr;
+}
+
+const FakeCall& FakeCallLog::LastCall(std::string_view method) const {
+    const FakeCall* call = Last(method);
+    if (call == nullptr) {
+        ADD_FAILURE() << "no call of " << method;
+        static const FakeCall none;
+        return none;
+    }
+    return *call;
 }
 
 } // namespace felvaro::test

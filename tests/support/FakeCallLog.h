@@ -55,6 +55,10 @@ public:
     std::vector<const FakeCall*> All(std::string_view method) const;
     // The latest call of the method, null if there was none.
     const FakeCall* Last(std::string_view method) const;
+    // The same for a call the test requires: where there was none, the test fails (one failure, not a
+    // crash of the test program) and an empty call comes back, with no arguments and no records, so
+    // check sizes and records before reaching into them.
+    const FakeCall& LastCall(std::string_view method) const;
 
 private:
     std::vector<FakeCall> m_calls;

@@ -52,11 +52,13 @@ TEST_F(OpenTest, OpensTheHardwareDeviceOnTheViewWindowAndBuildsTheScene) {
                             "IDirect3D8::GetDeviceCaps", "IDirect3D8::CheckDeviceFormat",
                             "IDirect3D8::CreateDevice", "IDirect3DDevice8::GetViewport", TestCooperativeLevel,
                             TestCooperativeLevel, "InitDeviceObjects", "RestoreDeviceObjects"));
-    EXPECT_THAT(Log().Last("Direct3DCreate8")->args, ElementsAre(D3D_SDK_VERSION));
-    EXPECT_THAT(Log().Last("IDirect3D8::CheckDeviceFormat")->args,
+    EXPECT_THAT(Log().LastCall("Direct3DCreate8").args, ElementsAre(D3D_SDK_VERSION));
+    EXPECT_THAT(Log().LastCall("IDirect3D8::CheckDeviceFormat").args,
                 ElementsAre(0u, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE,
                             D3DFMT_D16));
     const FakeCall* create = Log().Last("IDirect3D8::CreateDevice");
+    ASSERT_NE(create, nullptr);
+    ASSERT_TRUE(create->presentParameters.has_value());
     EXPECT_EQ(create->args[0], 0u);
     EXPECT_EQ(create->args[1], D3DDEVTYPE_HAL);
     EXPECT_EQ(create->args[2], FakeArg(ViewWindow()));
@@ -134,7 +136,9 @@ TEST_F(OpenTest, DepthBufferOnlyWhenD16IsPlainlySupported) {
         SCOPED_TRACE(depth.name);
         m_graphics.SetResult("IDirect3D8::CheckDeviceFormat", depth.answer);
         ASSERT_EQ(View().Open3D(), S_OK);
-        const D3DPRESENT_PARAMETERS& asked = *Log().Last("IDirect3D8::CreateDevice")->presentParameters;
+        const FakeCall& create = Log().LastCall("IDirect3D8::CreateDevice");
+        ASSERT_TRUE(create.presentParameters.has_value());
+        const D3DPRESENT_PARAMETERS& asked = *create.presentParameters;
         EXPECT_EQ(asked.EnableAutoDepthStencil, depth.enabled);
         EXPECT_EQ(asked.AutoDepthStencilFormat, depth.format);
         View().Close3D();

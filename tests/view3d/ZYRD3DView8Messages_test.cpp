@@ -15,6 +15,7 @@
 namespace felvaro::test {
 namespace {
 
+using ::testing::_;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
@@ -86,15 +87,15 @@ TEST_F(PaintTest, FrameIsClearedToTheViewColourAndPresentedWhole) {
     ASSERT_NE(clear, nullptr);
     EXPECT_THAT(clear->args, ElementsAre(0u, 0u, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF336699u, 0u));
     EXPECT_THAT(clear->floats, ElementsAre(1.0f));
-    EXPECT_THAT(Log().Last("IDirect3DDevice8::Present")->args, ElementsAre(0u, 0u, 0u, 0u));
+    EXPECT_THAT(Log().LastCall("IDirect3DDevice8::Present").args, ElementsAre(0u, 0u, 0u, 0u));
 }
 
 TEST_F(PaintTest, WithoutADepthBufferTheClearFlagsStayTheSame) {
     m_graphics.SetResult("IDirect3D8::CheckDeviceFormat", D3DERR_NOTAVAILABLE);
     OpenReady();
     Paint();
-    EXPECT_EQ(Log().Last("IDirect3DDevice8::Clear")->args[2],
-              static_cast<std::uint64_t>(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER));
+    EXPECT_THAT(Log().LastCall("IDirect3DDevice8::Clear").args,
+                ElementsAre(_, _, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, _, _));
 }
 
 TEST_F(PaintTest, BackgroundIsNeverErased) {
