@@ -7,8 +7,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <ostream>
 #include <string>
@@ -34,24 +37,46 @@ std::string UpperHex(const void* pointer) {
     return text.str();
 }
 
+// Every byte of the record is 0, as Close3D leaves what the view filled.
+template <typename Record>::testing::AssertionResult IsAllZero(const Record& record) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&record);
+    for (std::size_t index = 0; index < sizeof record; ++index) {
+        if (bytes[index] != 0) {
+            return ::testing::AssertionFailure()
+                   << "byte " << index << " of " << sizeof record << " is " << static_cast<int>(bytes[index]);
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 bool SameRecord(const D3DPRESENT_PARAMETERS& left, const D3DPRESENT_PARAMETERS& right) {
     return std::memcmp(&left, &right, sizeof left) == 0;
 }
 
 using OpenTest = ViewFixture;
 
-TEST_F(OpenTest, OpensTheHardwareDeviceOnTheViewWindowAndBuildsTheScene) {
-    m_graphics.Settings().capsHAL.MaxActiveLights = 8;
-    m_graphics.Settings().capsREF.MaxActiveLights = 16;
-    m_graphics.Settings().viewport = {0, 0, 64, 48, 0.0f, 1.0f};
-    EXPECT_EQ(View().Open3D(), S_OK);
+// The view opened on the hardware device of a 64 by 48 viewport, with caps that tell the two types apart.
+class OpenedTest : public ViewFixture {
+protected:
+    void SetUp() override {
+        ViewFixture::SetUp();
+        m_graphics.Settings().capsHAL.MaxActiveLights = 8;
+        m_graphics.Settings().capsREF.MaxActiveLights = 16;
+        m_graphics.Settings().viewport = {0, 0, 64, 48, 0.0f, 1.0f};
+        ASSERT_EQ(View().Open3D(), S_OK);
+    }
+};
 
+TEST_F(OpenedTest, AsksTheGraphicsLayerInItsOrderThenBuildsTheScene) {
     EXPECT_THAT(Log().Names(),
                 ElementsAre("Direct3DCreate8", "IDirect3D8::GetAdapterCount",
                             "IDirect3D8::GetAdapterDisplayMode", "IDirect3D8::GetDeviceCaps",
                             "IDirect3D8::GetDeviceCaps", "IDirect3D8::CheckDeviceFormat",
                             "IDirect3D8::CreateDevice", "IDirect3DDevice8::GetViewport", TestCooperativeLevel,
                             TestCooperativeLevel, "InitDeviceObjects", "RestoreDeviceObjects"));
+}
+
+TEST_F(OpenedTest, CreatesTheHardwareDeviceOnTheViewWindow) {
     EXPECT_THAT(Log().LastCall("Direct3DCreate8").args, ElementsAre(D3D_SDK_VERSION));
     EXPECT_THAT(Log().LastCall("IDirect3D8::CheckDeviceFormat").args,
                 ElementsAre(0u, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE,
@@ -78,7 +103,9 @@ TEST_F(OpenTest, OpensTheHardwareDeviceOnTheViewWindowAndBuildsTheScene) {
     EXPECT_EQ(asked.Flags, 0u);
     EXPECT_EQ(asked.FullScreen_RefreshRateInHz, 0u);
     EXPECT_EQ(asked.FullScreen_PresentationInterval, 0u);
+}
 
+TEST_F(OpenedTest, KeepsTheCapsTheModeTheViewportAndTheSizes) {
     RecordingView& view = View();
     EXPECT_EQ(view.m_pDevice, m_graphics.Device());
     EXPECT_EQ(view.m_pCaps, &view.m_CapsHAL);
@@ -93,10 +120,103 @@ TEST_F(OpenTest, OpensTheHardwareDeviceOnTheViewWindowAndBuildsTheScene) {
     EXPECT_EQ(view.m_hrDevice, S_OK);
     EXPECT_EQ(view.m_bInitPending, FALSE);
     EXPECT_EQ(view.m_nResetTimer, 0u);
+}
+
+TEST_F(OpenedTest, TracesTheDeviceTypeAndTheBackBufferCount) {
     EXPECT_EQ(TraceLine(), "Open3D: DeviceType = HAL, BackBufferCount = 1\n")
         << "the count as the device wrote it back";
-    EXPECT_EQ(view.m_traceAtHook["InitDeviceObjects"], "Open3D: DeviceType = HAL, BackBufferCount = 1\n");
+    EXPECT_EQ(View().m_traceAtHook["InitDeviceObjects"], "Open3D: DeviceType = HAL, BackBufferCount = 1\n");
     EXPECT_EQ(ErrorLine(), "");
+}
+
+// Each step's line is in the trace buffer while the calls that follow it are made, not only the last one
+// once Open3D has returned.
+TEST_F(OpenTest, TraceLineOfEachStepIsCurrentAtTheCallsAfterIt) {
+    std::map<std::string, std::string> traceAtCall;
+    for (const char* method : {"IDirect3D8::GetAdapterDisplayMode", "IDirect3D8::GetDeviceCaps",
+                               "IDirect3D8::CreateDevice", "IDirect3DDevice8::GetViewport"}) {
+        m_graphics.SetAnswer(method, [this, method, &traceAtCall](const FakeCall&) {
+            traceAtCall[method] = View().m_szTrace;
+            return D3D_OK;
+        });
+    }
+    ASSERT_EQ(View().Open3D(), S_OK);
+    const std::string displayMode = "Open3D: GetAdapterDisplayMode -> 640 x 480 (60Hz)\n";
+    EXPECT_EQ(traceAtCall["IDirect3D8::GetAdapterDisplayMode"], "Open3D: Direct3D = 0x0\n")
+        << "the object is traced before it is made";
+    EXPECT_EQ(traceAtCall["IDirect3D8::GetDeviceCaps"], displayMode);
+    EXPECT_EQ(traceAtCall["IDirect3D8::CreateDevice"], displayMode);
+    EXPECT_EQ(traceAtCall["IDirect3DDevice8::GetViewport"],
+              "Open3D: DeviceType = HAL, BackBufferCount = 1\n");
+}
+
+// Create3DDevice reports its own failure under its own name; Open3D's line replaces it afterwards.
+TEST_F(OpenTest, Create3DDeviceOnItsOwnReportsTheCreationsCode) {
+    struct Case {
+        HRESULT code;
+        const char* errorLine;
+    };
+    const Case cases[] = {
+        {D3DERR_NOTAVAILABLE,
+         "ERROR: Create3DDevice: Direct3D::CreateDevice returned 0x8876086A ('D3DERR_NOTAVAILABLE')\n"},
+        {D3DERR_OUTOFVIDEOMEMORY,
+         "ERROR: Create3DDevice: Direct3D::CreateDevice returned 0x8876017C ('D3DERR_OUTOFVIDEOMEMORY')\n"},
+        {E_OUTOFMEMORY,
+         "ERROR: Create3DDevice: Direct3D::CreateDevice returned 0x8007000E ('E_OUTOFMEMORY')\n"},
+    };
+    OpenReady();
+    View().m_pDevice->Release();
+    View().m_pDevice = nullptr;
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.errorLine);
+        m_graphics.SetResult("IDirect3D8::CreateDevice", testCase.code);
+        g_szError[0] = '\0';
+        EXPECT_EQ(View().Create3DDevice(D3DDEVTYPE_REF), testCase.code);
+        EXPECT_EQ(ErrorLine(), testCase.errorLine);
+        EXPECT_EQ(View().m_pDevice, nullptr);
+    }
+    m_graphics.ClearAnswers();
+    g_szError[0] = '\0';
+    EXPECT_EQ(View().Create3DDevice(D3DDEVTYPE_REF), D3D_OK);
+    EXPECT_EQ(ErrorLine(), "") << "a creation that works reports nothing";
+}
+
+// After Close3D, and after an initial update that failed and closed the view, the next initial update
+// starts again from nothing: a new device, the scene's objects built on it, and frames drawn with it.
+TEST_F(OpenTest, InitialUpdateAfterACloseOpensANewDeviceAndDraws) {
+    struct Case {
+        const char* name;
+        std::function<void()> close;
+    };
+    const Case cases[] = {
+        {"Close3D",
+         [this] {
+             OpenReady();
+             View().Close3D();
+         }},
+        {"failed initial update",
+         [this] {
+             View().m_results.init = E_OUTOFMEMORY;
+             SendInitialUpdate();
+             EXPECT_EQ(View().m_pD3D, nullptr) << "the failure closed the view";
+             View().m_results.init = S_OK;
+         }},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        testCase.close();
+        const std::size_t devicesBefore = m_graphics.Devices().size();
+        Log().Clear();
+        SendInitialUpdate();
+        ASSERT_EQ(m_graphics.Devices().size(), devicesBefore + 1);
+        EXPECT_EQ(View().m_pDevice, m_graphics.Device()) << "the newest device";
+        EXPECT_EQ(View().m_hrDevice, S_OK);
+        EXPECT_THAT(Hooks(Log()), ElementsAre("InitDeviceObjects", "RestoreDeviceObjects"));
+        Paint();
+        EXPECT_EQ(Log().LastCall("IDirect3DDevice8::Present").object, m_graphics.Device())
+            << "the frame is drawn with the new device";
+        View().Close3D();
+    }
 }
 
 TEST_F(OpenTest, WithoutAHardwareDeviceOpensTheReferenceDevice) {
@@ -523,11 +643,13 @@ TEST_F(CloseTest, CloseRunsTheHooksStopsBothTimersAndReleasesBothObjects) {
     EXPECT_EQ(view.m_nResetTimer, 0u);
     EXPECT_EQ(view.m_nFrameMoveTimer, 0u);
     EXPECT_EQ(view.m_nFrameMoveInterval, 0u);
-    EXPECT_EQ(view.m_DisplayMode.Width, 0u);
-    EXPECT_EQ(view.m_PresentParams.hDeviceWindow, nullptr);
-    EXPECT_EQ(view.m_Viewport.Width, 0u);
-    EXPECT_EQ(view.m_fWidth, 0.0f);
-    EXPECT_EQ(view.m_fHalfHeight, 0.0f);
+    EXPECT_TRUE(IsAllZero(view.m_DisplayMode));
+    EXPECT_TRUE(IsAllZero(view.m_CapsHAL));
+    EXPECT_TRUE(IsAllZero(view.m_CapsREF));
+    EXPECT_TRUE(IsAllZero(view.m_PresentParams));
+    EXPECT_TRUE(IsAllZero(view.m_Viewport));
+    EXPECT_THAT((std::array<float, 4>{view.m_fWidth, view.m_fHeight, view.m_fHalfWidth, view.m_fHalfHeight}),
+                ElementsAre(0.0f, 0.0f, 0.0f, 0.0f));
     EXPECT_EQ(view.m_pCaps, &view.m_CapsHAL) << "left as it was";
     EXPECT_EQ(view.m_ClearColor, 0xFF204060u);
 
