@@ -123,7 +123,7 @@ TEST(LookAtMatrixLH, BuildsTheSceneCameraFromQuaternionTurns) {
     EXPECT_TRUE(AreNear(view, expected));
 }
 
-TEST(PerspectiveFovMatrixLH, ScalesByTheHalfAngleCotangentAndMapsTheDepthRangeToZeroOne) {
+TEST(PerspectiveFovMatrixLH, ScalesByTheHalfAngleCotangentAndClearsTheRest) {
     const float fovy = std::numbers::pi_v<float> / 4;
     D3DMATRIX projection;
     projection._12 = 99; // must be cleared
@@ -137,17 +137,30 @@ TEST(PerspectiveFovMatrixLH, ScalesByTheHalfAngleCotangentAndMapsTheDepthRangeTo
         SCOPED_TRACE(index);
         EXPECT_EQ(elements[static_cast<std::size_t>(index)], 0.0f);
     }
+}
 
-    struct DepthCase {
-        float viewZ;
-        float depth;
+// View depth at the near plane maps to 0 and at the far plane to 1, for any near plane, also with the far
+// plane close to it: depth = Q (z - zn) / z with Q = zf / (zf - zn).
+TEST(PerspectiveFovMatrixLH, MapsTheNearPlaneToZeroAndTheFarPlaneToOne) {
+    struct Range {
+        float zn;
+        float zf;
     };
-    // depth = Q (z - zn) / z with Q = zf / (zf - zn)
-    for (const DepthCase& c : {DepthCase{1, 0}, DepthCase{300, 1}, DepthCase{2, 150.0f / 299.0f}}) {
-        SCOPED_TRACE(c.viewZ);
-        const Quaternion clip = TransformPoint(D3DVECTOR{0, 0, c.viewZ}, projection);
-        EXPECT_TRUE(felvaro::test::IsNear(clip.w, c.viewZ));
-        EXPECT_TRUE(felvaro::test::IsNear(clip.z / clip.w, c.depth));
+    for (const Range& range :
+         {Range{1, 300}, Range{0.1f, 100}, Range{5, 6}, Range{10, 10.5f}, Range{250, 4000}}) {
+        SCOPED_TRACE(std::to_string(range.zn) + " to " + std::to_string(range.zf));
+        D3DMATRIX projection;
+        PerspectiveFovMatrixLH(&projection, std::numbers::pi_v<float> / 3, 1.5f, range.zn, range.zf);
+        const double q = double{range.zf} / (double{range.zf} - range.zn);
+        const float middle = (range.zn + range.zf) / 2;
+        const double middleDepth = q * (middle - range.zn) / middle;
+        for (const auto& [viewZ, depth] :
+             {std::pair{range.zn, 0.0}, std::pair{range.zf, 1.0}, std::pair{middle, middleDepth}}) {
+            SCOPED_TRACE(viewZ);
+            const Quaternion clip = TransformPoint(D3DVECTOR{0, 0, viewZ}, projection);
+            EXPECT_TRUE(felvaro::test::IsNear(clip.w, viewZ));
+            EXPECT_TRUE(felvaro::test::IsNear(clip.z / clip.w, depth));
+        }
     }
 }
 
