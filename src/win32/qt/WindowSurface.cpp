@@ -154,6 +154,11 @@ void WindowSurface::MatchPixelsToSize() {
 }
 
 void WindowSurface::Fill(const RECT& rect, COLORREF color) {
+    if (m_fillChild != nullptr && m_fillChild->isVisible() && m_fillChild->geometry() == this->rect()) {
+        // Nothing of the window shows under the child that fills it (a frame's client area under its
+        // view): no picture is kept. Should the child go, the window is asked to paint again.
+        return;
+    }
     MatchPixelsToSize();
     QRect area(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
     QPainter painter(&m_pixels);
