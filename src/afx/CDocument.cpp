@@ -3,18 +3,16 @@
 #include "afx/AfxStrings.h"
 #include "afx/CDocTemplate.h"
 #include "afx/CFrameWnd.h"
+#include "afx/CMirrorFile.h"
 #include "afx/CView.h"
 #include "afx/CWinApp.h"
 #include "afx/afxres.h"
+#include "win32/AtomicFile.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <sys/stat.h>
 #include <unistd.h>
 
 IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
@@ -157,43 +155,13 @@ BOOL CDocument::OnOpenDocument(LPCTSTR lpszPathName) {
     return TRUE;
 }
 
-// The file a save must replace: the target of a symbolic link rather than the link itself.
-static CString ResolveSaveTarget(LPCTSTR lpszPathName) {
-    struct stat status {};
-    if (::lstat(lpszPathName, &status) == 0 && S_ISLNK(status.st_mode)) {
-        char resolved[PATH_MAX];
-        if (::realpath(lpszPathName, resolved) != nullptr) {
-            return CString(resolved);
-        }
-    }
-    return CString(lpszPathName);
-}
-
-// The permissions a new file gets: the old file's, or the usual ones under the process's umask.
-static mode_t ModeForSave(LPCTSTR lpszTarget) {
-    struct stat status {};
-    if (::stat(lpszTarget, &status) == 0) {
-        return status.st_mode & 07777;
-    }
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
 BOOL CDocument::OnSaveDocument(LPCTSTR lpszPathName) {
-    CString target = ResolveSaveTarget(lpszPathName);
-    int slash = target.ReverseFind('/');
-    CString directory = slash >= 0 ? target.Left(slash + 1) : CString("");
-    CString tempPath = directory + "." + target.Mid(slash + 1) + ".XXXXXX";
-    int hFile = ::mkstemp(tempPath.GetBuffer(tempPath.GetLength()));
-    tempPath.ReleaseBuffer();
-    if (hFile < 0) {
-        ReportFileError(AFX_IDP_FAILED_TO_SAVE_DOC, lpszPathName, std::strerror(errno));
+    CMirrorFile file;
+    CFileException fileError;
+    if (!file.Open(lpszPathName, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive, &fileError)) {
+        ReportFileError(AFX_IDP_FAILED_TO_SAVE_DOC, lpszPathName, fileError.GetErrorMessage());
         return FALSE;
     }
-    ::fchmod(hFile, ModeForSave(target));
-    CFile file;
-    file.Attach(hFile, tempPath);
     int error = 0;
     {
         CArchive archive(&file, CArchive::store | CArchive::bNoFlushOnDelete);
@@ -203,26 +171,13 @@ BOOL CDocument::OnSaveDocument(LPCTSTR lpszPathName) {
         error = archive.HasError() ? (archive.GetOsError() != 0 ? archive.GetOsError() : EIO) : 0;
         archive.Abort();
     }
-    if (error == 0 && !file.Flush()) {
+    if (error == 0 && !file.Close()) {
         error = file.GetLastOsError();
-    }
-    if (!file.Close() && error == 0) {
-        error = file.GetLastOsError();
-    }
-    if (error == 0 && ::rename(tempPath, target) != 0) {
-        error = errno;
     }
     if (error != 0) {
-        ::unlink(tempPath);
+        file.Abort();
         ReportFileError(AFX_IDP_FAILED_TO_SAVE_DOC, lpszPathName, std::strerror(error));
         return FALSE;
-    }
-    // Make the rename itself durable.
-    int hDirectory =
-        ::open(directory.IsEmpty() ? "." : static_cast<LPCTSTR>(directory), O_RDONLY | O_DIRECTORY);
-    if (hDirectory >= 0) {
-        ::fsync(hDirectory);
-        ::close(hDirectory);
     }
     SetModifiedFlag(FALSE);
     return TRUE;
@@ -292,9 +247,8 @@ BOOL CDocument::DoSave(LPCTSTR lpszPathName, BOOL bReplace) {
 }
 
 BOOL CDocument::DoFileSave() {
-    // No path yet, or a file that exists but cannot be written: ask for a name.
-    if (m_strPathName.IsEmpty() ||
-        (::access(m_strPathName, F_OK) == 0 && ::access(m_strPathName, W_OK) != 0)) {
+    // No path yet, or a file that exists but may not be written: ask for a name.
+    if (m_strPathName.IsEmpty() || win32::IsReadOnlyFile(m_strPathName.Str())) {
         return DoSave(nullptr);
     }
     return DoSave(m_strPathName);

@@ -47,8 +47,9 @@ public:
     // Reads the file through Serialize. A file that cannot be opened leaves the document untouched;
     // one that cannot be read leaves it empty. Either way the user is told why.
     virtual BOOL OnOpenDocument(LPCTSTR lpszPathName);
-    // Writes through Serialize into a new file beside the old one, which then replaces it; on any
-    // failure the old file stays as it was and the user is told why.
+    // Writes through Serialize into a new file beside the old one, which then replaces it (a CMirrorFile:
+    // links stay links, and a file that is not regular or that the user may not write is refused); on
+    // any failure the old file stays as it was and the user is told why.
     virtual BOOL OnSaveDocument(LPCTSTR lpszPathName);
     // Destroys the frames showing the document, then the document itself when m_bAutoDelete is set.
     virtual void OnCloseDocument();
@@ -58,6 +59,8 @@ public:
     // Saves under the path, or asks for one when lpszPathName is null; bReplace makes it the
     // document's path.
     virtual BOOL DoSave(LPCTSTR lpszPathName, BOOL bReplace = TRUE);
+    // The Save command: a document without a file, or whose file is read-only, asks for a name as
+    // Save As does.
     virtual BOOL DoFileSave();
     virtual void OnChangedViewList();
     virtual void UpdateFrameCounts();

@@ -1,5 +1,7 @@
 #include "afx/CFile.h"
 
+#include "win32/AtomicFile.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -48,7 +50,14 @@ CString CFileException::GetErrorMessage() const {
     if (m_lOsError != 0) {
         return CString(std::strerror(m_lOsError));
     }
-    return m_cause == endOfFile ? CString("Unexpected end of file") : CString("Unknown error");
+    switch (m_cause) {
+    case endOfFile:
+        return CString("Unexpected end of file");
+    case invalidFile:
+        return CString(win32::FileErrorText(win32::ErrorNotRegularFile));
+    default:
+        return CString("Unknown error");
+    }
 }
 
 CFile::~CFile() {
@@ -58,7 +67,7 @@ CFile::~CFile() {
 }
 
 static int OpenFlagsToSystem(UINT nOpenFlags) {
-    int flags = O_CLOEXEC;
+    int flags = 0;
     switch (nOpenFlags & 3) {
     case CFile::modeWrite:
         flags |= O_WRONLY;
@@ -84,22 +93,25 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError) 
         Abort();
     }
     m_nLastOsError = 0;
-    int hFile = ::open(lpszFileName, OpenFlagsToSystem(nOpenFlags), 0666);
-    int error = hFile < 0 ? errno : 0;
-    struct stat status {};
-    if (error == 0 && ::fstat(hFile, &status) == 0 && S_ISDIR(status.st_mode)) {
-        ::close(hFile);
-        error = EISDIR;
-    }
-    if (error != 0) {
-        m_nLastOsError = error;
-        if (pError != nullptr) {
-            pError->Set(error, lpszFileName);
-        }
-        return FALSE;
+    int error = 0;
+    int hFile = win32::OpenRegularFile(lpszFileName, OpenFlagsToSystem(nOpenFlags), 0666, &error);
+    if (hFile < 0) {
+        return FailOpen(error, lpszFileName, pError);
     }
     Attach(hFile, lpszFileName);
     return TRUE;
+}
+
+BOOL CFile::FailOpen(int nError, LPCTSTR lpszFileName, CFileException* pError) {
+    BOOL bNotRegular = nError == win32::ErrorNotRegularFile;
+    m_nLastOsError = bNotRegular ? 0 : nError;
+    if (pError != nullptr) {
+        pError->Set(m_nLastOsError, lpszFileName);
+        if (bNotRegular) {
+            pError->m_cause = CFileException::invalidFile;
+        }
+    }
+    return FALSE;
 }
 
 void CFile::Attach(int hFile, LPCTSTR lpszFileName) {

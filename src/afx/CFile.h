@@ -61,7 +61,8 @@ public:
     CFile() = default;
     ~CFile() override;
 
-    // Opens a regular file; a directory is refused. On failure pError (if given) says why.
+    // Opens a regular file without ever blocking: a folder, FIFO, device or socket is refused (the cause
+    // invalidFile, "Not a regular file", for all but a folder). On failure pError (if given) says why.
     virtual BOOL Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError = nullptr);
     // Takes over an open descriptor (closed by Close or the destructor).
     void Attach(int hFile, LPCTSTR lpszFileName);
@@ -82,7 +83,10 @@ public:
 
     int m_hFile = hFileNull;
 
-private:
+protected:
+    // Records why an open failed (an error number or win32::ErrorNotRegularFile); returns FALSE.
+    BOOL FailOpen(int nError, LPCTSTR lpszFileName, CFileException* pError);
+
     CString m_strFileName;
     int m_nLastOsError = 0;
 };

@@ -132,6 +132,8 @@ protected:
     const std::string& Folder() const { return m_folder; }
     std::string WriteFile(const std::string& name, const std::string& bytes) const;
     static std::string ReadFile(const std::string& path);
+
+public:
     // A file the test document reads back as text.
     static std::string DocumentBytes(const std::string& text);
 
