@@ -247,6 +247,11 @@ BOOL CDocument::DoSave(LPCTSTR lpszPathName, BOOL bReplace) {
 }
 
 BOOL CDocument::DoFileSave() {
+    // Unchanged since its file was read or written: there is nothing to save, and the file's content
+    // is not the document's to replace.
+    if (!m_strPathName.IsEmpty() && !IsModified() && ::access(m_strPathName, F_OK) == 0) {
+        return TRUE;
+    }
     // No path yet, or a file that exists but may not be written: ask for a name.
     if (m_strPathName.IsEmpty() || win32::IsReadOnlyFile(m_strPathName.Str())) {
         return DoSave(nullptr);

@@ -59,8 +59,8 @@ public:
     // Saves under the path, or asks for one when lpszPathName is null; bReplace makes it the
     // document's path.
     virtual BOOL DoSave(LPCTSTR lpszPathName, BOOL bReplace = TRUE);
-    // The Save command: a document without a file, or whose file is read-only, asks for a name as
-    // Save As does.
+    // The Save command. A document that is not modified and whose file exists writes nothing; one
+    // without a file, or whose file is read-only, asks for a name as Save As does.
     virtual BOOL DoFileSave();
     virtual void OnChangedViewList();
     virtual void UpdateFrameCounts();

@@ -274,6 +274,12 @@ constexpr const char* s_savedText = "saved text";
 const std::string s_longestName = std::string(251, 'n') + ".tst";
 
 const SaveCase s_saveCases[] = {
+    {"SaveOfAnUnchangedDocumentWritesNothing",
+     [](const std::string& folder, std::string*) {
+         // More than the document reads: the rest is not the document's to drop.
+         return MakeFile(folder + "/doc.tst", AfxFixture::DocumentBytes("theirs") + "and more", 0644);
+     },
+     SavedBy::SaveUnchanged, nullptr, nullptr, 0, 0},
     {"SaveOfAChangedDocumentReplacesItsFile",
      [](const std::string& folder, std::string*) {
          return MakeFile(folder + "/doc.tst", AfxFixture::DocumentBytes("old"), 0640);
