@@ -93,7 +93,7 @@ FileState LoadDocument(const std::string& path, SettingsDocument* document) {
         text.append(buffer, static_cast<size_t>(count));
     }
     close(descriptor);
-    if (!usable || !ParseSettings(text, document)) {
+    if (!usable || ParseSettings(text, document) != 0) {
         *document = SettingsDocument{};
         return FileState::Unusable;
     }

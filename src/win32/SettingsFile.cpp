@@ -1,16 +1,18 @@
 // Parsing and writing the text form of settings files.
 #include "win32/SettingsFile.h"
 
-#include <algorithm>
-#include <cctype>
-
 namespace win32 {
 namespace {
 
-bool SameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+// Names are compared without regard to ASCII case, whatever the locale.
+std::string FoldName(const std::string& name) {
+    std::string folded = name;
+    for (char& c : folded) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return folded;
 }
 
 int HexValue(char digit) {
@@ -33,24 +35,28 @@ void AppendHex(unsigned char c, std::string* out) {
     *out += digits[c & 0x0F];
 }
 
-bool ParseLine(const std::string& line, std::string* currentSection, bool* inSection,
-               SettingsDocument* document) {
+// The state of a parse between lines: the section entries go to, if any.
+struct ParseState {
+    std::string section;
+    bool inSection = false;
+};
+
+bool ParseLine(std::string_view line, ParseState* state, SettingsDocument* document) {
     if (line.empty() || line[0] == ';') {
         return true;
     }
+    if (line.find('\0') != std::string_view::npos) {
+        return false;
+    }
     if (line[0] == '[') {
-        if (line.size() < 2 || line.back() != ']') {
-            return false;
-        }
-        if (!UnescapeSettingsText(line.substr(1, line.size() - 2), currentSection) ||
-            currentSection->empty()) {
-            return false;
-        }
-        *inSection = true;
-        return true;
+        // Until a header parses again, entries have no section to go to.
+        state->inSection = line.size() >= 2 && line.back() == ']' &&
+                           UnescapeSettingsText(line.substr(1, line.size() - 2), &state->section) &&
+                           !state->section.empty();
+        return state->inSection;
     }
     size_t equals = line.find('=');
-    if (!*inSection || equals == std::string::npos || equals == 0) {
+    if (!state->inSection || equals == std::string_view::npos || equals == 0) {
         return false;
     }
     std::string name;
@@ -59,63 +65,86 @@ bool ParseLine(const std::string& line, std::string* currentSection, bool* inSec
         !UnescapeSettingsText(line.substr(equals + 1), &value)) {
         return false;
     }
-    document->Set(*currentSection, name, value);
+    document->Set(state->section, name, value);
     return true;
 }
 
 } // namespace
 
-SettingsSection* SettingsDocument::FindSection(const std::string& section) {
-    for (SettingsSection& each : m_sections) {
-        if (SameName(each.name, section)) {
-            return &each;
-        }
+void SettingsDocument::IndexSections() {
+    m_sectionIndex.clear();
+    for (size_t index = 0; index < m_sections.size(); ++index) {
+        m_sectionIndex.emplace(FoldName(m_sections[index].name), index);
     }
-    return nullptr;
 }
 
 const std::string* SettingsDocument::Find(const std::string& section, const std::string& entry) const {
-    for (const SettingsSection& each : m_sections) {
-        if (!SameName(each.name, section)) {
-            continue;
-        }
-        for (const SettingsEntry& value : each.entries) {
-            if (SameName(value.name, entry)) {
-                return &value.value;
-            }
-        }
+    auto foundSection = m_sectionIndex.find(FoldName(section));
+    if (foundSection == m_sectionIndex.end()) {
+        return nullptr;
     }
-    return nullptr;
+    const NameIndex& entries = m_entryIndex[foundSection->second];
+    auto foundEntry = entries.find(FoldName(entry));
+    if (foundEntry == entries.end()) {
+        return nullptr;
+    }
+    return &m_sections[foundSection->second].entries[foundEntry->second].value;
 }
 
-void SettingsDocument::Set(const std::string& section, const std::string& entry, const std::string& value) {
-    SettingsSection* found = FindSection(section);
-    if (found == nullptr) {
+bool SettingsDocument::Set(const std::string& section, const std::string& entry, const std::string& value) {
+    auto [foundSection, newSection] = m_sectionIndex.emplace(FoldName(section), m_sections.size());
+    if (newSection) {
         m_sections.push_back(SettingsSection{section, {}});
-        found = &m_sections.back();
+        m_entryIndex.emplace_back();
     }
-    for (SettingsEntry& each : found->entries) {
-        if (SameName(each.name, entry)) {
-            each.value = value;
-            return;
-        }
+    SettingsSection& each = m_sections[foundSection->second];
+    auto [foundEntry, newEntry] =
+        m_entryIndex[foundSection->second].emplace(FoldName(entry), each.entries.size());
+    if (newEntry) {
+        each.entries.push_back(SettingsEntry{entry, value});
+        return true;
     }
-    found->entries.push_back(SettingsEntry{entry, value});
+    std::string& stored = each.entries[foundEntry->second].value;
+    if (stored == value) {
+        return false;
+    }
+    stored = value;
+    return true;
 }
 
-void SettingsDocument::Remove(const std::string& section, const std::string& entry) {
-    SettingsSection* found = FindSection(section);
-    if (found == nullptr) {
-        return;
+bool SettingsDocument::Remove(const std::string& section, const std::string& entry) {
+    auto foundSection = m_sectionIndex.find(FoldName(section));
+    if (foundSection == m_sectionIndex.end()) {
+        return false;
     }
-    std::erase_if(found->entries, [&](const SettingsEntry& each) { return SameName(each.name, entry); });
-    if (found->entries.empty()) {
-        RemoveSection(section);
+    size_t sectionIndex = foundSection->second;
+    NameIndex& entries = m_entryIndex[sectionIndex];
+    auto foundEntry = entries.find(FoldName(entry));
+    if (foundEntry == entries.end()) {
+        return false;
     }
+    std::vector<SettingsEntry>& values = m_sections[sectionIndex].entries;
+    values.erase(values.begin() + static_cast<std::ptrdiff_t>(foundEntry->second));
+    if (values.empty()) {
+        return RemoveSection(section);
+    }
+    entries.clear();
+    for (size_t index = 0; index < values.size(); ++index) {
+        entries.emplace(FoldName(values[index].name), index);
+    }
+    return true;
 }
 
-void SettingsDocument::RemoveSection(const std::string& section) {
-    std::erase_if(m_sections, [&](const SettingsSection& each) { return SameName(each.name, section); });
+bool SettingsDocument::RemoveSection(const std::string& section) {
+    auto found = m_sectionIndex.find(FoldName(section));
+    if (found == m_sectionIndex.end()) {
+        return false;
+    }
+    auto offset = static_cast<std::ptrdiff_t>(found->second);
+    m_sections.erase(m_sections.begin() + offset);
+    m_entryIndex.erase(m_entryIndex.begin() + offset);
+    IndexSections();
+    return true;
 }
 
 std::string EscapeSettingsText(const std::string& text, bool isName) {
@@ -142,7 +171,7 @@ std::string EscapeSettingsText(const std::string& text, bool isName) {
     return out;
 }
 
-bool UnescapeSettingsText(const std::string& text, std::string* result) {
+bool UnescapeSettingsText(std::string_view text, std::string* result) {
     std::string out;
     out.reserve(text.size());
     for (size_t index = 0; index < text.size(); ++index) {
@@ -185,30 +214,28 @@ bool UnescapeSettingsText(const std::string& text, std::string* result) {
     return true;
 }
 
-bool ParseSettings(const std::string& text, SettingsDocument* document) {
-    if (text.find('\0') != std::string::npos) {
-        return false;
-    }
+size_t ParseSettings(std::string_view text, SettingsDocument* document) {
     SettingsDocument parsed;
-    std::string section;
-    bool inSection = false;
+    ParseState state;
+    size_t skipped = 0;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
-        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::string_view line =
+            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         if (!line.empty() && line.back() == '\r') {
-            line.pop_back(); // written on another system
+            line.remove_suffix(1); // written on another system
         }
-        if (!ParseLine(line, &section, &inSection, &parsed)) {
-            return false;
+        if (!ParseLine(line, &state, &parsed)) {
+            ++skipped;
         }
-        if (end == std::string::npos) {
+        if (end == std::string_view::npos) {
             break;
         }
         start = end + 1;
     }
     *document = std::move(parsed);
-    return true;
+    return skipped;
 }
 
 std::string SerializeSettings(const SettingsDocument& document) {
