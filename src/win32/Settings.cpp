@@ -1,13 +1,20 @@
-// Per-user settings: one text file per application under the host's settings folder, read afresh on
-// every call and replaced atomically on every write.
+// Per-user settings: one text file per application under the host's settings folder. A file is read and
+// parsed once and kept in memory; each call asks the system (one stat, no read) whether the file is
+// still the one read, and reads it afresh when it changed. Every write replaces the file atomically.
 #include "win32/WindowSystem.h"
+#include "win32/AtomicFile.h"
 #include "win32/SettingsFile.h"
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <list>
+#include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,8 +23,70 @@ using namespace win32;
 namespace {
 
 constexpr off_t MaximumFileBytes = 16 * 1024 * 1024;
+// Files kept in memory at once, the most recently used first: a program has one, a test a few.
+constexpr size_t CachedFiles = 4;
+// A file changed this recently may change again without a new modification time (the system's clock
+// for file times advances in steps): its copy is not trusted until it is older than this.
+constexpr long SettledNanoseconds = 1000L * 1000 * 1000;
 
 thread_local std::string s_settingsError;
+
+// Missing: there is no file. Damaged: read, but lines that did not parse were skipped. Unusable: it
+// exists but is not a readable regular file of at most MaximumFileBytes; its settings are the defaults.
+enum class FileState { Missing, Read, Damaged, Unusable };
+
+// What tells one version of a file from another without reading it.
+struct FileVersion {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    bool operator==(const FileVersion& other) const {
+        auto same = [](const timespec& a, const timespec& b) {
+            return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+        };
+        return exists == other.exists && device == other.device && inode == other.inode &&
+               size == other.size && same(modified, other.modified) && same(changed, other.changed);
+    }
+};
+
+struct CachedSettings {
+    std::string path;
+    FileVersion version;
+    timespec readAt{};
+    FileState state = FileState::Missing;
+    SettingsDocument document;
+};
+
+// Settings calls come from the user-interface thread; the lock keeps the cache whole for any other.
+std::mutex s_mutex;
+std::list<CachedSettings> s_cache;
+std::set<std::string> s_unwritablePaths; // reported on standard error, until a write succeeds
+
+FileVersion VersionOf(const struct stat& info) {
+    return FileVersion{true, info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+}
+
+FileVersion CurrentVersion(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? VersionOf(info) : FileVersion{};
+}
+
+long long NanosecondsBetween(const timespec& earlier, const timespec& later) {
+    return (static_cast<long long>(later.tv_sec) - earlier.tv_sec) * 1000000000LL +
+           (later.tv_nsec - earlier.tv_nsec);
+}
+
+bool IsSettled(const CachedSettings& cached) {
+    if (!cached.version.exists) {
+        return true;
+    }
+    return NanosecondsBetween(cached.version.modified, cached.readAt) >= SettledNanoseconds &&
+           NanosecondsBetween(cached.version.changed, cached.readAt) >= SettledNanoseconds;
+}
 
 bool IsAllowedName(LPCSTR name) {
     if (name == nullptr || name[0] == '\0') {
@@ -47,6 +116,8 @@ DWORD ErrorFromErrno(int error) {
     case EACCES:
     case EPERM:
     case EROFS:
+    case EISDIR:
+    case ErrorNotRegularFile:
         return ERROR_ACCESS_DENIED;
     case ENOENT:
     case ENOTDIR:
@@ -59,45 +130,88 @@ DWORD ErrorFromErrno(int error) {
 }
 
 bool Fail(const std::string& what, const std::string& path, int error) {
-    s_settingsError = "cannot " + what + " '" + path + "': " + std::strerror(error);
+    s_settingsError = "cannot " + what + " '" + path + "': " + FileErrorText(error);
     SetLastError(ErrorFromErrno(error));
     return false;
 }
 
-enum class FileState { Missing, Read, Unusable };
+LPCSTR ProgramName() {
+#ifdef __GLIBC__
+    return program_invocation_short_name;
+#else
+    return "program";
+#endif
+}
 
-// Reads the whole file. Unusable: it exists but cannot be read, is not a regular file, is too big or
-// does not parse; the document is then empty.
-FileState LoadDocument(const std::string& path, SettingsDocument* document) {
-    *document = SettingsDocument{};
-    int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-        return errno == ENOENT ? FileState::Missing : FileState::Unusable;
+// One line on standard error the first time a store cannot be written, not at every write after it.
+void ReportUnwritable(const std::string& path) {
+    if (s_unwritablePaths.insert(path).second) {
+        std::fprintf(stderr, "%s: settings are not saved: %s\n", ProgramName(), s_settingsError.c_str());
     }
-    struct stat info {};
-    std::string text;
-    bool usable = fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= MaximumFileBytes;
-    char buffer[4096];
-    while (usable) {
+}
+
+bool ReadAll(int descriptor, off_t expectedSize, std::string* text) {
+    text->reserve(static_cast<size_t>(expectedSize));
+    char buffer[64 * 1024];
+    for (;;) {
         ssize_t count = read(descriptor, buffer, sizeof(buffer));
         if (count < 0 && errno == EINTR) {
             continue;
         }
-        if (count < 0 || text.size() > static_cast<size_t>(MaximumFileBytes)) {
-            usable = false;
-            break;
+        if (count < 0 || text->size() + static_cast<size_t>(std::max<ssize_t>(count, 0)) >
+                             static_cast<size_t>(MaximumFileBytes)) {
+            return false;
         }
         if (count == 0) {
-            break;
+            return true;
         }
-        text.append(buffer, static_cast<size_t>(count));
+        text->append(buffer, static_cast<size_t>(count));
     }
+}
+
+// Reads and parses the file. The file is opened without blocking, so a FIFO or device in its place is
+// Unusable rather than waited on.
+void ReadSettings(const std::string& path, CachedSettings* cached) {
+    cached->document = SettingsDocument{};
+    cached->state = FileState::Unusable;
+    struct stat info {};
+    int error = 0;
+    int descriptor = OpenRegularFile(path, O_RDONLY, 0, &error, &info);
+    clock_gettime(CLOCK_REALTIME, &cached->readAt);
+    if (descriptor < 0) {
+        cached->version = CurrentVersion(path);
+        cached->state = error == ENOENT ? FileState::Missing : FileState::Unusable;
+        return;
+    }
+    cached->version = VersionOf(info);
+    std::string text;
+    bool read = info.st_size <= MaximumFileBytes && ReadAll(descriptor, info.st_size, &text);
     close(descriptor);
-    if (!usable || ParseSettings(text, document) != 0) {
-        *document = SettingsDocument{};
-        return FileState::Unusable;
+    if (read) {
+        cached->state = ParseSettings(text, &cached->document) == 0 ? FileState::Read : FileState::Damaged;
     }
-    return FileState::Read;
+}
+
+// The settings of the file at path, read afresh only when the file is not the one read last time.
+CachedSettings& LoadSettings(const std::string& path) {
+    FileVersion version = CurrentVersion(path);
+    for (auto each = s_cache.begin(); each != s_cache.end(); ++each) {
+        if (each->path != path) {
+            continue;
+        }
+        s_cache.splice(s_cache.begin(), s_cache, each);
+        if (!(each->version == version) || !IsSettled(*each)) {
+            ReadSettings(path, &*each);
+        }
+        return s_cache.front();
+    }
+    s_cache.emplace_front();
+    s_cache.front().path = path;
+    ReadSettings(path, &s_cache.front());
+    if (s_cache.size() > CachedFiles) {
+        s_cache.pop_back();
+    }
+    return s_cache.front();
 }
 
 bool MakeFolder(const std::string& folder) {
@@ -127,46 +241,26 @@ bool WriteAll(int descriptor, const std::string& text) {
     return true;
 }
 
-void SyncFolder(const std::string& folder) {
-    int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor >= 0) {
-        fsync(descriptor);
-        close(descriptor);
-    }
-}
-
-// Temporary file beside the target, flushed to disk, then renamed over it: a reader sees the old file
-// or the new one, never a part of either. An unusable old file is kept aside as <name>.corrupt.
-bool SaveDocument(const std::string& folder, const std::string& path, const SettingsDocument& document,
+// Replaces the file (the file a link names, keeping the link and the file's mode) through an
+// AtomicFile. A file that could not be read whole is kept aside as <name>.corrupt.
+bool SaveSettings(const std::string& folder, const std::string& path, const SettingsDocument& document,
                   FileState oldState) {
     if (!MakeFolder(folder)) {
         return false;
     }
-    std::string temporary = path + ".tmp-" + std::to_string(getpid());
-    int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (descriptor < 0) {
+    AtomicFile file;
+    if (!file.Create(path, 0600)) {
+        return Fail("write", path, file.Error());
+    }
+    if (!WriteAll(file.Descriptor(), SerializeSettings(document))) {
         return Fail("write", path, errno);
     }
-    bool written = WriteAll(descriptor, SerializeSettings(document)) && fsync(descriptor) == 0;
-    int error = errno;
-    if (close(descriptor) != 0 && written) {
-        written = false;
-        error = errno;
+    if (oldState == FileState::Damaged || oldState == FileState::Unusable) {
+        rename(file.Target().c_str(), (file.Target() + ".corrupt").c_str());
     }
-    if (!written) {
-        unlink(temporary.c_str());
-        return Fail("write", path, error);
+    if (!file.Commit()) {
+        return Fail("replace", path, file.Error());
     }
-    struct stat info {};
-    if (oldState == FileState::Unusable && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-        rename(path.c_str(), (path + ".corrupt").c_str());
-    }
-    if (rename(temporary.c_str(), path.c_str()) != 0) {
-        error = errno;
-        unlink(temporary.c_str());
-        return Fail("replace", path, error);
-    }
-    SyncFolder(folder);
     return true;
 }
 
@@ -197,13 +291,12 @@ DWORD CopyOut(const std::string& text, LPSTR buffer, DWORD bufferSize) {
 UINT GetSettingsInt(LPCSTR companyKey, LPCSTR application, LPCSTR section, LPCSTR entry, INT defaultValue) {
     std::string folder;
     std::string path;
-    SettingsDocument document;
     UINT value = static_cast<UINT>(defaultValue);
     if (section == nullptr || entry == nullptr || !SettingsPaths(companyKey, application, &folder, &path)) {
         return value;
     }
-    LoadDocument(path, &document);
-    const std::string* stored = document.Find(section, entry);
+    std::lock_guard lock(s_mutex);
+    const std::string* stored = LoadSettings(path).document.Find(section, entry);
     if (stored == nullptr || !ParseInteger(*stored, &value)) {
         return static_cast<UINT>(defaultValue);
     }
@@ -215,12 +308,11 @@ DWORD GetSettingsString(LPCSTR companyKey, LPCSTR application, LPCSTR section, L
     std::string fallback = defaultValue != nullptr ? defaultValue : "";
     std::string folder;
     std::string path;
-    SettingsDocument document;
     if (section == nullptr || entry == nullptr || !SettingsPaths(companyKey, application, &folder, &path)) {
         return CopyOut(fallback, buffer, bufferSize);
     }
-    LoadDocument(path, &document);
-    const std::string* stored = document.Find(section, entry);
+    std::lock_guard lock(s_mutex);
+    const std::string* stored = LoadSettings(path).document.Find(section, entry);
     return CopyOut(stored != nullptr ? *stored : fallback, buffer, bufferSize);
 }
 
@@ -234,22 +326,23 @@ BOOL WriteSettingsString(LPCSTR companyKey, LPCSTR application, LPCSTR section, 
     if (!SettingsPaths(companyKey, application, &folder, &path)) {
         return FALSE;
     }
-    SettingsDocument document;
-    FileState state = LoadDocument(path, &document);
-    if (entry == nullptr) {
-        document.RemoveSection(section);
-    } else if (value == nullptr) {
-        document.Remove(section, entry);
-    } else {
-        const std::string* stored = document.Find(section, entry);
-        if (stored != nullptr && *stored == value && state == FileState::Read) {
-            return TRUE; // nothing changes; the file stays as it is
-        }
-        document.Set(section, entry, value);
+    std::lock_guard lock(s_mutex);
+    CachedSettings& cached = LoadSettings(path);
+    bool changed = entry == nullptr   ? cached.document.RemoveSection(section)
+                   : value == nullptr ? cached.document.Remove(section, entry)
+                                      : cached.document.Set(section, entry, value);
+    if (!changed) {
+        return TRUE; // the file stays as it is
     }
-    if (!SaveDocument(folder, path, document, state)) {
+    if (!SaveSettings(folder, path, cached.document, cached.state)) {
+        ReadSettings(path, &cached); // the copy in memory holds the change the file did not get
+        ReportUnwritable(path);
         return FALSE;
     }
+    cached.state = FileState::Read;
+    cached.version = CurrentVersion(path);
+    clock_gettime(CLOCK_REALTIME, &cached.readAt);
+    s_unwritablePaths.erase(path);
     s_settingsError.clear();
     return TRUE;
 }

@@ -1268,10 +1268,16 @@ BOOL VerQueryValue(LPCVOID block, LPCSTR subBlock, LPVOID* buffer, UINT* length)
 // The platform keeps an application's settings under the registry key
 // HKEY_CURRENT_USER\Software\<company key>\<application>\<section>. Here they live in one text file per
 // application, <settings folder>/<company key>/<application>.ini, where the host gives the settings folder
-// ($XDG_CONFIG_HOME, by default ~/.config; the headless host: a folder the test sets). Every call reads
-// the file afresh; every write rewrites it atomically (temporary file, flush to disk, rename), so a crash
-// leaves the old file or the new one. A file that cannot be read or does not parse is treated as empty;
-// the next write replaces it (the unreadable one is kept beside it as <application>.ini.corrupt).
+// ($XDG_CONFIG_HOME, by default ~/.config; the headless host: a folder the test sets). The file is read
+// once and kept in memory; a call reads it again only when the system says it changed (its inode, size
+// or times). Every write that changes something replaces the file atomically (a temporary file created
+// exclusively beside it, flushed to disk, renamed over it), so a crash leaves the old file or the new one;
+// a symbolic link is written through and stays a link, and the file keeps its mode. A line that does not
+// parse is skipped; the next write keeps the file as it was beside the new one as <application>.ini.corrupt.
+// A file that cannot be read, is too large or is not a regular file (a FIFO, a device) gives the
+// defaults and never blocks; one that is not a regular file or is read-only is never replaced. The first
+// write that fails is reported on standard error (one line with the path and the reason), later ones
+// only through their results, until a write succeeds again.
 // Values hold any text, including newlines. Names of sections and entries are compared without regard to
 // case. companyKey and application must be non-empty and may not contain '/' or be "." or "..".
 
@@ -1283,9 +1289,9 @@ UINT GetSettingsInt(LPCSTR companyKey, LPCSTR application, LPCSTR section, LPCST
 DWORD GetSettingsString(LPCSTR companyKey, LPCSTR application, LPCSTR section, LPCSTR entry,
                         LPCSTR defaultValue, LPSTR buffer, DWORD bufferSize);
 BOOL WriteSettingsInt(LPCSTR companyKey, LPCSTR application, LPCSTR section, LPCSTR entry, INT value);
-// value NULL deletes the entry; entry NULL deletes the whole section. FALSE when the file cannot be
-// written (GetLastError says why; GetSettingsError gives the path and the system's reason in words); the
-// old file is then left as it was.
+// value NULL deletes the entry; entry NULL deletes the whole section; a write that changes nothing
+// leaves the file as it is. FALSE when the file cannot be written (GetLastError says why;
+// GetSettingsError gives the path and the system's reason in words); the old file is then left as it was.
 BOOL WriteSettingsString(LPCSTR companyKey, LPCSTR application, LPCSTR section, LPCSTR entry, LPCSTR value);
 // The path of the settings file (whether it exists or not); returns its full length like
 // GetSettingsString. 0 when the host gives no settings folder or the names are not allowed.

@@ -1,12 +1,17 @@
-// The per-user settings store: round trips, restarts, corrupt and unwritable files.
+// The per-user settings store: round trips, restarts, damaged, special, linked and unwritable files, and
+// files changed by others.
 #include "support/HeadlessFixture.h"
+#include "support/SpecialFiles.h"
 
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
+using felvaro::test::FileKind;
+using felvaro::test::FileSnapshot;
 using felvaro::test::HeadlessFixture;
 
 namespace {
@@ -89,22 +94,29 @@ TEST_F(SettingsTest, EntriesAndSectionsAreDeleted) {
     EXPECT_EQ(ReadString("Other", "Keep"), "c");
 }
 
-TEST_F(SettingsTest, CorruptFilesReadAsEmptyAndAreReplacedCleanly) {
-    const std::pair<const char*, std::string> corrupt[] = {
-        {"binary garbage", std::string("\x89PNG\r\n\x1a\n\0\0\0", 11)},
-        {"value outside a section", "File1=a\n"},
-        {"line without equals", "[Recent File List]\nFile1\n"},
-        {"bad escape", "[Recent File List]\nFile1=a\\q\n"},
-        {"unterminated section", "[Recent File List\nFile1=a\n"},
-        {"empty name", "[Recent File List]\n=a\n"},
+TEST_F(SettingsTest, DamagedFilesKeepTheirGoodLinesAndAreKeptAsideWhenReplaced) {
+    struct DamagedCase {
+        const char* name;
+        std::string text;
+        const char* good; // what Good reads as
     };
-    for (const auto& [name, text] : corrupt) {
-        SCOPED_TRACE(name);
-        WriteFile(text);
+    const DamagedCase damaged[] = {
+        {"binary garbage", std::string("\x89PNG\r\n\x1a\n\0\0\0", 11), "<missing>"},
+        {"value outside a section", "File1=a\n[Recent File List]\nGood=kept\n", "kept"},
+        {"line without equals", "[Recent File List]\nFile1\nGood=kept\n", "kept"},
+        {"bad escape", "[Recent File List]\nFile1=a\\q\nGood=kept\n", "kept"},
+        {"unterminated section", "[Recent File List\nFile1=a\n[Recent File List]\nGood=kept\n", "kept"},
+        {"empty name", "[Recent File List]\n=a\nGood=kept\n", "kept"},
+    };
+    for (const DamagedCase& each : damaged) {
+        SCOPED_TRACE(each.name);
+        WriteFile(each.text);
         EXPECT_EQ(ReadString("Recent File List", "File1"), "<missing>");
+        EXPECT_EQ(ReadString("Recent File List", "Good"), each.good);
         ASSERT_TRUE(WriteSettingsString(Company, App, "Recent File List", "File1", "new"));
         EXPECT_EQ(ReadString("Recent File List", "File1"), "new");
-        EXPECT_EQ(FileText(SettingsFile() + ".corrupt"), text) << "the unreadable file is kept aside";
+        EXPECT_EQ(ReadString("Recent File List", "Good"), each.good);
+        EXPECT_EQ(FileText(SettingsFile() + ".corrupt"), each.text) << "the damaged file is kept aside";
         EXPECT_THAT(FileText(SettingsFile()), ::testing::HasSubstr("File1=new"));
     }
 }
@@ -122,15 +134,174 @@ TEST_F(SettingsTest, AFolderWhereTheFileShouldBeIsNotTakenForSettings) {
 TEST_F(SettingsTest, AFailedWriteLeavesTheOldFileAsItWas) {
     ASSERT_TRUE(WriteSettingsString(Company, App, "Recent File List", "File1", "old"));
     std::string before = FileText(SettingsFile());
-    // The temporary file cannot be made: its name is taken by a folder.
-    std::filesystem::create_directories(SettingsFile() + ".tmp-" + std::to_string(getpid()));
-    EXPECT_FALSE(WriteSettingsString(Company, App, "Recent File List", "File1", "new"));
+    BOOL bWritten = FALSE;
+    std::string report;
+    {
+        felvaro::test::FileSizeLimit limit(4096); // the write fails part-way
+        testing::internal::CaptureStderr();
+        bWritten =
+            WriteSettingsString(Company, App, "Recent File List", "File1", std::string(8192, 'x').c_str());
+        report = testing::internal::GetCapturedStderr();
+    }
+    EXPECT_FALSE(bWritten);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_WRITE_FAULT));
     char error[512];
     EXPECT_GT(GetSettingsError(error, sizeof(error)), 0u);
-    EXPECT_THAT(error, ::testing::HasSubstr("cannot write '" + SettingsFile() + "'"));
+    EXPECT_EQ(std::string(error), "cannot write '" + SettingsFile() + "': File too large");
+    EXPECT_THAT(report, ::testing::HasSubstr(error));
     EXPECT_EQ(FileText(SettingsFile()), before);
     EXPECT_EQ(ReadString("Recent File List", "File1"), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(SettingsFolder() + "/" + Company),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "no temporary file is left";
+}
+
+// What stands where the settings file should be.
+enum class StoreFile { Fifo, Device, LinkToAFifo, ReadOnly, LinkToAFile, DanglingLink };
+
+struct StoreCase {
+    const char* name;
+    StoreFile file;
+    const char* stored; // what S/E reads as before the write
+    const char* reason; // the write is refused with this reason; nullptr: it is written
+};
+
+void PrintTo(const StoreCase& storeCase, std::ostream* out) {
+    *out << storeCase.name;
+}
+
+class SettingsStoreTest : public SettingsTest, public ::testing::WithParamInterface<StoreCase> {
+protected:
+    // The folder the settings file is in.
+    std::string StoreFolder() const { return SettingsFolder() + "/" + Company; }
+    // The file a link in the store's place names, in a folder of its own.
+    std::string Elsewhere() const { return SettingsFolder() + "/elsewhere/real.ini"; }
+
+    // Puts the case's file where the settings file should be; FALSE (with *why) where this system
+    // cannot make one.
+    bool MakeStoreFile(std::string* why) {
+        std::filesystem::create_directories(StoreFolder());
+        std::filesystem::create_directories(SettingsFolder() + "/elsewhere");
+        const std::string stored = "[S]\nE=stored\n";
+        switch (GetParam().file) {
+        case StoreFile::Fifo:
+            return felvaro::test::MakeSpecialFile(SettingsFile(), FileKind::Fifo, why);
+        case StoreFile::Device:
+            return felvaro::test::MakeSpecialFile(SettingsFile(), FileKind::CharacterDevice, why);
+        case StoreFile::LinkToAFifo:
+            std::filesystem::create_symlink("fifo", SettingsFile());
+            return felvaro::test::MakeSpecialFile(StoreFolder() + "/fifo", FileKind::Fifo, why);
+        case StoreFile::ReadOnly:
+            WriteFile(stored);
+            chmod(SettingsFile().c_str(), 0444);
+            return true;
+        case StoreFile::LinkToAFile:
+            std::ofstream(Elsewhere(), std::ios::binary) << stored;
+            chmod(Elsewhere().c_str(), 0640);
+            std::filesystem::create_symlink("../elsewhere/real.ini", SettingsFile());
+            return true;
+        case StoreFile::DanglingLink:
+            std::filesystem::create_symlink("../elsewhere/real.ini", SettingsFile());
+            return true;
+        }
+        return false;
+    }
+};
+
+TEST_P(SettingsStoreTest, SpecialAndReadOnlyFilesAreNeverReplacedAndLinksStayLinks) {
+    std::string why;
+    if (!MakeStoreFile(&why)) {
+        GTEST_SKIP() << why;
+    }
+    auto before = felvaro::test::SnapshotOfFolder(StoreFolder());
+    auto elsewhereBefore = felvaro::test::SnapshotOf(Elsewhere());
+    std::string stored;
+    BOOL bWritten = FALSE;
+    BOOL bWrittenAgain = FALSE;
+    testing::internal::CaptureStderr();
+    bool bReturned = felvaro::test::ReturnsWithin(StoreFolder(), [&] {
+        stored = ReadString("S", "E");
+        bWritten = WriteSettingsString(Company, App, "S", "E", "new");
+        bWrittenAgain = WriteSettingsString(Company, App, "S", "E", "newer");
+    });
+    std::string report = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(bReturned) << "a settings call blocked";
+    EXPECT_EQ(stored, GetParam().stored);
+    auto after = felvaro::test::SnapshotOfFolder(StoreFolder());
+    if (GetParam().reason == nullptr) {
+        EXPECT_TRUE(bWritten && bWrittenAgain);
+        EXPECT_EQ(after, before) << "the link stays as it was; nothing is left beside it";
+        FileSnapshot target = felvaro::test::SnapshotOf(Elsewhere());
+        EXPECT_EQ(target.type, "regular file");
+        EXPECT_EQ(target.mode, elsewhereBefore.type == "missing" ? 0600u : elsewhereBefore.mode);
+        EXPECT_THAT(target.bytes, ::testing::HasSubstr("\nE=newer\n"));
+        EXPECT_EQ(report, "");
+        return;
+    }
+    EXPECT_FALSE(bWritten);
+    EXPECT_FALSE(bWrittenAgain);
+    EXPECT_EQ(after, before);
+    char error[512];
+    GetSettingsError(error, sizeof(error));
+    std::string expected = "cannot write '" + SettingsFile() + "': " + GetParam().reason;
+    EXPECT_EQ(std::string(error), expected);
+    EXPECT_EQ(report,
+              std::string(program_invocation_short_name) + ": settings are not saved: " + expected + "\n")
+        << "one line for both writes";
+    EXPECT_EQ(ReadString("S", "E"), GetParam().stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SettingsStoreTest,
+    ::testing::Values(StoreCase{"Fifo", StoreFile::Fifo, "<missing>", "Not a regular file"},
+                      StoreCase{"Device", StoreFile::Device, "<missing>", "Not a regular file"},
+                      StoreCase{"LinkToAFifo", StoreFile::LinkToAFifo, "<missing>", "Not a regular file"},
+                      StoreCase{"ReadOnly", StoreFile::ReadOnly, "stored", "Permission denied"},
+                      StoreCase{"LinkToAFile", StoreFile::LinkToAFile, "stored", nullptr},
+                      StoreCase{"DanglingLink", StoreFile::DanglingLink, "<missing>", nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsTest, AnUnwritableStoreIsReportedAgainOnlyAfterAWriteSucceeded) {
+    WriteFile("[S]\nE=stored\n");
+    chmod(SettingsFile().c_str(), 0444);
+    std::vector<std::string> reports;
+    auto writeAndReport = [&](const char* value) {
+        testing::internal::CaptureStderr();
+        BOOL bWritten = WriteSettingsString(Company, App, "S", "E", value);
+        reports.push_back(testing::internal::GetCapturedStderr());
+        return bWritten;
+    };
+    EXPECT_FALSE(writeAndReport("a"));
+    EXPECT_FALSE(writeAndReport("b"));
+    chmod(SettingsFile().c_str(), 0644);
+    EXPECT_TRUE(writeAndReport("c"));
+    chmod(SettingsFile().c_str(), 0444);
+    EXPECT_FALSE(writeAndReport("d"));
+    std::string line = std::string(program_invocation_short_name) +
+                       ": settings are not saved: cannot write '" + SettingsFile() + "': Permission denied\n";
+    EXPECT_EQ(reports, (std::vector<std::string>{line, "", "", line}));
+    EXPECT_EQ(ReadString("S", "E"), "c");
+}
+
+TEST_F(SettingsTest, ChangesMadeOutsideTheProgramAreSeen) {
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"rewritten in place, same size",
+         [&] { std::ofstream(SettingsFile(), std::ios::binary) << "[S]\nE=bbb\n"; }},
+        {"replaced by another file",
+         [&] {
+             std::ofstream(SettingsFile() + ".new", std::ios::binary) << "[S]\nE=bbb\n";
+             std::filesystem::rename(SettingsFile() + ".new", SettingsFile());
+         }},
+        {"removed", [&] { std::filesystem::remove(SettingsFile()); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        WriteFile("[S]\nE=aaa\n");
+        ASSERT_EQ(ReadString("S", "E"), "aaa");
+        change();
+        EXPECT_EQ(ReadString("S", "E"), std::filesystem::exists(SettingsFile()) ? "bbb" : "<missing>");
+    }
 }
 
 TEST_F(SettingsTest, TheFileSitsUnderTheCompanyKeyAndApplication) {
