@@ -6,7 +6,10 @@
 #include "afx/CWinApp.h"
 
 #include <algorithm>
+#include <climits>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 CRecentFileList::CRecentFileList(UINT nStart, LPCTSTR lpszSection, LPCTSTR lpszEntryFormat, int nSize,
                                  int nMaxDispLen)
@@ -17,11 +20,19 @@ CString CRecentFileList::operator[](int nIndex) const {
     return nIndex >= 0 && nIndex < GetCount() ? m_arrNames[static_cast<size_t>(nIndex)] : CString();
 }
 
+// FALSE for what cannot name a file: empty, or too long for the system to take.
+static BOOL CanNameAFile(const CString& path) {
+    return !path.IsEmpty() && path.GetLength() < PATH_MAX;
+}
+
 void CRecentFileList::Add(LPCTSTR lpszPathName) {
-    if (m_nSize == 0 || lpszPathName == nullptr || *lpszPathName == '\0') {
+    if (m_nSize == 0 || lpszPathName == nullptr) {
         return;
     }
     CString fullPath = AfxFullPath(lpszPathName);
+    if (!CanNameAFile(fullPath)) {
+        return;
+    }
     m_arrNames.erase(std::remove(m_arrNames.begin(), m_arrNames.end(), fullPath), m_arrNames.end());
     m_arrNames.insert(m_arrNames.begin(), fullPath);
     if (GetCount() > m_nSize) {
@@ -38,38 +49,161 @@ void CRecentFileList::Remove(int nIndex) {
     WriteList();
 }
 
+namespace {
+
+// The length of the valid UTF-8 sequence at text[at], 0 when there is none (a stray continuation byte,
+// an overlong form, a surrogate, a code point past U+10FFFF or a cut sequence).
+size_t Utf8SequenceLength(const std::string& text, size_t at) {
+    auto byte = [&](size_t index) {
+        return index < text.size() ? static_cast<unsigned char>(text[index]) : 0u;
+    };
+    unsigned lead = byte(at);
+    size_t length = lead < 0x80                    ? 1
+                    : lead >= 0xC2 && lead <= 0xDF ? 2
+                    : lead >= 0xE0 && lead <= 0xEF ? 3
+                    : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                   : 0;
+    // The second byte's range, narrower after the leads that could otherwise start a form not allowed.
+    unsigned low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    unsigned high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+    for (size_t index = 1; index < length; ++index) {
+        unsigned next = byte(at + index);
+        if (next < (index == 1 ? low : 0x80) || next > (index == 1 ? high : 0xBF)) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+// A text as the menu shows it, a string for each character: valid UTF-8 as it stands; a control
+// character (C0, DEL, C1) or a byte that is not valid UTF-8 as a visible escape ("\n", "\t", "\x1B").
+// Widths count what is shown: one for a character, four for "\x1B".
+class DisplayText {
+public:
+    explicit DisplayText(const std::string& text) {
+        m_widthBefore.push_back(0);
+        for (size_t at = 0; at < text.size();) {
+            auto lead = static_cast<unsigned char>(text[at]);
+            size_t length = Utf8SequenceLength(text, at);
+            bool isC1 = length == 2 && lead == 0xC2 && static_cast<unsigned char>(text[at + 1]) < 0xA0;
+            if (length != 0 && lead >= 0x20 && lead != 0x7F && !isC1) {
+                Add(text.substr(at, length), 1);
+                at += length;
+                continue;
+            }
+            for (size_t end = at + (isC1 ? 2 : 1); at < end; ++at) {
+                std::string escape = Escape(static_cast<unsigned char>(text[at]));
+                size_t width = escape.size();
+                Add(std::move(escape), width);
+            }
+        }
+    }
+
+    size_t Count() const { return m_characters.size(); }
+    bool IsSlash(size_t index) const { return m_characters[index] == "/"; }
+    size_t Width(size_t first, size_t last) const { return m_widthBefore[last] - m_widthBefore[first]; }
+    std::string Join(size_t first, size_t last) const {
+        std::string text;
+        for (size_t index = first; index < last; ++index) {
+            text += m_characters[index];
+        }
+        return text;
+    }
+
+private:
+    static std::string Escape(unsigned char c) {
+        static const char s_digits[] = "0123456789ABCDEF";
+        switch (c) {
+        case '\n':
+            return "\\n";
+        case '\t':
+            return "\\t";
+        case '\r':
+            return "\\r";
+        default:
+            return std::string("\\x") + s_digits[c >> 4] + s_digits[c & 0x0F];
+        }
+    }
+    void Add(std::string character, size_t width) {
+        m_widthBefore.push_back(m_widthBefore.back() + width);
+        m_characters.push_back(std::move(character));
+    }
+
+    std::vector<std::string> m_characters;
+    std::vector<size_t> m_widthBefore; // m_widthBefore[i]: the width of the first i characters
+};
+
+// Characters [first, end) within maxWidth: a longer name keeps its start and its end (where the
+// extension is) around "...".
+std::string ShortenName(const DisplayText& text, size_t first, size_t maxWidth) {
+    size_t end = text.Count();
+    if (text.Width(first, end) <= maxWidth) {
+        return text.Join(first, end);
+    }
+    size_t room = maxWidth - 3;
+    size_t headEnd = first;
+    while (headEnd < end && text.Width(first, headEnd + 1) <= (room + 1) / 2) {
+        ++headEnd;
+    }
+    size_t tailStart = end;
+    while (tailStart > headEnd && text.Width(first, headEnd) + text.Width(tailStart - 1, end) <= room) {
+        --tailStart;
+    }
+    return text.Join(first, headEnd) + "..." + text.Join(tailStart, end);
+}
+
+} // namespace
+
 BOOL CRecentFileList::GetDisplayName(CString& strName, int nIndex, LPCTSTR lpszCurDir) const {
     strName.Empty();
     CString path = (*this)[nIndex];
     if (path.IsEmpty()) {
         return FALSE;
     }
-    int slash = path.ReverseFind('/');
-    CString directory = path.Left(slash + 1);
-    CString fileName = path.Mid(slash + 1);
-    CString currentDirectory(lpszCurDir);
-    if (!currentDirectory.IsEmpty() && currentDirectory.GetAt(currentDirectory.GetLength() - 1) != '/') {
+    DisplayText text(path.Str());
+    auto maxWidth = static_cast<size_t>(std::max(m_nMaxDisplayLength, 5));
+    size_t count = text.Count();
+    size_t nameStart = count;
+    while (nameStart > 0 && !text.IsSlash(nameStart - 1)) {
+        --nameStart;
+    }
+    std::string currentDirectory = lpszCurDir != nullptr ? lpszCurDir : "";
+    if (!currentDirectory.empty() && currentDirectory.back() != '/') {
         currentDirectory += '/';
     }
-    if (directory == currentDirectory || path.GetLength() <= m_nMaxDisplayLength) {
-        strName = directory == currentDirectory ? fileName : path;
+    std::string folder = path.Left(path.ReverseFind('/') + 1).Str();
+    if (nameStart == 0 || folder == currentDirectory) {
+        strName = CString(ShortenName(text, nameStart, maxWidth));
         return TRUE;
     }
-    // "/first/.../last folders/file": drop folders after the first until it fits; the file name stays.
-    int firstEnd = path.Find('/', 1);
-    CString head = firstEnd > 0 && firstEnd < slash ? path.Left(firstEnd + 1) : CString("/");
-    CString tail = path.Mid(slash);
-    int cut = slash;
-    while (cut > head.GetLength()) {
-        int previous = path.Left(cut).ReverseFind('/');
-        if (previous < head.GetLength() ||
-            head.GetLength() + 3 + (path.GetLength() - previous) > m_nMaxDisplayLength) {
+    if (text.Width(0, count) <= maxWidth) {
+        strName = CString(text.Join(0, count));
+        return TRUE;
+    }
+    // "/first/.../last folders/name": the first folder, then as many of the last ones as fit.
+    size_t nameSlash = nameStart - 1;
+    size_t headEnd = 1;
+    while (headEnd < nameSlash && !text.IsSlash(headEnd)) {
+        ++headEnd;
+    }
+    headEnd = headEnd < nameSlash ? headEnd + 1 : 1;
+    size_t fixedWidth = text.Width(0, headEnd) + 3;
+    if (fixedWidth + text.Width(nameSlash, count) > maxWidth) {
+        strName = CString(ShortenName(text, nameStart, maxWidth)); // even "/.../name" is too long
+        return TRUE;
+    }
+    size_t tailStart = nameSlash;
+    for (size_t slash = nameSlash; slash > headEnd;) {
+        --slash;
+        if (!text.IsSlash(slash)) {
+            continue;
+        }
+        if (fixedWidth + text.Width(slash, count) > maxWidth) {
             break;
         }
-        cut = previous;
-        tail = path.Mid(cut);
+        tailStart = slash;
     }
-    strName = head + "..." + tail;
+    strName = CString(text.Join(0, headEnd) + "..." + text.Join(tailStart, count));
     return TRUE;
 }
 
@@ -129,8 +263,8 @@ void CRecentFileList::ReadList() {
         CString entry;
         entry.Format(m_strEntryFormat, i + 1);
         CString path = pApp->GetProfileString(m_strSectionName, entry, "");
-        // A hand-edited or damaged store: skip blanks and repeats.
-        if (!path.IsEmpty() && std::find(m_arrNames.begin(), m_arrNames.end(), path) == m_arrNames.end()) {
+        // A hand-edited or damaged store: skip blanks, repeats and what is too long to name a file.
+        if (CanNameAFile(path) && std::find(m_arrNames.begin(), m_arrNames.end(), path) == m_arrNames.end()) {
             m_arrNames.push_back(path);
         }
     }
@@ -141,8 +275,8 @@ void CRecentFileList::WriteList() {
     if (pApp == nullptr) {
         return;
     }
-    // FIXME: a store that cannot be written is not reported; the list stays right in memory and the
-    // next change writes it again.
+    // A store that cannot be written is reported by the settings layer; the list stays right in memory
+    // and the next change writes it again.
     for (int i = 0; i < m_nSize; ++i) {
         CString entry;
         entry.Format(m_strEntryFormat, i + 1);

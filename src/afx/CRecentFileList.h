@@ -24,15 +24,19 @@ public:
     CString operator[](int nIndex) const;
 
     // Puts the file (made absolute) at the head; an entry for the same file moves there instead of
-    // appearing twice; the oldest falls off when the list is full. Saved at once.
+    // appearing twice; the oldest falls off when the list is full. Saved at once. A path of PATH_MAX
+    // bytes or more, which no file has, is not added.
     virtual void Add(LPCTSTR lpszPathName);
     virtual void Remove(int nIndex);
-    // The name shown in the menu: the file name alone for a file in lpszCurDir, else the path
-    // shortened to about m_nMaxDisplayLength characters with "..." in place of middle folders.
+    // The name shown in the menu, at most m_nMaxDisplayLength characters: the file name alone for a file
+    // in lpszCurDir, else the path with "..." in place of middle folders ("/home/.../docs/a.txt"); a
+    // name too long even so keeps its start and end around "...". Control characters and bytes that are
+    // not UTF-8 show as escapes ("\n", "\x1B").
     BOOL GetDisplayName(CString& strName, int nIndex, LPCTSTR lpszCurDir) const;
     // Replaces the placeholder item (or the previous entries) with "&1 name", "&2 name", ...; with an
     // empty list, the placeholder's own text, grayed.
     virtual void UpdateMenu(CCmdUI* pCmdUI);
+    // Entries that cannot name a file (PATH_MAX bytes or more) and repeats are dropped.
     virtual void ReadList();
     virtual void WriteList();
 

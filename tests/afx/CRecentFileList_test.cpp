@@ -1,9 +1,12 @@
 // The recent-file list: newest first, no duplicates, at most four, kept across runs, shown in the File
-// menu, and a file that can no longer be opened dropped from it.
+// menu with long paths shortened and control characters escaped, entries that cannot name a file and
+// files that can no longer be opened dropped from it.
 #include "AfxTestApp.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 
@@ -103,20 +106,86 @@ TEST_F(CRecentFileListTest, MenuShowsTheFilesInPlaceOfThePlaceholder) {
     EXPECT_EQ(texts.back(), "E&xit");
 }
 
-TEST_F(CRecentFileListTest, DisplayNamesAreShortenedPaths) {
-    CRecentFileList list(0, "Recent File List", "File%d", 4, 30);
+TEST_F(CRecentFileListTest, DisplayNamesAreShortenedPathsWithControlCharactersEscaped) {
+    struct DisplayCase {
+        const char* name;
+        std::string path;
+        const char* currentDirectory;
+        std::string shown; // at most 30 characters
+    };
+    const std::string e = "\xC3\xA9"; // U+00E9, two bytes, one character
+    auto repeat = [](const std::string& text, int count) {
+        std::string result;
+        for (int i = 0; i < count; ++i) {
+            result += text;
+        }
+        return result;
+    };
+    const DisplayCase cases[] = {
+        {"in the current folder", "/tmp/short.tst", "/tmp", "short.tst"},
+        {"short enough", "/tmp/short.tst", "/elsewhere", "/tmp/short.tst"},
+        {"middle folders left out", "/home/someone/projects/felvaro/documents/letter.tst", "/elsewhere",
+         "/home/.../documents/letter.tst"},
+        {"name too long even alone", "/home/" + std::string(40, 'a') + ".tst", "/elsewhere",
+         std::string(14, 'a') + "..." + std::string(9, 'a') + ".tst"},
+        {"characters, not bytes, are counted", "/tmp/" + repeat(e, 20) + ".tst", "/elsewhere",
+         "/tmp/" + repeat(e, 20) + ".tst"},
+        {"a long name is cut between characters", "/tmp/" + repeat(e, 40) + ".tst", "/tmp",
+         repeat(e, 14) + "..." + repeat(e, 9) + ".tst"},
+        {"control characters", "/tmp/a\nb\tc\x1b.tst", "/elsewhere", "/tmp/a\\nb\\tc\\x1B.tst"},
+        {"DEL and C1 controls", "/tmp/x\x7f\xC2\x85.tst", "/elsewhere", "/tmp/x\\x7F\\xC2\\x85.tst"},
+        {"bytes that are not UTF-8", "/tmp/caf\xE9.tst", "/elsewhere", "/tmp/caf\\xE9.tst"},
+        {"escapes count as what they show", "/tmp/" + std::string(8, '\x01') + ".tst", "/elsewhere",
+         repeat("\\x01", 3) + "..." + repeat("\\x01", 2) + ".tst"},
+    };
     CTestApp app;
-    list.Add("/home/someone/projects/felvaro/documents/letter.tst");
-    list.Add("/tmp/short.tst");
-    CString name;
-    ASSERT_TRUE(list.GetDisplayName(name, 0, "/tmp"));
-    EXPECT_EQ(name, "short.tst");
-    ASSERT_TRUE(list.GetDisplayName(name, 0, "/elsewhere"));
-    EXPECT_EQ(name, "/tmp/short.tst");
-    ASSERT_TRUE(list.GetDisplayName(name, 1, "/elsewhere"));
-    EXPECT_EQ(name, "/home/.../documents/letter.tst");
-    EXPECT_LE(name.GetLength(), 30);
-    EXPECT_FALSE(list.GetDisplayName(name, 2, "/tmp"));
+    for (const DisplayCase& each : cases) {
+        SCOPED_TRACE(each.name);
+        CRecentFileList list(0, "Recent File List", "File%d", 4, 30);
+        list.Add(each.path.c_str());
+        CString name;
+        ASSERT_TRUE(list.GetDisplayName(name, 0, each.currentDirectory));
+        EXPECT_EQ(name.Str(), each.shown);
+        EXPECT_FALSE(list.GetDisplayName(name, 1, each.currentDirectory));
+    }
+}
+
+TEST_F(CRecentFileListTest, EntriesTooLongToNameAFileAreDroppedWhenTheListIsRead) {
+    const std::string longest = "/" + std::string(PATH_MAX - 2, 'k'); // PATH_MAX with its terminating zero
+    const std::pair<const char*, std::string> stored[] = {
+        {"File1", "/" + std::string(5 << 20, 'x')},
+        {"File2", "/tmp/ok.tst"},
+        {"File3", longest + "t"},
+        {"File4", longest},
+    };
+    for (const auto& [entry, path] : stored) {
+        ASSERT_TRUE(
+            WriteSettingsString("Afx Test Company", "AfxTest", "Recent File List", entry, path.c_str()));
+    }
+    ASSERT_TRUE(StartApp());
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"/tmp/ok.tst", longest}));
+    App()->AddToRecentFileList((longest + "t").c_str());
+    EXPECT_EQ(Entries().size(), 2u) << "nor is one added";
+}
+
+TEST_F(CRecentFileListTest, MenuShowsLongAndOddNamesShortAndVisible) {
+    ASSERT_TRUE(StartApp());
+    std::filesystem::create_directories(Folder() + "/" + std::string(200, 'd') + "/" + std::string(200, 'e'));
+    std::string deep =
+        Open(std::string(200, 'd') + "/" + std::string(200, 'e') + "/" + std::string(100, 'n') + ".tst");
+    std::string odd = Open("line\nbreak\x1b.tst");
+    std::vector<std::string> texts = FileMenuTexts();
+    ASSERT_GE(texts.size(), 7u);
+    EXPECT_EQ(texts[5].rfind("&1 ", 0), 0u);
+    EXPECT_NE(texts[5].find("line\\nbreak\\x1B.tst"), std::string::npos) << texts[5];
+    EXPECT_EQ(texts[6].rfind("&2 ", 0), 0u);
+    EXPECT_NE(texts[6].find("...nnnn"), std::string::npos) << texts[6];
+    for (const std::string& text : {texts[5], texts[6]}) {
+        EXPECT_LE(text.size(), 3u + 30u) << text;
+        EXPECT_TRUE(std::none_of(text.begin(), text.end(), [](unsigned char c) {
+            return c < 0x20 || c == 0x7f;
+        })) << text;
+    }
 }
 
 TEST_F(CRecentFileListTest, EntryThatFailsToOpenIsDropped) {
