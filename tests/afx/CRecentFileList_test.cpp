@@ -2,6 +2,7 @@
 // menu with long paths shortened and control characters escaped, entries that cannot name a file and
 // files that can no longer be opened dropped from it.
 #include "AfxTestApp.h"
+#include "support/SpecialFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -186,6 +187,33 @@ TEST_F(CRecentFileListTest, MenuShowsLongAndOddNamesShortAndVisible) {
             return c < 0x20 || c == 0x7f;
         })) << text;
     }
+}
+
+TEST_F(CRecentFileListTest, ASettingsFileThatIsAFifoGivesAnEmptyListAndOneReport) {
+    std::string folder = SettingsFolder() + "/Afx Test Company";
+    std::string settingsFile = folder + "/AfxTest.ini";
+    std::filesystem::create_directories(folder);
+    std::string why;
+    if (!felvaro::test::MakeSpecialFile(settingsFile, felvaro::test::FileKind::Fifo, &why)) {
+        GTEST_SKIP() << why;
+    }
+    BOOL bStarted = FALSE;
+    std::string a;
+    testing::internal::CaptureStderr();
+    bool bReturned = felvaro::test::ReturnsWithin(folder, [&] {
+        bStarted = StartApp();
+        a = Open("a.tst");
+        Open("b.tst");
+    });
+    std::string report = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(bReturned) << "the settings blocked the program";
+    EXPECT_TRUE(bStarted);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{Folder() + "/b.tst", a}))
+        << "the list still works in memory";
+    EXPECT_EQ(report, std::string(program_invocation_short_name) +
+                          ": settings are not saved: cannot write '" + settingsFile +
+                          "': Not a regular file\n");
+    EXPECT_EQ(felvaro::test::SnapshotOf(settingsFile).type, "FIFO");
 }
 
 TEST_F(CRecentFileListTest, EntryThatFailsToOpenIsDropped) {
