@@ -109,7 +109,11 @@ void HostCloseWindow(HWND hWnd) {
 }
 
 void HostActivateWindow(HWND hWnd) {
-    SetActiveWindow(hWnd);
+    // A disabled window (the owner of a modal dialog) is not activated: the active window keeps the
+    // activation and the keyboard, as the modal dialog does when its owner is clicked on the platform.
+    if (IsWindowEnabled(hWnd)) {
+        SetActiveWindow(hWnd);
+    }
 }
 
 void HostEnterMenu(HWND owner) {

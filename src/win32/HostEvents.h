@@ -29,7 +29,7 @@ void HostKeyEvent(UINT virtualKey, BOOL down);
 void HostInputStateChanged();
 // The close box: posts WM_SYSCOMMAND SC_CLOSE (the default turns it into WM_CLOSE).
 void HostCloseWindow(HWND hWnd);
-// The user activated a top-level window.
+// The user activated a top-level window; a disabled one stays inactive.
 void HostActivateWindow(HWND hWnd);
 
 // Menus of the menu bar of owner. Entering sends WM_ENTERMENULOOP and WM_INITMENU; opening a popup

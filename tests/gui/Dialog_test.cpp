@@ -73,6 +73,8 @@ TEST_F(DialogTest, EndsWithOkOrCancelAsTheUserChooses) {
 
 TEST_F(DialogTest, OwnerTakesNoInputWhileTheDialogIsUp) {
     bool menuOpened = true;
+    unsigned long focusAfterClick = 0;
+    unsigned long dialogWindow = 1;
     QString title;
     QStringList texts;
     INT_PTR result = RunDialog([&](QWidget* dialog) {
@@ -85,15 +87,15 @@ TEST_F(DialogTest, OwnerTakesNoInputWhileTheDialogIsUp) {
         ClickFromScript(CenterOf(bar, bar->actionGeometry(MenuBarAction("&Test"))));
         SettleInputFromScript();
         menuOpened = OpenPopup() != nullptr;
-        // With no window manager on the test display, the click may leave the X keyboard focus on the
-        // owner, which a window manager would keep on the modal dialog: give it back before typing.
-        dialog->activateWindow();
-        SettleInputFromScript();
+        // The keyboard stays with the dialog: the owner's accelerator does nothing, Escape ends it.
+        focusAfterClick = KeyboardFocusWindow();
+        dialogWindow = dialog->winId();
         PressKeys("ctrl+k");
         PressKeys("Escape");
     });
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_FALSE(menuOpened);
+    EXPECT_EQ(focusAfterClick, dialogWindow) << "the disabled owner took the keyboard focus";
     EXPECT_EQ(g_gui.commands, 0);
     EXPECT_EQ(title, "Gui Dialog");
     EXPECT_TRUE(texts.contains("A modal dialog"));

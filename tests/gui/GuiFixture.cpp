@@ -309,4 +309,17 @@ void GuiFixture::SendCloseRequest(QWidget* window) {
     XCloseDisplay(display);
 }
 
+unsigned long GuiFixture::KeyboardFocusWindow() {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        ADD_FAILURE() << "no display";
+        return 0;
+    }
+    Window focus = 0;
+    int revertTo = 0;
+    XGetInputFocus(display, &focus, &revertTo);
+    XCloseDisplay(display);
+    return focus;
+}
+
 } // namespace felvaro::test

@@ -82,6 +82,8 @@ protected:
     void Activate(QWidget* window);
     // What the desktop sends when the close box of a window is clicked (WM_DELETE_WINDOW).
     static void SendCloseRequest(QWidget* window);
+    // The X window that has the keyboard focus now, as the X server says (no round trip through Qt).
+    static unsigned long KeyboardFocusWindow();
     // The ways a person ends a dialog box.
     enum class DialogEnding { OkButton, Enter, Escape, CloseBox };
     // Ends the dialog box that is up that way, from a script inside its modal loop: a click on its push

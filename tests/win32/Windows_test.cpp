@@ -49,6 +49,20 @@ TEST_F(WindowsTest, CreationSendsCreateMessagesThenTheClientSize) {
     EXPECT_EQ(HIWORD(size.lParam), 48);
 }
 
+TEST_F(WindowsTest, TheDesktopActivatesAnEnabledWindowButNotADisabledOne) {
+    TestWindow owner;
+    TestWindow other;
+    HWND ownerWindow = owner.Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    HWND otherWindow = other.Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    ASSERT_EQ(GetActiveWindow(), otherWindow);
+    EnableWindow(ownerWindow, FALSE);
+    HostActivateWindow(ownerWindow);
+    EXPECT_EQ(GetActiveWindow(), otherWindow) << "a disabled window was activated";
+    EnableWindow(ownerWindow, TRUE);
+    HostActivateWindow(ownerWindow);
+    EXPECT_EQ(GetActiveWindow(), ownerWindow);
+}
+
 TEST_F(WindowsTest, CreateStructCarriesTheCreationParameters) {
     TestWindow window;
     LPVOID seen = nullptr;

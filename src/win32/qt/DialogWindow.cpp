@@ -54,6 +54,9 @@ void DialogWindow::Changed(WindowChange change) {
     case WindowChange::Focus:
         ApplyFocus();
         break;
+    case WindowChange::Enabled:
+        ApplyTopLevelEnabled();
+        break;
     default:
         break;
     }
@@ -82,7 +85,7 @@ void DialogWindow::ApplyGeometry() {
 void DialogWindow::ApplyShowState() {
     bool visible = (Style() & WS_VISIBLE) != 0;
     if (!visible) {
-        hide();
+        Withdraw();
         return;
     }
     if (!isVisible()) {
@@ -92,6 +95,7 @@ void DialogWindow::ApplyShowState() {
             setWindowModality(Qt::ApplicationModal);
         }
         show();
+        ApplyTopLevelEnabled();
         raise();
         activateWindow();
     }
@@ -114,9 +118,19 @@ void DialogWindow::ModalLoopStarted() {
 }
 
 void DialogWindow::Destroying() {
-    // Back to the owner, as the desktop would once the dialog is gone.
-    if (QWidget* owner = parentWidget(); owner != nullptr && isActiveWindow()) {
-        owner->window()->activateWindow();
+    Withdraw();
+}
+
+void DialogWindow::Withdraw() {
+    if (isHidden()) {
+        return;
+    }
+    // A modal dialog had the keyboard (Qt may already have moved its activation elsewhere by now); a
+    // modeless one had it if it was active.
+    bool hadKeyboard = windowModality() == Qt::ApplicationModal || isActiveWindow();
+    hide();
+    if (hadKeyboard && parentWidget() != nullptr) {
+        ReturnKeyboardToOwner(parentWidget()->window());
     }
 }
 

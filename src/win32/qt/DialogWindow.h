@@ -27,6 +27,8 @@ protected:
 private:
     void ApplyGeometry();
     void ApplyShowState();
+    // Hides the dialog; one that had the keyboard gives it back to its owner.
+    void Withdraw();
 
     QPoint m_reportedPosition{-1, -1};
 };

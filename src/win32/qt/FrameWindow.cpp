@@ -86,6 +86,7 @@ void FrameWindow::Changed(WindowChange change) {
         break;
     case WindowChange::Enabled:
         // A disabled frame keeps its look; the host takes its input away (a modal dialog owns it).
+        ApplyTopLevelEnabled();
         break;
     default:
         break;
@@ -109,6 +110,7 @@ void FrameWindow::ApplyWindowFlags() {
         setWindowFlags(flags);
         if (visible) {
             show();
+            ApplyTopLevelEnabled();
         }
     }
 }
@@ -152,6 +154,7 @@ void FrameWindow::ApplyShowState() {
     } else {
         show();
     }
+    ApplyTopLevelEnabled();
     if (!m_shownOnce) {
         m_shownOnce = true;
         raise();

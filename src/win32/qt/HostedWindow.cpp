@@ -3,7 +3,9 @@
 #include "win32/qt/DevicePixels.h"
 #include "win32/qt/QtWindowHost.h"
 
+#include <QApplication>
 #include <QWidget>
+#include <QWindow>
 
 QPoint HostedWindow::ClientOriginInContainer() const {
     return QPoint(0, 0);
@@ -67,12 +69,28 @@ void HostedWindow::ApplyChildGeometry() {
     widget->setGeometry(ToLogicalRect(rect, DevicePixelRatioOf(widget)));
 }
 
+namespace {
+
+// A shown top-level window that accepts the keyboard focus (a disabled one does not).
+bool TakesKeyboard(QWidget* window) {
+    QWindow* handle = window->windowHandle();
+    return window->isVisible() &&
+           (handle == nullptr || !handle->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+}
+
+bool AnyWindowHasKeyboard() {
+    QWidget* active = QApplication::activeWindow();
+    return active != nullptr && active->isVisible();
+}
+
+} // namespace
+
 void HostedWindow::ApplyFocus() {
     QWidget* widget = Widget();
     if (GetFocus() != m_hWnd) {
         return;
     }
-    if (widget->window()->isVisible() && !widget->window()->isActiveWindow()) {
+    if (!widget->window()->isActiveWindow() && TakesKeyboard(widget->window())) {
         widget->window()->activateWindow();
     }
     widget->setFocus(Qt::OtherFocusReason);
@@ -88,10 +106,40 @@ void HostedWindow::RequestClose() {
 void HostedWindow::ReportActivated() {
     if (IsAlive()) {
         HWND hWnd = Handle();
-        Host().CallWindowSystem([hWnd] {
-            if (IsWindow(hWnd) && GetActiveWindow() != hWnd) {
-                HostActivateWindow(hWnd);
+        QtWindowHost* host = &Host();
+        host->CallWindowSystem([host, hWnd] {
+            if (!IsWindow(hWnd) || GetActiveWindow() == hWnd) {
+                return;
+            }
+            HostActivateWindow(hWnd);
+            if (GetActiveWindow() != hWnd) {
+                // Refused (a modal dialog is up): the keyboard goes back to the window that is active.
+                if (QWidget* active = host->WidgetOf(GetActiveWindow());
+                    active != nullptr && active->isVisible()) {
+                    active->activateWindow();
+                }
             }
         });
+    }
+}
+
+void HostedWindow::ApplyTopLevelEnabled() {
+    // A window manager gives no focus to a window that accepts none, and neither does Qt on a click or an
+    // activation of ours.
+    QWidget* window = Widget();
+    bool enabled = (Style() & WS_DISABLED) == 0;
+    if (QWindow* handle = window->windowHandle()) {
+        handle->setFlag(Qt::WindowDoesNotAcceptFocus, !enabled);
+    }
+    // Enabled again once a modal prompt over it has gone, with nothing else holding the keyboard.
+    if (enabled && !AnyWindowHasKeyboard() && TakesKeyboard(window)) {
+        window->activateWindow();
+    }
+}
+
+void ReturnKeyboardToOwner(QWidget* owner) {
+    // An owner still disabled takes the keyboard once it is enabled again.
+    if (owner != nullptr && TakesKeyboard(owner)) {
+        owner->activateWindow();
     }
 }

@@ -53,6 +53,9 @@ protected:
     // window, or not); Qt's activation of it is reported as the window system's activation.
     void RequestClose();
     void ReportActivated();
+    // A disabled top-level window (the owner of a modal window) does not take the keyboard focus: a
+    // click on it leaves the focus where it is, as the platform leaves it on the modal window.
+    void ApplyTopLevelEnabled();
     DWORD Style() const;
     // The window's text (caption, button or static text).
     std::string Text() const;
@@ -62,3 +65,7 @@ private:
     HWND m_hWnd;
     bool m_alive = true;
 };
+
+// Gives the keyboard back to the owner of a modal window that has just closed, as a desktop does (a bare
+// X server without a window manager would leave it nowhere, on the root window).
+void ReturnKeyboardToOwner(QWidget* owner);

@@ -1,5 +1,6 @@
 #include "win32/qt/ModalPrompts.h"
 
+#include "win32/qt/HostedWindow.h"
 #include "win32/qt/QtWindowHost.h"
 
 #include <QFileDialog>
@@ -65,14 +66,6 @@ QStringList FiltersOf(LPCSTR filter) {
     return filters;
 }
 
-// Back to the owner once the prompt is gone, as a desktop gives the keyboard back (a bare X server
-// without a window manager would leave it nowhere).
-void ReturnActivation(QWidget* owner) {
-    if (owner != nullptr && owner->isVisible()) {
-        owner->activateWindow();
-    }
-}
-
 } // namespace
 
 int RunMessageBox(QtWindowHost& host, QWidget* owner, const std::string& text, const std::string& caption,
@@ -98,7 +91,7 @@ int RunMessageBox(QtWindowHost& host, QWidget* owner, const std::string& text, c
     box.activateWindow();
     host.RunModalPrompt(&box, finished);
     box.hide();
-    ReturnActivation(owner);
+    ReturnKeyboardToOwner(owner);
     for (size_t index = 0; index < buttons.size(); ++index) {
         if (box.clickedButton() == buttons[index]) {
             return choices[index].id;
@@ -145,7 +138,7 @@ BOOL RunFilePrompt(QtWindowHost& host, QWidget* owner, FilePromptKind kind, cons
     dialog.activateWindow();
     host.RunModalPrompt(&dialog, finished);
     dialog.hide();
-    ReturnActivation(owner);
+    ReturnKeyboardToOwner(owner);
     if (dialog.result() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return FALSE;
     }

@@ -44,6 +44,15 @@ TEST_F(AboutTest, ModalBoxShowsItsTextsAndEndsEveryWayTheUserCan) {
         EXPECT_TRUE(iconShown) << "no icon";
         EXPECT_TRUE(ownerDisabled) << "the main window took input while the box was up";
         EXPECT_TRUE(IsWindowEnabled(FrameHandle()));
+        // The main window has the keyboard back at once: an accelerator and its menu's mnemonic work
+        // with no click first.
+        int updates = InitialUpdates();
+        PressKeys("ctrl+n");
+        EXPECT_TRUE(WaitUntil([&] { return InitialUpdates() == updates + 1; })) << "Ctrl+N did nothing";
+        PressKeys("alt+f");
+        EXPECT_TRUE(WaitUntil([] { return OpenPopup() != nullptr && OpenPopup()->title() == "&File"; }))
+            << "Alt+F opened no File menu";
+        CloseMenus();
     }
 }
 
