@@ -16,6 +16,12 @@ void CDC::FillSolidRect(LPCRECT lpRect, COLORREF color) {
     ::DeleteObject(hBrush);
 }
 
+CSize CDC::GetTextExtent(LPCTSTR lpszString) const {
+    SIZE size{0, 0};
+    ::GetTextExtentPoint32(m_hDC, lpszString, -1, &size);
+    return CSize(size.cx, size.cy);
+}
+
 CPaintDC::CPaintDC(CWnd* pWnd) : m_hWnd(pWnd->m_hWnd) {
     m_hDC = ::BeginPaint(m_hWnd, &m_ps);
 }

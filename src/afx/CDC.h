@@ -3,6 +3,7 @@
 #pragma once
 
 #include "afx/CObject.h"
+#include "afx/CRect.h"
 #include "win32/windows.h"
 
 class CWnd;
@@ -19,6 +20,8 @@ public:
     HWND GetWindowHandle() const { return ::WindowFromDC(m_hDC); }
     int FillRect(LPCRECT lpRect, HBRUSH hBrush);
     void FillSolidRect(LPCRECT lpRect, COLORREF color);
+    // The size of one line of text in the font of the DC's window.
+    CSize GetTextExtent(LPCTSTR lpszString) const;
 
     HDC m_hDC = nullptr;
 };

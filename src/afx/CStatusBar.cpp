@@ -1,6 +1,7 @@
 #include "afx/CStatusBar.h"
 
 #include "afx/CCmdUI.h"
+#include "afx/CDC.h"
 #include "afx/CFrameWnd.h"
 
 #include <algorithm>
@@ -14,8 +15,8 @@ END_MESSAGE_MAP()
 
 namespace {
 
-// Room around a pane's text, in pixels.
-constexpr int s_nPanePadding = 8;
+// Room around a pane's text, in pixels: its border and a gap, three on each side.
+constexpr int s_nPanePadding = 6;
 
 // A pane's state as its command's update handlers set it: disabled hides its text.
 class CStatusCmdUI : public CCmdUI {
@@ -41,11 +42,6 @@ public:
     }
 };
 
-int TextWidthPx(const CString& text) {
-    int baseWidthPx = LOWORD(::GetDialogBaseUnits());
-    return text.GetLength() * (baseWidthPx > 0 ? baseWidthPx : 8);
-}
-
 } // namespace
 
 BOOL CStatusBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
@@ -53,6 +49,8 @@ BOOL CStatusBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
 }
 
 BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount) {
+    // Each indicator pane is as wide as its text in the bar's own font.
+    CClientDC dc(this);
     std::vector<Pane> panes;
     for (int i = 0; i < nIDCount; ++i) {
         Pane pane = {lpIDArray[i], SBPS_NORMAL, 0, CString()};
@@ -60,7 +58,7 @@ BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount) {
             if (!pane.strText.LoadString(pane.nID)) {
                 return FALSE;
             }
-            pane.cxText = TextWidthPx(pane.strText);
+            pane.cxText = dc.GetTextExtent(pane.strText).cx;
         } else if (i == 0) {
             pane.nStyle = SBPS_NOBORDERS | SBPS_STRETCH;
         }

@@ -64,6 +64,11 @@ public:
     // the window and calls HostPaintWindow from its own paint event after WindowInvalidated (Qt).
     virtual BOOL PaintsWindow(HWND /*hWnd*/) { return FALSE; }
     virtual void WindowInvalidated(HWND /*hWnd*/) {}
+    // The extent of one line of text in the font the window shows its text in (hWnd NULL: the system
+    // font). The default measures a fixed-pitch font of the default dialog base units.
+    virtual SIZE MeasureText(HWND /*hWnd*/, const std::string& text) {
+        return SIZE{6 * static_cast<LONG>(text.size()), 13};
+    }
     // FillRect on a window's DC: a solid colour over a client rectangle (already clipped to the client
     // area).
     virtual void FillWindowRect(HWND /*hWnd*/, const RECT& /*rect*/, COLORREF /*color*/) {}

@@ -215,6 +215,16 @@ HWND WindowFromDC(HDC hdc) {
     return found == contexts.end() ? nullptr : found->second.window;
 }
 
+BOOL GetTextExtentPoint32(HDC hdc, LPCSTR text, int length, LPSIZE size) {
+    auto& contexts = GetSession().deviceContexts;
+    if (contexts.find(HandleValue(hdc)) == contexts.end() || text == nullptr || size == nullptr) {
+        return FALSE;
+    }
+    std::string line = length < 0 ? std::string(text) : std::string(text, static_cast<size_t>(length));
+    *size = GetHost().MeasureText(WindowFromDC(hdc), line);
+    return TRUE;
+}
+
 DWORD GetSysColor(int index) {
     return index >= 0 && index < SystemColorCount ? s_systemColors[index] : 0;
 }

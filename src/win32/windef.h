@@ -78,6 +78,7 @@ struct SIZE {
     LONG cx;
     LONG cy;
 };
+typedef SIZE* LPSIZE;
 
 // Result codes. Only exactly 0 is success.
 #define S_OK ((HRESULT)0x00000000)

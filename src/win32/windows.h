@@ -431,6 +431,10 @@ BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* paint);
 HDC GetDC(HWND hWnd);
 int ReleaseDC(HWND hWnd, HDC hdc);
 HWND WindowFromDC(HDC hdc);
+// Width and height of the first length characters of text (-1: up to the terminating zero) in the font
+// the DC's window shows its text in (the screen's DC, GetDC(NULL): the system font). FALSE for a bad DC
+// or a null text or size.
+BOOL GetTextExtentPoint32(HDC hdc, LPCSTR text, int length, LPSIZE size);
 
 #define COLOR_SCROLLBAR 0
 #define COLOR_BACKGROUND 1

@@ -15,6 +15,15 @@ running() {
   [[ -f "$pid_file" ]] && kill -0 "$(cat "$pid_file")" 2>/dev/null
 }
 
+# Xvfb's keymap, like the desktops' default ones, binds the Scroll_Lock key to no modifier, so the key
+# never lights the keyboard's Scroll Lock indicator; a desktop whose Scroll Lock works has the key in a
+# modifier map ("add mod3 = Scroll_Lock" in xmodmap's words). The test display gets that binding.
+bind_scroll_lock() {
+  xkbcomp "$1" "$state/keymap.xkb" 2>/dev/null
+  sed -i 's/^\( *\)modifier_map Mod2 { <NMLK> };/&\n\1modifier_map Mod3 { <SCLK> };/' "$state/keymap.xkb"
+  xkbcomp "$state/keymap.xkb" "$1" 2>/dev/null
+}
+
 case "$command" in
 start)
   mkdir -p "$state"
@@ -31,6 +40,7 @@ start)
     if [[ -s "$state/display.new" ]] && xdpyinfo -display ":$(tr -d '[:space:]' <"$state/display.new")" >/dev/null 2>&1; then
       tr -d '[:space:]' <"$state/display.new" >"$display_file"
       rm -f "$state/display.new"
+      bind_scroll_lock ":$(cat "$display_file")"
       echo "Xvfb on :$(cat "$display_file")"
       exit 0
     fi

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
@@ -405,6 +406,17 @@ void QtWindowHost::FillWindowRect(HWND hWnd, const RECT& rect, COLORREF color) {
     if (HostedWindow* window = Find(hWnd)) {
         window->Fill(rect, color);
     }
+}
+
+SIZE QtWindowHost::MeasureText(HWND hWnd, const std::string& text) {
+    QWidget* widget = hWnd != nullptr ? WidgetOf(hWnd) : nullptr;
+    QFont font = widget != nullptr ? widget->font() : QApplication::font();
+    qreal ratio = widget != nullptr ? DevicePixelRatioOf(widget) : qGuiApp->devicePixelRatio();
+    // Whole device pixels, rounded up: a text never gets less room than it needs.
+    QFontMetricsF metrics(font);
+    qreal widthPx = metrics.horizontalAdvance(QString::fromStdString(text)) * ratio;
+    qreal heightPx = metrics.height() * ratio;
+    return SIZE{static_cast<LONG>(std::ceil(widthPx)), static_cast<LONG>(std::ceil(heightPx))};
 }
 
 BOOL QtWindowHost::LaysOutFrame(HWND frame) {

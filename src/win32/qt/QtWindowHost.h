@@ -42,6 +42,7 @@ public:
     BOOL PaintsWindow(HWND hWnd) override;
     void WindowInvalidated(HWND hWnd) override;
     void FillWindowRect(HWND hWnd, const RECT& rect, COLORREF color) override;
+    SIZE MeasureText(HWND hWnd, const std::string& text) override;
     BOOL LaysOutFrame(HWND frame) override;
     BOOL IsKeyToggled(int virtualKey) override;
     void CursorChanged(WORD cursorId) override;

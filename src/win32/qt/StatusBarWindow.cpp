@@ -80,6 +80,10 @@ void StatusBarWindow::Refresh() {
     while (m_panes.size() < state.rightEdges.size()) {
         auto* pane = new QLabel(m_paneArea);
         pane->setTextFormat(Qt::PlainText);
+        // The owner sizes a pane to its text plus room for the border and a gap of a pixel or two: the
+        // label's own indent (half an "x" beside a frame) would clip it.
+        pane->setIndent(0);
+        pane->setMargin(1);
         pane->setObjectName(QStringLiteral("pane%1").arg(m_panes.size()));
         pane->show();
         m_panes.push_back(pane);

@@ -6,13 +6,46 @@
 #include "app/MainFrame.h"
 #include "scene/FelvaroView.h"
 
+#include <QImage>
+#include <QLabel>
 #include <QMenuBar>
 #include <QToolButton>
 #include <QToolTip>
 
+#include <algorithm>
+#include <climits>
+
 namespace {
 
-class ShellTest : public FelvaroAppFixture {};
+class ShellTest : public FelvaroAppFixture {
+protected:
+    // Turns the lock on or off with its key, as a person would, and waits until the program sees it.
+    void SetLock(const char* key, int virtualKey, bool on) {
+        if (((GetKeyState(virtualKey) & 1) != 0) != on) {
+            PressKeys(key);
+        }
+        ASSERT_TRUE(WaitUntil([&] { return ((GetKeyState(virtualKey) & 1) != 0) == on; })) << key;
+    }
+};
+
+// The columns, inside the pane's border, that hold some of the text's ink (pixels much darker than the
+// pane's background): [first, last] in the pane's coordinates; false when there is none.
+bool InkColumns(QLabel* pane, int* first, int* last) {
+    QImage image = pane->grab().toImage();
+    QRect inside = pane->contentsRect();
+    int background = qGray(pane->palette().color(QPalette::Window).rgb());
+    *first = INT_MAX;
+    *last = INT_MIN;
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            if (qGray(image.pixel(x, y)) < background - 48) {
+                *first = std::min(*first, x);
+                *last = std::max(*last, x);
+            }
+        }
+    }
+    return *first <= *last;
+}
 
 TEST_F(ShellTest, StartsWithOneEmptyDocumentInAVisibleWindowCaptionedUntitled) {
     EXPECT_EQ(Caption(), "Untitled - Felvaro");
@@ -160,6 +193,37 @@ TEST_F(ShellTest, StatusBarHasTheLockPanesAfterTheMessagePaneAndSaysReady) {
     EXPECT_TRUE(WaitUntil([this] { return PaneText(1) == "CAP"; })) << PaneText(1).toStdString();
     PressKeys("Caps_Lock");
     EXPECT_TRUE(WaitUntil([this] { return PaneText(1).isEmpty(); }));
+}
+
+// Each indicator pane is as wide as its text in the bar's font plus its border: the whole text shows,
+// with a clear column between it and the border on both sides. (The test display's keymap binds Scroll
+// Lock to a modifier, so its key lights the keyboard's Scroll Lock indicator.)
+TEST_F(ShellTest, IndicatorPanesShowTheirWholeTextsInsideTheirBorders) {
+    struct Case {
+        const char* key;
+        int virtualKey;
+        int pane;
+        const char* text;
+    };
+    const Case cases[] = {{"Caps_Lock", VK_CAPITAL, 1, "CAP"},
+                          {"Num_Lock", VK_NUMLOCK, 2, "NUM"},
+                          {"Scroll_Lock", VK_SCROLL, 3, "SCRL"}};
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.text);
+        SetLock(each.key, each.virtualKey, true);
+        ASSERT_TRUE(WaitUntil([&] { return PaneText(each.pane) == each.text; }))
+            << PaneText(each.pane).toStdString();
+        QLabel* pane = StatusBarWidget()->Pane(each.pane);
+        int first = 0;
+        int last = 0;
+        ASSERT_TRUE(InkColumns(pane, &first, &last)) << "nothing drawn";
+        int inkWidth = pane->fontMetrics().tightBoundingRect(QString::fromLatin1(each.text)).width();
+        EXPECT_GT(first, pane->contentsRect().left()) << "the text touches the left border";
+        EXPECT_LT(last, pane->contentsRect().right()) << "the text touches the right border";
+        EXPECT_GE(last - first + 1, inkWidth - 2) << "part of the text is cut off";
+        SetLock(each.key, each.virtualKey, false);
+        EXPECT_TRUE(WaitUntil([&] { return PaneText(each.pane).isEmpty(); }));
+    }
 }
 
 TEST_F(ShellTest, PromptsShowWhileTheirItemIsUnderThePointerThenReady) {
