@@ -14,6 +14,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
+
 FrameWindow::FrameWindow(QtWindowHost& host, HWND hWnd, QWidget* owner)
     : QMainWindow(owner, Qt::Window), HostedWindow(host, hWnd),
       m_clientArea(new WindowSurface(host, hWnd, this, WindowSurface::SizeReports::Silent)) {
@@ -182,7 +184,9 @@ void FrameWindow::ApplyClientWindow() {
 
 void FrameWindow::AdoptToolbar(ToolbarWindow* toolbar, Qt::ToolBarArea area) {
     addToolBar(area, toolbar);
-    m_toolbars.push_back(toolbar);
+    if (std::find(m_toolbars.begin(), m_toolbars.end(), toolbar) == m_toolbars.end()) {
+        m_toolbars.push_back(toolbar);
+    }
 }
 
 bool FrameWindow::AdoptStatusBar(StatusBarWindow* statusBar) {
@@ -195,6 +199,7 @@ bool FrameWindow::AdoptStatusBar(StatusBarWindow* statusBar) {
 }
 
 void FrameWindow::LayOut() {
+    UpdateMinimumSize();
     if (QLayout* frameLayout = layout()) {
         frameLayout->activate();
     }
@@ -263,8 +268,57 @@ void FrameWindow::ReportPosition() {
     Host().CallWindowSystem([hWnd, position] { HostSetWindowPosition(hWnd, position.x(), position.y()); });
 }
 
+QSize FrameWindow::MinimumFrameSize() const {
+    QWidget* bar = menuWidget();
+    bool hasMenu = bar != nullptr && !bar->isHidden();
+    // The menu bar in one row with every title; the bars docked at the top and bottom edges in full
+    // length, those at the left and right edges in full height between them.
+    int width = hasMenu ? bar->sizeHint().width() : 0;
+    int height = hasMenu ? bar->sizeHint().height() : 0;
+    int sideWidth = 0;
+    int sideHeight = 0;
+    for (const QPointer<ToolbarWindow>& toolbar : m_toolbars) {
+        if (toolbar == nullptr || toolbar->isHidden() || toolbar->isFloating()) {
+            continue;
+        }
+        QSize hint = toolbar->sizeHint();
+        if (toolbar->orientation() == Qt::Horizontal) {
+            width = std::max(width, hint.width());
+            height += hint.height();
+        } else {
+            sideWidth += hint.width();
+            sideHeight = std::max(sideHeight, hint.height());
+        }
+    }
+    if (m_statusBar != nullptr && !m_statusBar->isHidden()) {
+        height += m_statusBar->sizeHint().height();
+    }
+    return QSize(std::max(width, sideWidth), height + sideHeight);
+}
+
+void FrameWindow::UpdateMinimumSize() {
+    QSize minimum = MinimumFrameSize();
+    if (minimum != minimumSize()) {
+        setMinimumSize(minimum);
+    }
+}
+
+bool FrameWindow::event(QEvent* event) {
+    // A bar came, went, moved or changed its size: the layout is asked for again.
+    if (event->type() == QEvent::LayoutRequest) {
+        UpdateMinimumSize();
+    }
+    return QMainWindow::event(event);
+}
+
 void FrameWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
+    if (event->size().width() < minimumWidth() || event->size().height() < minimumHeight()) {
+        // Sized below its minimum from outside (a desktop without a window manager keeps no size hints):
+        // back to the minimum, and the window system hears of that size only.
+        QTimer::singleShot(0, this, [this] { resize(size().expandedTo(minimumSize())); });
+        return;
+    }
     ReportClientSize();
 }
 

@@ -31,7 +31,7 @@ public:
     void Fill(const RECT& rect, COLORREF color) override;
     bool Present(const DWORD* pixels, UINT widthPx, UINT heightPx, UINT pitchBytes) override;
 
-    // Bars created as children of this frame.
+    // Bars created as children of this frame; a toolbar is docked at that edge (again).
     void AdoptToolbar(ToolbarWindow* toolbar, Qt::ToolBarArea area);
     // FALSE when the frame has a status bar already (a second one is placed as a plain child).
     bool AdoptStatusBar(StatusBarWindow* statusBar);
@@ -40,7 +40,11 @@ public:
     // they would from the window system's own layout.
     void LayOut();
 
+    // The smallest size that shows the whole menu bar and every docked bar beside one another.
+    QSize MinimumFrameSize() const;
+
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -57,6 +61,7 @@ private:
     void ReportClientSize();
     void ReportPosition();
     void UpdateIcon();
+    void UpdateMinimumSize();
 
     WindowSurface* m_clientArea;
     std::unique_ptr<FrameMenus> m_menus;

@@ -258,7 +258,7 @@ void ToolbarWindow::ApplyDocking() {
     } else {
         Qt::ToolBarArea area = AreaOfEdge(state.dockState);
         if (isFloating() || m_frame->toolBarArea(this) != area) {
-            m_frame->addToolBar(area, this);
+            m_frame->AdoptToolbar(this, area);
             FloatingChanged(false);
             ApplyVisibility();
         }

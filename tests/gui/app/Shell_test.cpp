@@ -226,6 +226,71 @@ TEST_F(ShellTest, IndicatorPanesShowTheirWholeTextsInsideTheirBorders) {
     }
 }
 
+// However small the frame is made, by the program or from outside, it keeps a size at which the whole
+// menu bar, the whole toolbar and the status bar show, one below the other.
+TEST_F(ShellTest, FrameKeepsAMinimumSizeThatShowsTheMenuBarAndBothBars) {
+    struct Case {
+        const char* how;
+        int widthPx;
+        int heightPx;
+        bool fromOutside; // resized through the X server, as a desktop without a window manager lets be
+        bool toolbarShown;
+    };
+    const Case cases[] = {{"MoveWindow 50x40", 50, 40, false, true},
+                          {"MoveWindow 120x80", 120, 80, false, true},
+                          {"X server 50x40", 50, 40, true, true},
+                          {"X server 120x80", 120, 80, true, true},
+                          {"toolbar hidden, MoveWindow 50x40", 50, 40, false, false}};
+    QMainWindow* frame = FrameWidget();
+    const QSize normal = frame->size();
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.how);
+        if (ToolbarWidget()->isVisible() != each.toolbarShown) {
+            SendMessage(FrameHandle(), WM_COMMAND, ID_VIEW_TOOLBAR, 0);
+            ASSERT_TRUE(WaitUntil([&] { return ToolbarWidget()->isVisible() == each.toolbarShown; }));
+        }
+        if (each.fromOutside) {
+            Xdo({"windowsize", QString::number(frame->winId()), QString::number(each.widthPx),
+                 QString::number(each.heightPx)});
+        } else {
+            RECT window{};
+            GetWindowRect(FrameHandle(), &window);
+            MoveWindow(FrameHandle(), window.left, window.top, each.widthPx, each.heightPx, TRUE);
+        }
+        // Settled once the frame is smaller than before, no smaller than its minimum, and the window
+        // system agrees with Qt.
+        ASSERT_TRUE(WaitUntil([&] {
+            RECT client{};
+            GetClientRect(FrameHandle(), &client);
+            return frame->width() < normal.width() &&
+                   frame->size() == frame->size().expandedTo(frame->minimumSize()) &&
+                   client.right == frame->width() &&
+                   client.bottom == frame->height() - frame->menuBar()->height();
+        })) << frame->width()
+            << "x" << frame->height();
+        QMenuBar* menu = frame->menuBar();
+        for (QAction* title : menu->actions()) {
+            QRect place = menu->actionGeometry(title);
+            EXPECT_TRUE(!place.isEmpty() && menu->rect().contains(place))
+                << title->text().toStdString() << " is not on the menu bar";
+        }
+        for (int index = 0; each.toolbarShown && index < ToolBar()->GetCount(); ++index) {
+            if (QToolButton* button = ToolbarWidget()->ButtonAt(index)) {
+                QRect place(button->mapTo(frame, QPoint(0, 0)), button->size());
+                EXPECT_TRUE(frame->rect().contains(place))
+                    << "button of command " << ToolBar()->GetItemID(index) << " cut off";
+            }
+        }
+        QRect toolbar = each.toolbarShown ? ToolbarWidget()->geometry() : QRect();
+        QRect status = StatusBarWidget()->geometry();
+        EXPECT_FALSE(toolbar.intersects(status)) << "the bars overlap";
+        EXPECT_GE(each.toolbarShown ? toolbar.top() : status.top(), menu->geometry().bottom());
+        EXPECT_LE(status.bottom(), frame->rect().bottom());
+        frame->resize(normal);
+        ASSERT_TRUE(WaitUntil([&] { return frame->size() == normal; }));
+    }
+}
+
 TEST_F(ShellTest, PromptsShowWhileTheirItemIsUnderThePointerThenReady) {
     QMenu* file = OpenMenuByMouse("&File");
     ASSERT_NE(file, nullptr);
