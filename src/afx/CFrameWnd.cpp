@@ -380,7 +380,8 @@ void CFrameWnd::OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu) {
         // The menus closed.
         m_nIDTracking = AFX_IDS_IDLEMESSAGE;
     } else if (nItemID == 0 || (nFlags & (MF_SEPARATOR | MF_POPUP))) {
-        m_nIDTracking = 0;
+        // Nothing with a prompt is highlighted (a popup's title, a separator): the idle message.
+        m_nIDTracking = AFX_IDS_IDLEMESSAGE;
     } else if (nItemID >= 0xF000 && nItemID < 0xF1F0) {
         // A system command: its prompt string follows the system commands' order.
         m_nIDTracking = AFX_IDS_SCFIRST + (nItemID - 0xF000) / 16;

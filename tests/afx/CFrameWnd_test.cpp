@@ -128,7 +128,15 @@ TEST_F(CFrameWndTest, MessagePaneShowsPromptsAndOtherwiseTheIdleMessage) {
     HMENU hFileMenu = Host().OpenMenu(Frame()->m_hWnd, 0);
     Host().HoverMenuItem(Frame()->m_hWnd, hFileMenu, 0);
     EXPECT_EQ(PaneText(0), "Create a new document");
-    Host().HoverMenuItem(Frame()->m_hWnd, hFileMenu, 4); // Save As has no string
+    // Nothing highlighted but the popup's title, or a separator: no prompt, so the idle message.
+    Host().HoverMenuItem(Frame()->m_hWnd, ::GetMenu(Frame()->m_hWnd), 0);
+    EXPECT_EQ(PaneText(0), "Ready");
+    Host().HoverMenuItem(Frame()->m_hWnd, hFileMenu, 4);
+    EXPECT_EQ(PaneText(0), "Ready");
+    // A grayed item shows its prompt all the same.
+    Host().HoverMenuItem(Frame()->m_hWnd, hFileMenu, 5);
+    EXPECT_EQ(PaneText(0), "Open this document");
+    Host().HoverMenuItem(Frame()->m_hWnd, hFileMenu, 3); // Save As has no string
     EXPECT_EQ(PaneText(0), "");
     Host().CloseMenu(Frame()->m_hWnd);
     EXPECT_EQ(PaneText(0), "Ready");

@@ -88,6 +88,25 @@ QAction* ProgramFixture::PopupAction(const QMenu* popup, const QString& text) {
     return nullptr;
 }
 
+QAction* ProgramFixture::PopupActionFor(const QMenu* popup, UINT command) const {
+    HMENU bar = GetMenu(FrameHandle());
+    for (int title = 0; title < GetMenuItemCount(bar); ++title) {
+        HMENU items = GetSubMenu(bar, title);
+        QAction* titleAction = MenuBarAction(popup->title());
+        if (items == nullptr || titleAction == nullptr ||
+            FrameWidget()->menuBar()->actions().indexOf(titleAction) != title) {
+            continue;
+        }
+        for (int position = 0; position < GetMenuItemCount(items); ++position) {
+            if (GetMenuItemID(items, position) == command && position < popup->actions().size()) {
+                return popup->actions()[position];
+            }
+        }
+    }
+    ADD_FAILURE() << "no item of command " << command << " in " << popup->title().toStdString();
+    return nullptr;
+}
+
 QMenu* ProgramFixture::OpenPopup() {
     return qobject_cast<QMenu*>(QApplication::activePopupWidget());
 }

@@ -51,6 +51,8 @@ protected:
     // The menu bar's item titled so ("&View"); a popup's item whose text without '&' starts so.
     QAction* MenuBarAction(const QString& title) const;
     static QAction* PopupAction(const QMenu* popup, const QString& text);
+    // The open popup's item of that command (the popup's items stand in the order of the frame's menu).
+    QAction* PopupActionFor(const QMenu* popup, UINT command) const;
     // Opens the menu bar's popup with a click; null (and a failure) when it does not open.
     QMenu* OpenMenuByMouse(const QString& title);
     // The popup open now, null if none.

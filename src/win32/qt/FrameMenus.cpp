@@ -5,14 +5,21 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
 #include <QTimer>
+
+#include <functional>
 
 namespace {
 
 constexpr const char* SourceMenuProperty = "felvaroMenu";
 constexpr const char* PositionProperty = "felvaroPosition";
+constexpr const char* HighlightProperty = "felvaroHighlight"; // the action last reported, 0: none
 
 QString MenuText(const std::string& text) {
     return QString::fromStdString(text);
@@ -22,10 +29,73 @@ bool IsUnavailable(UINT flags) {
     return (flags & (MF_GRAYED | MF_DISABLED)) != 0;
 }
 
+// The desktop's style with two things the platform's menus do: a disabled item can be highlighted (the
+// pointer and the arrow keys stop on it, it looks highlighted and its prompt shows; it still cannot be
+// chosen), and the title that the keyboard highlights in the menu bar looks highlighted (the style shows
+// a title so only while its popup is open).
+class MenuStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_Menu_AllowActiveAndDisabled) {
+            return 1;
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (element == CE_MenuBarItem && item != nullptr && widget != nullptr && widget->hasFocus() &&
+            (item->state & State_Selected) != 0) {
+            QStyleOptionMenuItem shown(*item);
+            shown.state |= State_Sunken;
+            QProxyStyle::drawControl(element, &shown, painter, widget);
+            return;
+        }
+        if (element == CE_MenuItem && item != nullptr && (item->state & State_Selected) != 0 &&
+            (item->state & State_Enabled) == 0) {
+            // The style shows no highlight on a disabled item: its grayed text on the highlight.
+            painter->fillRect(item->rect, item->palette.brush(QPalette::Active, QPalette::Highlight));
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
+
+// Calls back once the popup has handled an event that may move its highlight, including off every item
+// (for which Qt's menus say nothing).
+class HighlightWatcher : public QObject {
+public:
+    HighlightWatcher(QMenu* menu, std::function<void()> changed)
+        : QObject(menu), m_changed(std::move(changed)) {
+        menu->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseMove:
+        case QEvent::Leave:
+        case QEvent::KeyPress:
+            QTimer::singleShot(0, this, m_changed);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_changed;
+};
+
 } // namespace
 
 FrameMenus::FrameMenus(QtWindowHost& host, HWND owner, QMenuBar* bar)
-    : m_host(host), m_owner(owner), m_bar(bar) {}
+    : m_host(host), m_owner(owner), m_bar(bar), m_style(std::make_unique<MenuStyle>()) {
+    bar->setStyle(m_style.get());
+}
+
+FrameMenus::~FrameMenus() = default;
 
 bool FrameMenus::AnyPopupOpen() const {
     // Qt keeps the open popups on a stack; the top one is enough: it belongs to this bar or not at all.
@@ -64,15 +134,50 @@ QMenu* FrameMenus::NewPopup(QWidget* parent, HMENU popup, HMENU holder, UINT pos
     QObject::connect(menu, &QMenu::aboutToShow, menu,
                      [this, menu, popup, holder, position] { PopupOpening(menu, popup, holder, position); });
     QObject::connect(menu, &QMenu::aboutToHide, menu, [this] { PopupClosing(); });
-    QObject::connect(menu, &QMenu::hovered, menu, [this](QAction* action) {
-        auto source = reinterpret_cast<HMENU>(action->property(SourceMenuProperty).value<quintptr>());
-        UINT itemPosition = action->property(PositionProperty).toUInt();
-        HWND owner = m_owner;
-        m_host.CallWindowSystem(
-            [owner, source, itemPosition] { HostHoverMenuItem(owner, source, itemPosition); });
-    });
+    QObject::connect(menu, &QMenu::hovered, menu,
+                     [this, menu, holder, position](QAction*) { ReportHighlight(menu, holder, position); });
+    new HighlightWatcher(menu, [this, menu, holder, position] { ReportHighlight(menu, holder, position); });
+    menu->setStyle(m_style.get());
     FillMenu(menu, popup);
     return menu;
+}
+
+void FrameMenus::ReportHighlight(QMenu* menu, HMENU holder, UINT position) {
+    if (!menu->isVisible()) {
+        return; // closed: the end of menu mode says the rest
+    }
+    QAction* action = menu->activeAction();
+    bool onItem = action != nullptr && !action->isSeparator();
+    auto shown = onItem ? reinterpret_cast<quintptr>(action) : quintptr{0};
+    if (menu->property(HighlightProperty).value<quintptr>() == shown) {
+        return;
+    }
+    menu->setProperty(HighlightProperty, QVariant::fromValue(shown));
+    HMENU source = holder;
+    UINT itemPosition = position;
+    if (onItem) {
+        source = reinterpret_cast<HMENU>(action->property(SourceMenuProperty).value<quintptr>());
+        itemPosition = action->property(PositionProperty).toUInt();
+    }
+    HWND owner = m_owner;
+    m_host.CallWindowSystem(
+        [owner, source, itemPosition] { HostHoverMenuItem(owner, source, itemPosition); });
+}
+
+void FrameMenus::EnterKeyboardMode() {
+    if (m_bar == nullptr || !m_bar->isVisible() || m_bar->actions().isEmpty() || AnyPopupOpen() ||
+        m_bar->hasFocus()) {
+        return;
+    }
+    // Qt's menu bar enters its keyboard mode (first title highlighted, the arrows, Enter and Escape its
+    // own) when Alt is pressed and let go alone: the same key events, given to the frame.
+    QWidget* frame = m_bar->window();
+    QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::AltModifier);
+    QCoreApplication::sendEvent(frame, &override);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    QCoreApplication::sendEvent(frame, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QCoreApplication::sendEvent(frame, &release);
 }
 
 void FrameMenus::FillMenu(QMenu* menu, HMENU source) {
@@ -126,6 +231,7 @@ void FrameMenus::PopupOpening(QMenu* menu, HMENU popup, HMENU holder, UINT posit
     HostOpenPopup(m_owner, popup, position);
     // The window updated the items (checks, grayed, the recent files); show them as they are now.
     FillMenu(menu, popup);
+    menu->setProperty(HighlightProperty, QVariant::fromValue(quintptr{0}));
 }
 
 void FrameMenus::PopupClosing() {

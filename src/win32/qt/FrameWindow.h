@@ -40,6 +40,8 @@ public:
     // they would from the window system's own layout.
     void LayOut();
 
+    // F10: the menu bar takes the keyboard with its first title highlighted.
+    void EnterMenuKeyboardMode() { m_menus->EnterKeyboardMode(); }
     // The smallest size that shows the whole menu bar and every docked bar beside one another.
     QSize MinimumFrameSize() const;
 

@@ -1,5 +1,6 @@
 #include "win32/qt/InputRouter.h"
 
+#include "win32/qt/FrameWindow.h"
 #include "win32/qt/HostedWindow.h"
 #include "win32/qt/KeyMap.h"
 #include "win32/qt/QtWindowHost.h"
@@ -108,7 +109,14 @@ bool InputRouter::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && !MenusHaveKeyboard()) {
-        ForwardKey(*static_cast<QKeyEvent*>(event), type == QEvent::KeyPress);
+        auto* key = static_cast<QKeyEvent*>(event);
+        ForwardKey(*key, type == QEvent::KeyPress);
+        // F10 let go of alone enters the menu bar, as Alt does.
+        auto* frame = dynamic_cast<FrameWindow*>(window);
+        if (frame != nullptr && type == QEvent::KeyRelease && key->key() == Qt::Key_F10 &&
+            !key->isAutoRepeat() && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            frame->EnterMenuKeyboardMode();
+        }
     }
     return false;
 }

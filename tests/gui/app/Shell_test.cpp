@@ -291,6 +291,86 @@ TEST_F(ShellTest, FrameKeepsAMinimumSizeThatShowsTheMenuBarAndBothBars) {
     }
 }
 
+// The message pane follows the highlight in a popup: an enabled item's prompt, a disabled item's too, and
+// "Ready" once nothing is highlighted or the popup has closed.
+TEST_F(ShellTest, HighlightedItemShowsItsPromptEnabledOrNotAndNothingHighlightedSaysReady) {
+    QMenu* file = OpenMenuByMouse("&File");
+    ASSERT_NE(file, nullptr);
+    struct Case {
+        const char* item;
+        UINT command;
+        const char* prompt;
+    };
+    const Case cases[] = {{"Open, enabled", ID_FILE_OPEN, "Open an existing document"},
+                          {"Recent File, grayed", ID_FILE_MRU_FILE1, "Open this document"},
+                          {"Save, enabled", ID_FILE_SAVE, "Save the active document"}};
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.item);
+        QAction* item = PopupActionFor(file, each.command);
+        ASSERT_NE(item, nullptr);
+        MoveMouseTo(CenterOf(file, file->actionGeometry(item)));
+        EXPECT_TRUE(WaitUntil([&] { return file->activeAction() == item && PaneText(0) == each.prompt; }))
+            << PaneText(0).toStdString();
+    }
+    // Off the popup: nothing is highlighted, and no prompt stays behind.
+    MoveMouseTo(CenterOf(ViewWidget()));
+    EXPECT_TRUE(WaitUntil([&] { return file->activeAction() == nullptr && PaneText(0) == "Ready"; }))
+        << PaneText(0).toStdString();
+    MoveMouseTo(CenterOf(file, file->actionGeometry(PopupActionFor(file, ID_FILE_MRU_FILE1))));
+    ASSERT_TRUE(WaitUntil([this] { return PaneText(0) == "Open this document"; }));
+    PressKeys("Escape");
+    EXPECT_TRUE(WaitUntil([this] { return OpenPopup() == nullptr && PaneText(0) == "Ready"; }))
+        << PaneText(0).toStdString();
+}
+
+// F10 and Alt pressed alone highlight the first menu title; the arrows, Down and Escape work from there,
+// and the arrow keys stop on disabled items.
+TEST_F(ShellTest, F10AndAltHighlightTheFirstTitleAndTheMenuKeysWorkFromThere) {
+    QMenuBar* bar = FrameWidget()->menuBar();
+    // The pixels of the title in the style's highlight colour.
+    auto highlightedPixels = [bar](QAction* title) {
+        QImage image = bar->grab(bar->actionGeometry(title)).toImage();
+        QRgb highlight = bar->palette().color(QPalette::Active, QPalette::Highlight).rgb();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                count += (image.pixel(x, y) & 0xFFFFFFu) == (highlight & 0xFFFFFFu) ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    for (const char* key : {"F10", "alt", "F10"}) {
+        SCOPED_TRACE(key);
+        ASSERT_FALSE(bar->hasFocus());
+        PressKeys(key);
+        // The bar is built anew whenever the menus close: its titles are looked up each time.
+        QAction* file = MenuBarAction("&File");
+        QAction* edit = MenuBarAction("&Edit");
+        ASSERT_TRUE(WaitUntil([&] { return bar->hasFocus() && bar->activeAction() == file; }))
+            << "the first title is not highlighted";
+        EXPECT_GT(highlightedPixels(file), 0) << "the highlight does not show";
+        PressKeys("Right");
+        ASSERT_TRUE(WaitUntil([&] { return bar->activeAction() == edit; }));
+        PressKeys("Down");
+        ASSERT_TRUE(WaitUntil([] { return OpenPopup() != nullptr && OpenPopup()->title() == "&Edit"; }));
+        QMenu* popup = OpenPopup();
+        for (UINT command : {ID_EDIT_UNDO, ID_EDIT_CUT}) { // both disabled; Down goes from one to the next
+            SCOPED_TRACE(command);
+            if (command != ID_EDIT_UNDO || popup->activeAction() == nullptr) {
+                PressKeys("Down");
+            }
+            EXPECT_TRUE(WaitUntil([&] { return popup->activeAction() == PopupActionFor(popup, command); }));
+        }
+        EXPECT_TRUE(WaitUntil([this] {
+            return PaneText(0) == "Cut the selection and put it on the Clipboard";
+        })) << PaneText(0).toStdString();
+        PressKeys("Escape");
+        ASSERT_TRUE(WaitUntil([this] { return OpenPopup() == nullptr && PaneText(0) == "Ready"; }));
+        PressKeys("Escape");
+        EXPECT_TRUE(WaitUntil([&] { return !bar->hasFocus(); })) << "the menu bar kept the keyboard";
+    }
+}
+
 TEST_F(ShellTest, PromptsShowWhileTheirItemIsUnderThePointerThenReady) {
     QMenu* file = OpenMenuByMouse("&File");
     ASSERT_NE(file, nullptr);
