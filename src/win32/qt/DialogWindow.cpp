@@ -57,6 +57,9 @@ void DialogWindow::Changed(WindowChange change) {
     case WindowChange::Enabled:
         ApplyTopLevelEnabled();
         break;
+    case WindowChange::Icon:
+        ScheduleIconUpdate();
+        break;
     default:
         break;
     }
@@ -96,6 +99,7 @@ void DialogWindow::ApplyShowState() {
         }
         show();
         ApplyTopLevelEnabled();
+        ScheduleIconUpdate();
         raise();
         activateWindow();
     }

@@ -1,7 +1,6 @@
 #include "win32/qt/FrameWindow.h"
 
 #include "win32/qt/DevicePixels.h"
-#include "win32/qt/ImageConversion.h"
 #include "win32/qt/QtWindowHost.h"
 #include "win32/qt/StatusBarWindow.h"
 #include "win32/qt/ToolbarWindow.h"
@@ -77,8 +76,7 @@ void FrameWindow::Changed(WindowChange change) {
         ApplyClientWindow();
         break;
     case WindowChange::Icon:
-        // The icon is asked for with WM_GETICON, which must not run inside a notification.
-        QTimer::singleShot(0, this, [this] { UpdateIcon(); });
+        ScheduleIconUpdate();
         break;
     case WindowChange::Style:
         ApplyWindowFlags();
@@ -161,7 +159,7 @@ void FrameWindow::ApplyShowState() {
         m_shownOnce = true;
         raise();
         activateWindow();
-        UpdateIcon();
+        ScheduleIconUpdate();
         setWindowTitle(QString::fromStdString(Text()));
     }
 }
@@ -347,26 +345,4 @@ bool FrameWindow::eventFilter(QObject* watched, QEvent* event) {
         ReportPosition();
     }
     return QMainWindow::eventFilter(watched, event);
-}
-
-void FrameWindow::UpdateIcon() {
-    if (!IsAlive() || !Host().CanCallWindowSystem()) {
-        return;
-    }
-    HWND hWnd = Handle();
-    auto big = reinterpret_cast<HICON>(SendMessage(hWnd, WM_GETICON, ICON_BIG, 0));
-    auto small = reinterpret_cast<HICON>(SendMessage(hWnd, WM_GETICON, ICON_SMALL, 0));
-    if (big == nullptr && small == nullptr && IsWindow(hWnd)) {
-        big = reinterpret_cast<HICON>(GetClassLongPtr(hWnd, GCLP_HICON));
-    }
-    QIcon icon;
-    for (HICON each : {big, small}) {
-        HostImage image;
-        if (each != nullptr && HostGetIcon(each, &image)) {
-            icon.addPixmap(QPixmap::fromImage(ImageFromHost(image)));
-        }
-    }
-    if (!icon.isNull()) {
-        setWindowIcon(icon);
-    }
 }

@@ -62,7 +62,6 @@ private:
     void ApplyClientWindow();
     void ReportClientSize();
     void ReportPosition();
-    void UpdateIcon();
     void UpdateMinimumSize();
 
     WindowSurface* m_clientArea;

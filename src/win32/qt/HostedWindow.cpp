@@ -1,9 +1,13 @@
 #include "win32/qt/HostedWindow.h"
 
 #include "win32/qt/DevicePixels.h"
+#include "win32/qt/ImageConversion.h"
 #include "win32/qt/QtWindowHost.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QPixmap>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -141,5 +145,35 @@ void ReturnKeyboardToOwner(QWidget* owner) {
     // An owner still disabled takes the keyboard once it is enabled again.
     if (owner != nullptr && TakesKeyboard(owner)) {
         owner->activateWindow();
+    }
+}
+
+void HostedWindow::ScheduleIconUpdate() {
+    QTimer::singleShot(0, Widget(), [this] { UpdateIcon(); });
+}
+
+void HostedWindow::UpdateIcon() {
+    if (!IsAlive()) {
+        return;
+    }
+    if (!Host().CanCallWindowSystem()) {
+        ScheduleIconUpdate();
+        return;
+    }
+    HWND hWnd = Handle();
+    auto big = reinterpret_cast<HICON>(SendMessage(hWnd, WM_GETICON, ICON_BIG, 0));
+    auto small = reinterpret_cast<HICON>(SendMessage(hWnd, WM_GETICON, ICON_SMALL, 0));
+    if (big == nullptr && small == nullptr && IsWindow(hWnd)) {
+        big = reinterpret_cast<HICON>(GetClassLongPtr(hWnd, GCLP_HICON));
+    }
+    QIcon icon;
+    for (HICON each : {big, small}) {
+        HostImage image;
+        if (each != nullptr && HostGetIcon(each, &image)) {
+            icon.addPixmap(QPixmap::fromImage(ImageFromHost(image)));
+        }
+    }
+    if (!icon.isNull()) {
+        Widget()->setWindowIcon(icon);
     }
 }

@@ -56,11 +56,16 @@ protected:
     // A disabled top-level window (the owner of a modal window) does not take the keyboard focus: a
     // click on it leaves the focus where it is, as the platform leaves it on the modal window.
     void ApplyTopLevelEnabled();
+    // The window's icon (WM_SETICON's, else its class's) on the top-level widget, once the window system
+    // can be asked for it: never from inside one of its notifications.
+    void ScheduleIconUpdate();
     DWORD Style() const;
     // The window's text (caption, button or static text).
     std::string Text() const;
 
 private:
+    void UpdateIcon();
+
     QtWindowHost& m_host;
     HWND m_hWnd;
     bool m_alive = true;

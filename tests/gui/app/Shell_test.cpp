@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenuBar>
+#include <QProcess>
 #include <QToolButton>
 #include <QToolTip>
 
@@ -55,6 +56,21 @@ TEST_F(ShellTest, StartsWithOneEmptyDocumentInAVisibleWindowCaptionedUntitled) {
     EXPECT_TRUE(Document()->IsKindOf(RUNTIME_CLASS(CFelvaroDoc)));
     EXPECT_TRUE(View()->IsKindOf(RUNTIME_CLASS(CFelvaroView)));
     EXPECT_FALSE(Document()->IsModified());
+}
+
+// The desktop shows the main window with the program's icon 128 (the window class's, 32 by 32), as xprop
+// reads it off the window.
+TEST_F(ShellTest, MainWindowCarriesTheProgramsIconForTheDesktop) {
+    auto iconProperty = [this] {
+        QProcess xprop;
+        xprop.start("xprop", {"-id", QString::number(FrameWidget()->winId()), "_NET_WM_ICON"});
+        return xprop.waitForFinished(10000) ? QString::fromUtf8(xprop.readAllStandardOutput()) : QString();
+    };
+    QString shown;
+    EXPECT_TRUE(WaitUntil([&] {
+        shown = iconProperty();
+        return shown.contains("Icon (32 x 32)");
+    })) << shown.left(200).toStdString();
 }
 
 TEST_F(ShellTest, MenusHoldTheirItemsInOrderWithMnemonicsAndShortcuts) {
