@@ -22,6 +22,7 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QScreen>
+#include <QSettings>
 
 #include <algorithm>
 #include <chrono>
@@ -110,6 +111,12 @@ QtWindowHost::QtWindowHost() {
     m_waitTimeout.setSingleShot(true);
     m_waitTimeout.setTimerType(Qt::PreciseTimer);
     m_dialogFont = QApplication::font();
+    // Qt's widgets keep settings of their own (the file dialog its history and last folder) in a file
+    // of Qt's; the program keeps nothing but its own settings file. That file of Qt's is looked for
+    // under a path that is no folder, where it can be neither read nor written.
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+        QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
+    }
     // A change of a lock wakes the program's loop, whose idle processing brings the indicator panes up
     // to date.
     m_lockKeys =

@@ -115,6 +115,15 @@ TEST_F(DocumentsTest, OpenedFilesHeadTheRecentFileListOfFourKeptForTheNextRun) {
     ASSERT_TRUE(RestartProgram({}));
     items = RecentFileItems();
     EXPECT_TRUE(ListsInOrder(items, expected)) << items.join(" | ").toStdString();
+
+    // The program wrote one settings file of its own and nothing else (the file dialogs neither).
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(SettingsFolder())) {
+        if (entry.is_regular_file() && entry.path().extension() != ".fvr") {
+            written.push_back(entry.path().string());
+        }
+    }
+    EXPECT_EQ(written.size(), 1u) << ::testing::PrintToString(written);
 }
 
 TEST_F(DocumentsTest, FileThatCannotBeOpenedAtStartIsReportedAndEndsTheProgram) {
