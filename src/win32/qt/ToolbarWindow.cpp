@@ -6,8 +6,12 @@
 #include "win32/qt/QtWindowHost.h"
 #include "win32/qt/ToolbarPanel.h"
 
+#include <QApplication>
 #include <QHelpEvent>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyleOptionToolBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
@@ -79,11 +83,39 @@ QIcon ButtonIcon(const QImage& strip, int imageIndex, QSize imageSize) {
     return QIcon(QPixmap::fromImage(image));
 }
 
+// Draws the gripper where the bar says it is: the style centres it on the whole bar, which beside buttons
+// wrapped into rows is beside a middle row.
+class GripperStyle : public QProxyStyle {
+public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        const auto* toolbar = dynamic_cast<const ToolbarWindow*>(widget);
+        if (element == PE_IndicatorToolBarHandle && toolbar != nullptr) {
+            QStyleOption gripper(*option);
+            gripper.rect = toolbar->GripperRect();
+            QProxyStyle::drawPrimitive(element, &gripper, painter, widget);
+            return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+};
+
+// One for every toolbar, as long as the application: a widget's style must outlive the widget.
+QStyle* SharedGripperStyle() {
+    static QPointer<QStyle> style;
+    if (style == nullptr) {
+        style = new GripperStyle;
+        style->setParent(qApp);
+    }
+    return style;
+}
+
 } // namespace
 
 ToolbarWindow::ToolbarWindow(QtWindowHost& host, HWND hWnd, HostedWindow* parent)
     : QToolBar(dynamic_cast<FrameWindow*>(parent) != nullptr ? parent->Widget() : parent->ChildContainer()),
       HostedWindow(host, hWnd), m_frame(dynamic_cast<FrameWindow*>(parent)), m_panel(new ToolbarPanel(this)) {
+    setStyle(SharedGripperStyle());
     setMovable(false);
     setFloatable(false);
     setMouseTracking(true);
@@ -104,6 +136,22 @@ ToolbarWindow::ToolbarWindow(QtWindowHost& host, HWND hWnd, HostedWindow* parent
     hide();
     Refresh();
     ApplyDocking();
+}
+
+QRect ToolbarWindow::GripperRect() const {
+    if (!isMovable()) {
+        return QRect();
+    }
+    QStyleOptionToolBar option;
+    initStyleOption(&option);
+    QRect handle = style()->subElementRect(QStyle::SE_ToolBarHandle, &option, this);
+    int line = m_panel->LineThickness();
+    if (orientation() == Qt::Horizontal && handle.height() > line) {
+        handle = QRect(handle.left(), m_panel->y(), handle.width(), line);
+    } else if (orientation() == Qt::Vertical && handle.width() > line) {
+        handle = QRect(m_panel->x(), handle.top(), line, handle.height());
+    }
+    return handle;
 }
 
 QToolButton* ToolbarWindow::ButtonAt(int index) const {
@@ -255,7 +303,9 @@ void ToolbarWindow::ApplyDocking() {
             move(ToLogicalPixels(floatPosition.x(), ratio), ToLogicalPixels(floatPosition.y(), ratio));
         }
         m_reportedFloatPosition = floatPosition;
+        m_floatedBefore = true;
     } else {
+        m_lastDockedEdge = state.dockState;
         Qt::ToolBarArea area = AreaOfEdge(state.dockState);
         if (isFloating() || m_frame->toolBarArea(this) != area) {
             m_frame->AdoptToolbar(this, area);
@@ -273,6 +323,30 @@ void ToolbarWindow::Float(QPoint devicePosition) {
     move(ToLogicalPixels(devicePosition.x(), ratio), ToLogicalPixels(devicePosition.y(), ratio));
     FloatingChanged(true);
     ApplyVisibility();
+}
+
+void ToolbarWindow::ToggleDocking() {
+    HostToolbar state;
+    if (m_frame == nullptr || !IsAlive() || !HostGetToolbar(Handle(), &state)) {
+        return;
+    }
+    if (isFloating()) {
+        if ((state.allowedDocking & m_lastDockedEdge) == 0) {
+            return;
+        }
+        m_frame->AdoptToolbar(this, AreaOfEdge(m_lastDockedEdge));
+        FloatingChanged(false);
+        ApplyVisibility();
+        return;
+    }
+    if ((state.allowedDocking & DOCK_FLOAT) == 0) {
+        return;
+    }
+    // Where it floated last; the first time a little below and right of where it is docked.
+    qreal ratio = DevicePixelRatioOf(this);
+    QPoint first = mapToGlobal(QPoint(0, 0)) + QPoint(height(), height());
+    Float(m_floatedBefore ? m_reportedFloatPosition
+                          : QPoint(ToDevicePixels(first.x(), ratio), ToDevicePixels(first.y(), ratio)));
 }
 
 void ToolbarWindow::FloatingChanged(bool /*floating*/) {
@@ -310,7 +384,12 @@ void ToolbarWindow::ReportDockState() {
         return;
     }
     m_reportedDock = dock;
-    m_reportedFloatPosition = position;
+    if (dock == DOCK_FLOAT) {
+        m_reportedFloatPosition = position;
+        m_floatedBefore = true;
+    } else {
+        m_lastDockedEdge = dock;
+    }
     HWND hWnd = Handle();
     POINT floatPosition{position.x(), position.y()};
     Host().CallWindowSystem([hWnd, dock, floatPosition] { HostToolbarDocked(hWnd, dock, floatPosition); });
@@ -427,6 +506,14 @@ bool ToolbarWindow::event(QEvent* event) {
             return true;
         }
         break;
+    case QEvent::MouseButtonDblClick: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && GripperRect().contains(mouse->position().toPoint())) {
+            ToggleDocking();
+            return true;
+        }
+        break;
+    }
     default:
         break;
     }

@@ -2,7 +2,8 @@
 // edge the window system allows or floating, with flat buttons cut from the toolbar's image strip.
 // Hovering a button, clicking it and asking for its tooltip go to the window system, which asks the
 // owner (fly-by prompts in the status bar, commands, tooltip texts). A floating toolbar can be resized
-// by its right or bottom border; its buttons then flow into rows.
+// by its right or bottom border; its buttons then flow into rows. A double click on the gripper floats a
+// docked toolbar and docks a floating one at the edge it was last docked at.
 #pragma once
 
 #include "win32/HostEvents.h"
@@ -26,6 +27,8 @@ public:
     // The button of that toolbar index; null for a separator or a hidden button.
     QToolButton* ButtonAt(int index) const;
     ToolbarPanel* Panel() const { return m_panel; }
+    // Where the gripper is drawn: at the start of the first row of buttons (empty without a gripper).
+    QRect GripperRect() const;
 
 protected:
     bool event(QEvent* event) override;
@@ -48,6 +51,7 @@ private:
     void ApplyStates(const HostToolbar& state);
     void ApplyDocking();
     void Float(QPoint devicePosition);
+    void ToggleDocking();
     void ReportDockState();
     void ReportSize();
     void Hover(int index);
@@ -70,4 +74,6 @@ private:
     ResizeEdge m_resizing = ResizeEdge::None;
     UINT m_reportedDock = 0;
     QPoint m_reportedFloatPosition;
+    UINT m_lastDockedEdge = DOCK_TOP;
+    bool m_floatedBefore = false;
 };

@@ -194,6 +194,68 @@ TEST_F(ShellTest, ToolbarStartsDockedAtTheTopWithAGripperAndMovesToAnyEdgeOrFloa
     EXPECT_TRUE(WaitUntil([this] { return ToolbarWidget()->isFloating() && ToolbarWidget()->isVisible(); }));
 }
 
+// A double click on the gripper floats the docked toolbar, and one on the floating toolbar's gripper
+// docks it again at the edge it came from.
+TEST_F(ShellTest, DoubleClickOnTheGripperFloatsTheToolbarAndDocksItBackAtItsEdge) {
+    HWND toolbar = ToolBar()->m_hWnd;
+    auto doubleClickGripper = [this] {
+        MoveMouseTo(CenterOf(ToolbarWidget(), ToolbarWidget()->GripperRect()));
+        Xdo({"click", "--repeat", "2", "--delay", "60", "1"});
+    };
+    for (UINT edge : {DOCK_TOP, DOCK_LEFT}) {
+        SCOPED_TRACE(edge);
+        ASSERT_TRUE(DockToolbar(toolbar, edge));
+        ASSERT_TRUE(WaitUntil([&] { return GetToolbarDockState(toolbar, nullptr) == edge; }));
+        doubleClickGripper();
+        EXPECT_TRUE(WaitUntil([&] {
+            return ToolbarWidget()->isFloating() && ToolbarWidget()->isVisible() &&
+                   GetToolbarDockState(toolbar, nullptr) == static_cast<UINT>(DOCK_FLOAT);
+        })) << "not floated";
+        doubleClickGripper();
+        EXPECT_TRUE(WaitUntil([&] {
+            return !ToolbarWidget()->isFloating() && GetToolbarDockState(toolbar, nullptr) == edge &&
+                   FrameWidget()->toolBarArea(ToolbarWidget()) ==
+                       (edge == DOCK_TOP ? Qt::TopToolBarArea : Qt::LeftToolBarArea);
+        })) << "not docked back";
+    }
+}
+
+// A floating toolbar made narrow enough to wrap its buttons into rows keeps its gripper at the top left,
+// beside the first row.
+TEST_F(ShellTest, WrappedFloatingToolbarHasItsGripperBesideTheFirstRow) {
+    QPoint away = FrameWidget()->geometry().topLeft() + QPoint(80, 120);
+    ASSERT_TRUE(FloatToolbar(ToolBar()->m_hWnd, POINT{away.x(), away.y()}));
+    ToolbarWindow* bar = ToolbarWidget();
+    ASSERT_TRUE(WaitUntil([&] { return bar->isFloating() && bar->isVisible(); }));
+    QToolButton* first = bar->ButtonAt(ToolBar()->CommandToIndex(ID_FILE_NEW));
+    QToolButton* last = bar->ButtonAt(ToolBar()->CommandToIndex(ID_APP_ABOUT));
+    ASSERT_TRUE(first != nullptr && last != nullptr);
+    // The right border dragged in, as a person narrows it, until the buttons take three rows or more.
+    int rowHeight = first->height();
+    QPoint border = bar->mapToGlobal(QPoint(bar->width() - 2, bar->height() / 2));
+    Drag(border, border - QPoint(bar->width() * 2 / 3, 0));
+    ASSERT_TRUE(WaitUntil([&] { return last->mapTo(bar, QPoint(0, 0)).y() >= 2 * rowHeight; }))
+        << "the buttons did not wrap";
+    // The gripper's dots: the dark pixels inside the floating bar's border, left of the first button.
+    QImage image = bar->grab().toImage();
+    QRect inside = bar->contentsRect();
+    int buttonsLeft = first->mapTo(bar, QPoint(0, 0)).x();
+    int firstRowBottom = first->mapTo(bar, QPoint(0, first->height())).y();
+    int background = qGray(bar->palette().color(QPalette::Window).rgb());
+    int dots = 0;
+    int lowest = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x < buttonsLeft; ++x) {
+            if (qGray(image.pixel(x, y)) < background - 24) {
+                ++dots;
+                lowest = std::max(lowest, y);
+            }
+        }
+    }
+    EXPECT_GT(dots, 0) << "no gripper";
+    EXPECT_LE(lowest, firstRowBottom) << "the gripper is below the first row";
+}
+
 TEST_F(ShellTest, StatusBarHasTheLockPanesAfterTheMessagePaneAndSaysReady) {
     ASSERT_EQ(StatusBar()->GetCount(), 4);
     const UINT expected[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
