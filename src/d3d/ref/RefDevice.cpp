@@ -91,7 +91,7 @@ WorkerPool* CRefDevice::WorkersFor(const DrawInput& input) {
         return nullptr;
     }
     if (!m_workers) {
-        m_workers.reset(new (std::nothrow) WorkerPool(WorkerPool::DefaultWorkerCount()));
+        m_workers.reset(new (std::nothrow) WorkerPool(WorkerPool::ConfiguredWorkerCount()));
     }
     return m_workers && m_workers->Concurrency() > 1 ? m_workers.get() : nullptr;
 }

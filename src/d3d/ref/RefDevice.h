@@ -61,7 +61,8 @@ private:
     std::vector<UINT> m_points;
     std::vector<AssemblyCounts> m_chunkCounts;
     std::vector<RowExtent> m_rowExtents;
-    // Started at the first draw large enough to share; small draws (a cube) run on the calling thread.
+    // Started at the first draw large enough to share, with the threads FELVARO_THREADS asks for; small
+    // draws (a cube) run on the calling thread.
     std::unique_ptr<WorkerPool> m_workers;
 };
 

@@ -1,6 +1,7 @@
 #include "d3d/ref/WorkerPool.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <system_error>
 
 namespace felvaro::ref {
@@ -29,9 +30,19 @@ WorkerPool::~WorkerPool() {
     }
 }
 
-UINT WorkerPool::DefaultWorkerCount() {
-    const UINT cores = std::max(1u, std::thread::hardware_concurrency());
-    return std::min(cores, 16u) - 1;
+UINT WorkerPool::ConfiguredWorkerCount() {
+    return WorkerCountFor(std::getenv("FELVARO_THREADS"), std::thread::hardware_concurrency());
+}
+
+UINT WorkerPool::WorkerCountFor(const char* threadsSetting, UINT cores) {
+    if (threadsSetting != nullptr && *threadsSetting >= '0' && *threadsSetting <= '9') {
+        char* end = nullptr;
+        const unsigned long threads = std::strtoul(threadsSetting, &end, 10);
+        if (*end == '\0' && threads >= 1 && threads <= MaxThreads) {
+            return static_cast<UINT>(threads) - 1;
+        }
+    }
+    return std::min(std::max(1u, cores), 16u) - 1;
 }
 
 void WorkerPool::TakeParts() {

@@ -31,8 +31,15 @@ public:
             &job);
     }
 
-    // The number of workers worth starting on this machine for the software device.
-    static UINT DefaultWorkerCount();
+    // The number of workers the software device starts: FELVARO_THREADS - 1 when that variable holds a
+    // thread count (see WorkerCountFor), else one thread per core up to 16, the caller among them.
+    static UINT ConfiguredWorkerCount();
+    // The workers for a FELVARO_THREADS value (null: unset) on a machine of cores cores: a whole number
+    // from 1 to MaxThreads is the number of threads in all, the caller included; anything else leaves
+    // the default.
+    static UINT WorkerCountFor(const char* threadsSetting, UINT cores);
+
+    static constexpr UINT MaxThreads = 256;
 
 private:
     using PartFunction = void (*)(const void* context, UINT part);
