@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -139,6 +140,38 @@ TEST_P(DeviceTest, IndexedDrawUsesTheBaseVertexIndex) {
     ASSERT_EQ(m_device->EndScene(), D3D_OK);
     ASSERT_EQ(Present(), D3D_OK);
     EXPECT_EQ(Pixel(8, 8), Green);
+}
+
+// The draw checks the indices it reads, as they are after the last lock, and no others: an index outside
+// the vertex range elsewhere in the buffer does not matter, a lock of part of the buffer can bring one in
+// or take it out again.
+TEST_P(DeviceTest, IndexCheckSeesEveryLockAndOnlyTheDrawnIndices) {
+    UseScreenSpaceColors();
+    BindVertices(FullQuad(0.5f, Red), ColoredFvf);
+    IDirect3DIndexBuffer8* buffer = BindIndices({0, 1, 2, 3, 4, 5, 9}, 0);
+    ASSERT_NE(buffer, nullptr);
+    const auto overwrite = [&](UINT position, WORD index) {
+        BYTE* data = nullptr;
+        ASSERT_EQ(buffer->Lock(position * sizeof(WORD), sizeof(WORD), &data, 0), D3D_OK);
+        std::memcpy(data, &index, sizeof index);
+        ASSERT_EQ(buffer->Unlock(), D3D_OK);
+    };
+    const auto draw = [&](UINT startIndex, UINT triangles = 2) {
+        return m_device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 6, startIndex, triangles);
+    };
+    ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+    EXPECT_EQ(draw(0), D3D_OK) << "index 9 lies outside the drawn indices";
+    EXPECT_EQ(draw(1), D3DERR_INVALIDCALL) << "index 9 is drawn";
+    overwrite(0, 0);
+    EXPECT_EQ(draw(1), D3DERR_INVALIDCALL) << "a lock elsewhere leaves index 9 in";
+    overwrite(6, 5);
+    EXPECT_EQ(draw(1), D3D_OK) << "the lock took index 9 out";
+    overwrite(2, 6);
+    EXPECT_EQ(draw(0), D3DERR_INVALIDCALL) << "the lock brought index 6 in";
+    EXPECT_EQ(draw(3, 1), D3D_OK);
+    overwrite(2, 2);
+    EXPECT_EQ(draw(0), D3D_OK);
+    ASSERT_EQ(m_device->EndScene(), D3D_OK);
 }
 
 TEST_P(DeviceTest, StripsAndFansCoverTheSameQuad) {

@@ -1,5 +1,6 @@
 #include "d3d/ref/BufferStorage.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 
@@ -41,6 +42,8 @@ HRESULT BufferStorage::Allocate(UINT length) {
         return E_OUTOFMEMORY;
     }
     m_length = length;
+    m_changedFirst = 0;
+    m_changedEnd = length;
     return D3D_OK;
 }
 
@@ -55,6 +58,9 @@ HRESULT BufferStorage::Lock(UINT offset, UINT size, BYTE** data, DWORD flags, DW
     if (end > m_length) {
         return D3DERR_INVALIDCALL;
     }
+    const UINT lockedEnd = static_cast<UINT>(end);
+    m_lockedFirst = m_lockCount == 0 ? offset : std::min(m_lockedFirst, offset);
+    m_lockedEnd = m_lockCount == 0 ? lockedEnd : std::max(m_lockedEnd, lockedEnd);
     ++m_lockCount;
     *data = m_bytes.get() + offset;
     return D3D_OK;
@@ -66,6 +72,8 @@ HRESULT BufferStorage::Unlock() {
     }
     if (--m_lockCount == 0) {
         ++m_revision;
+        m_changedFirst = m_lockedFirst;
+        m_changedEnd = m_lockedEnd;
     }
     return D3D_OK;
 }

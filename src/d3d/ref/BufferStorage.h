@@ -29,6 +29,10 @@ public:
     // Grows at every Unlock that ends the last lock: a device that keeps a copy elsewhere (in video
     // memory) copies again when this has changed.
     UINT Revision() const { return m_revision; }
+    // The bytes [ChangedFirst, ChangedEnd) that the locks ending at the last revision may have written:
+    // the smallest run holding all of their ranges (the whole buffer before the first revision).
+    UINT ChangedFirst() const { return m_changedFirst; }
+    UINT ChangedEnd() const { return m_changedEnd; }
     const BYTE* Data() const { return m_bytes.get(); }
     UINT Length() const { return m_length; }
 
@@ -37,6 +41,10 @@ private:
     UINT m_length = 0;
     UINT m_lockCount = 0;
     UINT m_revision = 0;
+    UINT m_changedFirst = 0;
+    UINT m_changedEnd = 0;
+    UINT m_lockedFirst = 0; // the run of the locks held now
+    UINT m_lockedEnd = 0;
 };
 
 } // namespace felvaro::ref

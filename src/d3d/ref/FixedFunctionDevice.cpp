@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 namespace felvaro::ref {
 
@@ -60,26 +59,6 @@ template <typename Value> HRESULT CopyOut(const Value& value, Value* out) {
     }
     *out = value;
     return D3D_OK;
-}
-
-// Smallest and largest of count indices.
-void IndexRange(const BYTE* indices, UINT indexSize, UINT count, UINT* smallest, UINT* largest) {
-    UINT low = 0xFFFFFFFFu;
-    UINT high = 0;
-    for (UINT position = 0; position < count; ++position) {
-        UINT index;
-        if (indexSize == 2) {
-            WORD value;
-            std::memcpy(&value, indices + static_cast<size_t>(position) * 2, sizeof value);
-            index = value;
-        } else {
-            std::memcpy(&index, indices + static_cast<size_t>(position) * 4, sizeof index);
-        }
-        low = std::min(low, index);
-        high = std::max(high, index);
-    }
-    *smallest = low;
-    *largest = high;
 }
 
 constexpr DWORD VertexProcessingFlags = D3DCREATE_SOFTWARE_VERTEXPROCESSING |
@@ -499,11 +478,10 @@ HRESULT FixedFunctionDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE primitiveType
         return D3DERR_INVALIDCALL;
     }
     const BYTE* firstIndex = indices.Data() + static_cast<size_t>(startIndex) * indexSize;
-    UINT smallest = 0;
-    UINT largest = 0;
-    IndexRange(firstIndex, indexSize, indexCount, &smallest, &largest);
-    if (smallest < minIndex ||
-        static_cast<std::uint64_t>(largest) >= static_cast<std::uint64_t>(minIndex) + numVertices) {
+    // The buffer's known range usually settles it at once; only when it does not are the draw's own
+    // indices read.
+    if (!indexBuffer->KnownRange().IsInside(minIndex, numVertices) &&
+        !ScanIndexRange(firstIndex, indexSize, indexCount).IsInside(minIndex, numVertices)) {
         return D3DERR_INVALIDCALL;
     }
     if (m_lost) {

@@ -2,6 +2,8 @@
 
 #include "d3d/ref/FixedFunctionDevice.h"
 
+#include <algorithm>
+
 namespace felvaro::ref {
 
 HRESULT CRefIndexBuffer::ValidateFormat(UINT length, D3DFORMAT format) {
@@ -20,6 +22,27 @@ CRefIndexBuffer::CRefIndexBuffer(FixedFunctionDevice* device, DWORD usage, D3DFO
 
 CRefIndexBuffer::~CRefIndexBuffer() {
     Device()->OnBufferDestroyed(this, Pool());
+}
+
+// The indices the ended locks may have changed are scanned; the rest keep the range they had, so the
+// known range is exact after a lock of the whole buffer and may only grow wider after partial ones.
+HRESULT CRefIndexBuffer::Unlock() {
+    const BufferStorage& storage = Storage();
+    const UINT revision = storage.Revision();
+    const HRESULT result = RefBuffer::Unlock();
+    if (result != D3D_OK || storage.Revision() == revision) {
+        return result;
+    }
+    const UINT indexSize = IndexSize();
+    const UINT indexCount = storage.Length() / indexSize;
+    const UINT first = storage.ChangedFirst() / indexSize;
+    const UINT end = std::min(indexCount, (storage.ChangedEnd() + indexSize - 1) / indexSize);
+    const IndexRange changed =
+        first < end
+            ? ScanIndexRange(storage.Data() + static_cast<size_t>(first) * indexSize, indexSize, end - first)
+            : IndexRange{};
+    m_knownRange = first == 0 && end == indexCount ? changed : MergeIndexRanges(m_knownRange, changed);
+    return result;
 }
 
 HRESULT CRefIndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc) {
