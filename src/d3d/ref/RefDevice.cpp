@@ -77,6 +77,13 @@ template <typename Job> void ForEachChunk(WorkerPool* workers, UINT total, UINT 
 
 } // namespace
 
+WorkerPool* CRefDevice::SharedWorkers() {
+    if (!m_workers) {
+        m_workers.reset(new (std::nothrow) WorkerPool(WorkerPool::ConfiguredWorkerCount()));
+    }
+    return m_workers && m_workers->Concurrency() > 1 ? m_workers.get() : nullptr;
+}
+
 void CRefDevice::EnsureCapacity(UINT vertexCount, UINT triangleCount) {
     if (m_clipVertices.size() < vertexCount) {
         m_clipVertices.resize(vertexCount);
@@ -87,13 +94,7 @@ void CRefDevice::EnsureCapacity(UINT vertexCount, UINT triangleCount) {
 }
 
 WorkerPool* CRefDevice::WorkersFor(const DrawInput& input) {
-    if (input.PrimitiveCount < SharedDrawPrimitives) {
-        return nullptr;
-    }
-    if (!m_workers) {
-        m_workers.reset(new (std::nothrow) WorkerPool(WorkerPool::ConfiguredWorkerCount()));
-    }
-    return m_workers && m_workers->Concurrency() > 1 ? m_workers.get() : nullptr;
+    return input.PrimitiveCount >= SharedDrawPrimitives ? SharedWorkers() : nullptr;
 }
 
 // The pipeline, stage by stage: vertex processing, assembly and culling, clipping, viewport mapping,

@@ -43,6 +43,8 @@ private:
     void DrawLines(const DrawInput& input, const GuardBand& guard);
     void DrawPoints(const DrawInput& input);
     WorkerPool* WorkersFor(const DrawInput& input);
+    // The workers, started at the first call; null when there is only the calling thread.
+    WorkerPool* SharedWorkers();
     void ProcessVertexStage(WorkerPool* workers, const DrawInput& input, const VertexSnapshot& snapshot);
     UINT AssemblyStage(WorkerPool* workers, const DrawInput& input, UINT* needsClipping);
     void MappingStage(WorkerPool* workers, UINT vertexCount);

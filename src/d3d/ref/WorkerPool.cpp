@@ -58,18 +58,28 @@ void WorkerPool::RunParts(UINT partCount, PartFunction function, const void* con
         }
         return;
     }
+    const UINT helpers = std::min(partCount - 1, static_cast<UINT>(m_threads.size()));
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_function = function;
         m_context = context;
         m_partCount = partCount;
         m_nextPart.store(0);
-        m_busyWorkers = static_cast<UINT>(m_threads.size());
+        m_openSeats = helpers;
+        m_busyWorkers = 0;
         ++m_generation;
     }
-    m_wake.notify_all();
+    if (helpers == m_threads.size()) {
+        m_wake.notify_all();
+    } else {
+        for (UINT helper = 0; helper < helpers; ++helper) {
+            m_wake.notify_one();
+        }
+    }
     TakeParts();
+    // Every part has been taken: a worker that has not joined yet would find nothing to do.
     std::unique_lock<std::mutex> lock(m_mutex);
+    m_openSeats = 0;
     m_finished.wait(lock, [this] { return m_busyWorkers == 0; });
 }
 
@@ -78,11 +88,14 @@ void WorkerPool::WorkerLoop() {
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_wake.wait(lock, [&] { return m_stopping || m_generation != seenGeneration; });
+            m_wake.wait(lock,
+                        [&] { return m_stopping || (m_openSeats > 0 && m_generation != seenGeneration); });
             if (m_stopping) {
                 return;
             }
             seenGeneration = m_generation;
+            --m_openSeats;
+            ++m_busyWorkers;
         }
         TakeParts();
         std::lock_guard<std::mutex> lock(m_mutex);

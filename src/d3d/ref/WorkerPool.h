@@ -1,5 +1,7 @@
 // Threads that share the work of large draws: a job is split into parts, and the calling thread and the
-// workers take parts until none is left. The device drives it from one thread at a time.
+// workers take parts until none is left. A job wakes only as many workers as it has parts for, and its end
+// waits only for the workers that joined in time, not for those that wake later. The device drives it
+// from one thread at a time.
 #pragma once
 
 #include "win32/windef.h"
@@ -58,7 +60,8 @@ private:
     const void* m_context = nullptr;
     UINT m_partCount = 0;
     std::atomic<UINT> m_nextPart{0};
-    UINT m_busyWorkers = 0;
+    UINT m_openSeats = 0;   // workers that may still join the current job
+    UINT m_busyWorkers = 0; // workers that joined it and are not done
 };
 
 } // namespace felvaro::ref
