@@ -1,6 +1,7 @@
 #include "d3d/ref/WorkerPool.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <system_error>
 
@@ -20,15 +21,43 @@ WorkerPool::WorkerPool(UINT workerCount) {
 }
 
 WorkerPool::~WorkerPool() {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_stopping = true;
-    }
-    m_wake.notify_all();
+    m_stopping.store(true);
+    m_generation.fetch_add(1);
+    m_generation.notify_all();
     for (std::thread& thread : m_threads) {
         thread.join();
     }
 }
+
+namespace {
+
+// How long a worker looks out for the next job, and the caller for the workers to finish, before
+// sleeping: longer than the gaps between the stages of one draw, short enough to cost little CPU.
+constexpr auto SpinTime = std::chrono::microseconds(50);
+
+void Relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// Spins until done() or SpinTime has passed; whether done() came true.
+template <typename Done> bool SpinUntil(const Done& done) {
+    const auto deadline = std::chrono::steady_clock::now() + SpinTime;
+    for (;;) {
+        for (int round = 0; round < 64; ++round) {
+            if (done()) {
+                return true;
+            }
+            Relax();
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+    }
+}
+
+} // namespace
 
 UINT WorkerPool::ConfiguredWorkerCount() {
     return WorkerCountFor(std::getenv("FELVARO_THREADS"), std::thread::hardware_concurrency());
@@ -51,6 +80,18 @@ void WorkerPool::TakeParts() {
     }
 }
 
+bool WorkerPool::TakeSeat() {
+    int seats = m_openSeats.load();
+    while (seats > 0) {
+        if (m_openSeats.compare_exchange_weak(seats, seats - 1)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Opening the seats publishes the job; closing them after the caller's own parts keeps late workers
+// out, and only the workers already counted as busy are waited for.
 void WorkerPool::RunParts(UINT partCount, PartFunction function, const void* context) {
     if (m_threads.empty() || partCount <= 1) {
         for (UINT part = 0; part < partCount; ++part) {
@@ -58,49 +99,45 @@ void WorkerPool::RunParts(UINT partCount, PartFunction function, const void* con
         }
         return;
     }
-    const UINT helpers = std::min(partCount - 1, static_cast<UINT>(m_threads.size()));
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_function = function;
-        m_context = context;
-        m_partCount = partCount;
-        m_nextPart.store(0);
-        m_openSeats = helpers;
-        m_busyWorkers = 0;
-        ++m_generation;
-    }
-    if (helpers == m_threads.size()) {
-        m_wake.notify_all();
-    } else {
-        for (UINT helper = 0; helper < helpers; ++helper) {
-            m_wake.notify_one();
-        }
-    }
+    m_function = function;
+    m_context = context;
+    m_partCount = partCount;
+    m_nextPart.store(0);
+    m_openSeats.store(static_cast<int>(std::min(partCount - 1, static_cast<UINT>(m_threads.size()))));
+    m_generation.fetch_add(1);
+    m_generation.notify_all();
     TakeParts();
-    // Every part has been taken: a worker that has not joined yet would find nothing to do.
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_openSeats = 0;
-    m_finished.wait(lock, [this] { return m_busyWorkers == 0; });
+    m_openSeats.store(0);
+    AwaitIdleWorkers();
 }
 
+void WorkerPool::AwaitIdleWorkers() {
+    if (SpinUntil([this] { return m_busyWorkers.load() == 0; })) {
+        return;
+    }
+    for (UINT busy = m_busyWorkers.load(); busy != 0; busy = m_busyWorkers.load()) {
+        m_busyWorkers.wait(busy);
+    }
+}
+
+// A worker counts itself busy before it tries for a seat, so a caller that has closed the seats and sees
+// no busy worker knows that none will still read its job.
 void WorkerPool::WorkerLoop() {
     UINT seenGeneration = 0;
     for (;;) {
-        {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            m_wake.wait(lock,
-                        [&] { return m_stopping || (m_openSeats > 0 && m_generation != seenGeneration); });
-            if (m_stopping) {
-                return;
-            }
-            seenGeneration = m_generation;
-            --m_openSeats;
-            ++m_busyWorkers;
+        if (!SpinUntil([&] { return m_generation.load() != seenGeneration; })) {
+            m_generation.wait(seenGeneration);
         }
-        TakeParts();
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (--m_busyWorkers == 0) {
-            m_finished.notify_one();
+        seenGeneration = m_generation.load();
+        if (m_stopping.load()) {
+            return;
+        }
+        m_busyWorkers.fetch_add(1);
+        if (TakeSeat()) {
+            TakeParts();
+        }
+        if (m_busyWorkers.fetch_sub(1) == 1) {
+            m_busyWorkers.notify_one();
         }
     }
 }

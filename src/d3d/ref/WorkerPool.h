@@ -1,14 +1,13 @@
 // Threads that share the work of large draws: a job is split into parts, and the calling thread and the
-// workers take parts until none is left. A job wakes only as many workers as it has parts for, and its end
-// waits only for the workers that joined in time, not for those that wake later. The device drives it
-// from one thread at a time.
+// workers take parts until none is left. A job has seats for as many workers as it has parts beyond the
+// caller's, and its end waits only for the workers that took a seat in time, not for those that wake
+// later. Workers look out for the next job for a short while before they sleep, so the stages of one draw
+// follow each other without waking threads. The device drives it from one thread at a time.
 #pragma once
 
 #include "win32/windef.h"
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -48,20 +47,21 @@ private:
 
     void RunParts(UINT partCount, PartFunction function, const void* context);
     void WorkerLoop();
+    bool TakeSeat();
     void TakeParts();
+    void AwaitIdleWorkers();
 
     std::vector<std::thread> m_threads;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::condition_variable m_finished;
-    UINT m_generation = 0; // bumped for every job
-    bool m_stopping = false;
+    // Bumped for every job (and to stop): what sleeping workers wait on.
+    std::atomic<UINT> m_generation{0};
+    std::atomic<bool> m_stopping{false};
+    // The job, written by the caller before it opens the seats and read by workers once they hold one.
     PartFunction m_function = nullptr;
     const void* m_context = nullptr;
     UINT m_partCount = 0;
     std::atomic<UINT> m_nextPart{0};
-    UINT m_openSeats = 0;   // workers that may still join the current job
-    UINT m_busyWorkers = 0; // workers that joined it and are not done
+    std::atomic<int> m_openSeats{0};    // workers that may still join the current job
+    std::atomic<UINT> m_busyWorkers{0}; // workers trying for a seat or working in one
 };
 
 } // namespace felvaro::ref
