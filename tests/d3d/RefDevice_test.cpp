@@ -3,6 +3,7 @@
 #include "d3d/d3d8.h"
 
 #include "DeviceFixture.h"
+#include "d3d/ref/RefDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -824,6 +825,202 @@ TEST_P(DeviceTest, LostOpenGLContextLosesTheDeviceUntilReset) {
     ASSERT_EQ(Present(), D3D_OK);
     EXPECT_EQ(Pixel(8, 8), Red) << "the buffer was drawn from its kept bytes on the new context";
 }
+
+// The software device shares large draws among its threads: by chunks of vertices and primitives, then by
+// bands of rows. Each scene is drawn with one thread and with
+// several (so with bands of different heights), and the frames must agree in every pixel and depth code.
+struct SharedScene {
+    const char* Name;
+    std::function<void(IDirect3DDevice8*)> Draw;
+};
+
+class SharedDrawTest : public GraphicsFixture, public ::testing::WithParamInterface<SharedScene> {
+protected:
+    static constexpr int WidthPx = 512;
+    static constexpr int HeightPx = 384;
+
+    struct Picture {
+        std::vector<DWORD> Color;
+        std::vector<WORD> Depth;
+    };
+
+    void TearDown() override {
+        unsetenv("FELVARO_THREADS");
+        GraphicsFixture::TearDown();
+    }
+
+    Picture DrawWithThreads(const char* threads) {
+        setenv("FELVARO_THREADS", threads, 1);
+        Host().SetClientSize(m_window, WidthPx, HeightPx);
+        D3DPRESENT_PARAMETERS parameters = WindowedParameters(m_window);
+        IDirect3DDevice8* device = nullptr;
+        EXPECT_EQ(m_direct3D->CreateDevice(0, D3DDEVTYPE_REF, m_window, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
+                                           &parameters, &device),
+                  D3D_OK);
+        Picture picture;
+        if (device == nullptr) {
+            return picture;
+        }
+        EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Grey, 1.0f, 0), D3D_OK);
+        EXPECT_EQ(device->BeginScene(), D3D_OK);
+        GetParam().Draw(device);
+        EXPECT_EQ(device->EndScene(), D3D_OK);
+        const ref::RenderTarget target = static_cast<ref::CRefDevice*>(device)->BackBuffer();
+        const size_t pixels = static_cast<size_t>(target.Width) * target.Height;
+        picture.Color.assign(target.Color, target.Color + pixels);
+        picture.Depth.assign(target.Depth, target.Depth + pixels);
+        device->Release();
+        return picture;
+    }
+};
+
+// Pseudo-random numbers in [0, 1), the same on every run.
+class Sequence {
+public:
+    float Next() {
+        m_seed = m_seed * 1103515245u + 12345u;
+        return static_cast<float>((m_seed >> 8) & 0xFFFF) / 65536.0f;
+    }
+    float Between(float low, float high) { return low + (high - low) * Next(); }
+
+private:
+    UINT m_seed = 2024;
+};
+
+// Triangles of up to a fifth of the target across, so that most cross band edges, overlapping many
+// times. Pairs share a plane, so the depth test's ties decide some pixels by drawing order.
+std::vector<ColoredVertex> ScatteredTriangles(UINT count, float nearestZ) {
+    Sequence random;
+    std::vector<ColoredVertex> vertices;
+    for (UINT index = 0; index < count; index += 2) {
+        const float x = random.Between(-1.1f, 1.1f);
+        const float y = random.Between(-1.1f, 1.1f);
+        const float z = random.Between(nearestZ, 1.0f);
+        const D3DCOLOR color = 0xFF000000u | static_cast<D3DCOLOR>(random.Next() * 0xFFFFFF);
+        for (int copy = 0; copy < 2; ++copy) {
+            vertices.push_back({x, y, z, color});
+            vertices.push_back(
+                {x + random.Between(-0.2f, 0.2f), y + random.Between(-0.4f, 0.4f), z, color ^ 0x00FF00u});
+            vertices.push_back(
+                {x + random.Between(-0.4f, 0.4f), y + random.Between(-0.2f, 0.2f), z, color ^ 0x0000FFu});
+        }
+    }
+    return vertices;
+}
+
+IDirect3DVertexBuffer8* MakeVertexBuffer(IDirect3DDevice8* device, const void* data, UINT length, DWORD fvf) {
+    IDirect3DVertexBuffer8* buffer = nullptr;
+    BYTE* bytes = nullptr;
+    EXPECT_EQ(device->CreateVertexBuffer(length, 0, fvf, D3DPOOL_MANAGED, &buffer), D3D_OK);
+    EXPECT_EQ(buffer->Lock(0, 0, &bytes, 0), D3D_OK);
+    std::memcpy(bytes, data, length);
+    EXPECT_EQ(buffer->Unlock(), D3D_OK);
+    return buffer;
+}
+
+void DrawColoredList(IDirect3DDevice8* device, const std::vector<ColoredVertex>& vertices) {
+    const UINT length = static_cast<UINT>(vertices.size() * sizeof(ColoredVertex));
+    IDirect3DVertexBuffer8* buffer = MakeVertexBuffer(device, vertices.data(), length, ColoredFvf);
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetStreamSource(0, buffer, sizeof(ColoredVertex));
+    device->SetVertexShader(ColoredFvf);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(vertices.size() / 3)), D3D_OK);
+    buffer->Release();
+}
+
+// A wavy lit grid in perspective, indexed, seen at a slant so that its triangles vary in size and shape.
+void DrawLitGrid(IDirect3DDevice8* device) {
+    constexpr int cells = 110;
+    std::vector<LitVertex> vertices;
+    for (int j = 0; j <= cells; ++j) {
+        for (int i = 0; i <= cells; ++i) {
+            const float u = static_cast<float>(i) / cells * 2.0f - 1.0f;
+            const float v = static_cast<float>(j) / cells * 2.0f - 1.0f;
+            vertices.push_back({u * 2.0f, v * 2.0f, 0.2f * std::sin(u * 9.0f) * std::cos(v * 7.0f),
+                                0.3f * std::cos(u * 9.0f), 0.3f * std::sin(v * 7.0f), -1.0f});
+        }
+    }
+    std::vector<DWORD> indices;
+    for (int j = 0; j < cells; ++j) {
+        for (int i = 0; i < cells; ++i) {
+            const DWORD a = static_cast<DWORD>(j * (cells + 1) + i);
+            const DWORD b = a + cells + 1;
+            indices.insert(indices.end(), {a, b, b + 1, a, b + 1, a + 1});
+        }
+    }
+    const UINT length = static_cast<UINT>(vertices.size() * sizeof(LitVertex));
+    IDirect3DVertexBuffer8* vertexBuffer = MakeVertexBuffer(device, vertices.data(), length, LitFvf);
+    IDirect3DIndexBuffer8* indexBuffer = nullptr;
+    BYTE* bytes = nullptr;
+    const UINT indexLength = static_cast<UINT>(indices.size() * sizeof(DWORD));
+    EXPECT_EQ(device->CreateIndexBuffer(indexLength, 0, D3DFMT_INDEX32, D3DPOOL_MANAGED, &indexBuffer),
+              D3D_OK);
+    EXPECT_EQ(indexBuffer->Lock(0, 0, &bytes, 0), D3D_OK);
+    std::memcpy(bytes, indices.data(), indexLength);
+    EXPECT_EQ(indexBuffer->Unlock(), D3D_OK);
+    // Tilted back by 30 degrees and pushed 3 units away; a 90-degree field of view from 0.5 to 20 units.
+    const D3DMATRIX world = {1.5f, 0, 0, 0, 0, 1.3f, 0.75f, 0, 0, -0.75f, 1.3f, 0, 0, 0, 3, 1};
+    const D3DMATRIX projection = {1, 0, 0, 0, 0, 1.33f, 0, 0, 0, 0, 1.02564f, 1, 0, 0, -0.51282f, 0};
+    device->SetTransform(D3DTS_WORLD, &world);
+    device->SetTransform(D3DTS_PROJECTION, &projection);
+    D3DMATERIAL8 material{};
+    material.Diffuse = material.Ambient = {0.6f, 0.6f, 1.0f, 1.0f};
+    device->SetMaterial(&material);
+    device->SetRenderState(D3DRS_AMBIENT, 0xFF303030u);
+    D3DLIGHT8 light{};
+    light.Type = D3DLIGHT_POINT;
+    light.Diffuse = {1.0f, 0.8f, 0.6f, 1.0f};
+    light.Position = {0.5f, 1.0f, -1.0f};
+    light.Range = 100.0f;
+    light.Attenuation0 = 1.0f;
+    device->SetLight(0, &light);
+    device->LightEnable(0, TRUE);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetStreamSource(0, vertexBuffer, sizeof(LitVertex));
+    device->SetVertexShader(LitFvf);
+    device->SetIndices(indexBuffer, 0);
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(vertices.size()), 0,
+                                           static_cast<UINT>(indices.size() / 3)),
+              D3D_OK);
+    vertexBuffer->Release();
+    indexBuffer->Release();
+}
+
+TEST_P(SharedDrawTest, FrameIsTheSameWhateverTheThreadCount) {
+    const Picture alone = DrawWithThreads("1");
+    ASSERT_EQ(alone.Color.size(), static_cast<size_t>(WidthPx) * HeightPx);
+    EXPECT_GT(std::count_if(alone.Color.begin(), alone.Color.end(), [](DWORD c) { return c != Grey; }),
+              WidthPx * HeightPx / 2)
+        << "the scene covers most of the target";
+    for (const char* threads : {"2", "3", "8"}) {
+        SCOPED_TRACE(std::string(threads) + " threads");
+        const Picture shared = DrawWithThreads(threads);
+        ASSERT_EQ(shared.Color.size(), alone.Color.size());
+        EXPECT_TRUE(shared.Color == alone.Color)
+            << "first different pixel at "
+            << std::mismatch(shared.Color.begin(), shared.Color.end(), alone.Color.begin()).first -
+                   shared.Color.begin();
+        EXPECT_TRUE(shared.Depth == alone.Depth)
+            << "first different depth at "
+            << std::mismatch(shared.Depth.begin(), shared.Depth.end(), alone.Depth.begin()).first -
+                   shared.Depth.begin();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RefDevice, SharedDrawTest,
+    ::testing::Values(
+        // Shared from the start: assembly sorts the triangles into the bands.
+        SharedScene{
+            "ManyTrianglesAcrossBands",
+            [](IDirect3DDevice8* device) { DrawColoredList(device, ScatteredTriangles(40000, 0.0f)); }},
+        // Some reach in front of the near plane: the clipped list is sorted into the bands.
+        SharedScene{
+            "ManyTrianglesSomeClipped",
+            [](IDirect3DDevice8* device) { DrawColoredList(device, ScatteredTriangles(30000, -0.3f)); }},
+        SharedScene{"LitIndexedMeshInPerspective", DrawLitGrid}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 // What the window shows: the back buffer, or the part of it asked for, stretched over the client area.
 TEST_P(DeviceTest, PresentScalesTheBackBufferOverTheWindow) {

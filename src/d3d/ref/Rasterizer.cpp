@@ -46,35 +46,106 @@ SpanFunction ChooseSpanFunction(const RasterSnapshot& snapshot) {
 
 } // namespace
 
-void ComputeRowExtents(const WindowVertex* vertices, const Triangle* triangles, UINT count,
-                       RowExtent* extents) {
-    for (UINT index = 0; index < count; ++index) {
-        const Triangle& triangle = triangles[index];
-        const float y0 = vertices[triangle.V[0]].Y;
-        const float y1 = vertices[triangle.V[1]].Y;
-        const float y2 = vertices[triangle.V[2]].Y;
-        // Window coordinates lie inside the guard band, so the conversions cannot overflow.
-        extents[index].First = static_cast<int>(std::floor(std::min({y0, y1, y2}))) - 1;
-        extents[index].Last = static_cast<int>(std::ceil(std::max({y0, y1, y2}))) + 1;
-    }
-}
-
 void RasterizeTriangles(const RasterSnapshot& snapshot, const RenderTarget& target,
                         const WindowVertex* vertices, const Triangle* triangles, UINT count,
-                        const RowExtent* extents) {
+                        const UINT* order) {
     const SpanFunction drawSpan = ChooseSpanFunction(snapshot);
     TriangleSetup setup;
     for (UINT index = 0; index < count; ++index) {
-        if (extents != nullptr &&
-            (extents[index].Last < snapshot.Scissor.top || extents[index].First >= snapshot.Scissor.bottom)) {
-            continue;
-        }
-        const Triangle& triangle = triangles[index];
+        const Triangle& triangle = triangles[order != nullptr ? order[index] : index];
         if (SetupTriangle(snapshot, vertices[triangle.V[0]], vertices[triangle.V[1]], vertices[triangle.V[2]],
                           vertices[triangle.FlatVertex], &setup)) {
             RasterizeWith(drawSpan, snapshot, target, &setup);
         }
     }
+}
+
+namespace {
+
+struct PixelBounds {
+    int Left;
+    int Top;
+    int Right; // inclusive
+    int Bottom;
+};
+
+// A little generous (the exact pixels come from setup). Window coordinates of the triangles that reach
+// rasterisation lie inside the guard band, so the conversions cannot overflow.
+PixelBounds BoundsOf(const WindowVertex* vertices, const Triangle& triangle) {
+    const WindowVertex& a = vertices[triangle.V[0]];
+    const WindowVertex& b = vertices[triangle.V[1]];
+    const WindowVertex& c = vertices[triangle.V[2]];
+    return {static_cast<int>(std::floor(std::min({a.X, b.X, c.X}))) - 1,
+            static_cast<int>(std::floor(std::min({a.Y, b.Y, c.Y}))) - 1,
+            static_cast<int>(std::ceil(std::max({a.X, b.X, c.X}))) + 1,
+            static_cast<int>(std::ceil(std::max({a.Y, b.Y, c.Y}))) + 1};
+}
+
+// The bands a triangle may reach, as [first, last]; first > last for none.
+void BandsOf(const RasterBands& bands, const WindowVertex* vertices, const Triangle& triangle, UINT* first,
+             UINT* last) {
+    const PixelBounds bounds = BoundsOf(vertices, triangle);
+    const LONG top = std::max<LONG>(bounds.Top, bands.Scissor.top);
+    const LONG bottom = std::min<LONG>(bounds.Bottom, bands.Scissor.bottom - 1);
+    if (top > bottom) {
+        *first = 1;
+        *last = 0;
+        return;
+    }
+    *first = static_cast<UINT>((top - bands.Scissor.top) / bands.Rows);
+    *last = static_cast<UINT>((bottom - bands.Scissor.top) / bands.Rows);
+}
+
+} // namespace
+
+RasterBands MakeRasterBands(const RECT& scissor, UINT bandCount) {
+    RasterBands bands;
+    bands.Scissor = scissor;
+    const LONG rows = scissor.bottom - scissor.top;
+    if (rows <= 0 || scissor.right <= scissor.left || bandCount == 0) {
+        return bands;
+    }
+    bands.Rows = std::max<LONG>(1, (rows + static_cast<LONG>(bandCount) - 1) / static_cast<LONG>(bandCount));
+    bands.Count = static_cast<UINT>((rows + bands.Rows - 1) / bands.Rows);
+    return bands;
+}
+
+RECT BandScissor(const RasterBands& bands, UINT band) {
+    RECT scissor = bands.Scissor;
+    scissor.top = bands.Scissor.top + static_cast<LONG>(band) * bands.Rows;
+    scissor.bottom = std::min(scissor.top + bands.Rows, bands.Scissor.bottom);
+    return scissor;
+}
+
+// A counting sort: the bands' sizes first, then each triangle into its bands, in order.
+void BinTriangles(const RasterBands& bands, const WindowVertex* vertices, const Triangle* triangles,
+                  UINT first, UINT count, BandBins* bins) {
+    bins->Starts.assign(bands.Count + 1, 0);
+    for (UINT index = first; index < first + count; ++index) {
+        UINT firstBand;
+        UINT lastBand;
+        BandsOf(bands, vertices, triangles[index], &firstBand, &lastBand);
+        for (UINT band = firstBand; band <= lastBand; ++band) {
+            ++bins->Starts[band + 1];
+        }
+    }
+    for (UINT band = 0; band < bands.Count; ++band) {
+        bins->Starts[band + 1] += bins->Starts[band];
+    }
+    bins->Entries.resize(bins->Starts[bands.Count]);
+    std::vector<UINT>& next = bins->Starts; // runs ahead by one band while filling, then is shifted back
+    for (UINT index = first; index < first + count; ++index) {
+        UINT firstBand;
+        UINT lastBand;
+        BandsOf(bands, vertices, triangles[index], &firstBand, &lastBand);
+        for (UINT band = firstBand; band <= lastBand; ++band) {
+            bins->Entries[next[band]++] = index;
+        }
+    }
+    for (UINT band = bands.Count; band > 0; --band) {
+        next[band] = next[band - 1];
+    }
+    next[0] = 0;
 }
 
 } // namespace felvaro::ref

@@ -7,22 +7,41 @@
 #include "d3d/ref/TriangleSetup.h"
 #include "d3d/ref/ViewportMapping.h"
 
+#include <vector>
+
 namespace felvaro::ref {
 
-// The rows a triangle may cover (a little generous: the exact rows come from setup), so that a draw
-// shared among horizontal bands can skip the triangles outside a band without setting them up.
-struct RowExtent {
-    int First = 0;
-    int Last = -1;
-};
-
-void ComputeRowExtents(const WindowVertex* vertices, const Triangle* triangles, UINT count,
-                       RowExtent* extents);
-
-// Sets up and draws triangles[0 .. count), whose indices refer to vertices, in order. With extents (one
-// for each triangle), triangles entirely above or below the scissor rectangle are skipped early.
+// Sets up and draws, in this order, triangles[order[0]], ..., triangles[order[count - 1]] (with order null:
+// triangles[0 .. count)), whose indices refer to vertices.
 void RasterizeTriangles(const RasterSnapshot& snapshot, const RenderTarget& target,
                         const WindowVertex* vertices, const Triangle* triangles, UINT count,
-                        const RowExtent* extents = nullptr);
+                        const UINT* order = nullptr);
+
+// Horizontal bands of the scissor rectangle, all Rows high but the last, in which a draw shared among
+// threads is rasterised: each band by one thread, clipped to its rows, so bands never write the same
+// pixel and each pixel sees the draw's triangles in drawing order.
+struct RasterBands {
+    RECT Scissor{};
+    LONG Rows = 1;
+    UINT Count = 0;
+};
+
+// About bandCount bands (fewer for a low scissor rectangle; none for an empty one).
+RasterBands MakeRasterBands(const RECT& scissor, UINT bandCount);
+
+// The scissor rectangle of one band.
+RECT BandScissor(const RasterBands& bands, UINT band);
+
+// Triangles sorted by band: Entries holds, band after band, the indices of the triangles that may cover
+// pixels of the band, each band's in drawing order; band b's are Entries[Starts[b] .. Starts[b + 1]).
+struct BandBins {
+    std::vector<UINT> Entries;
+    std::vector<UINT> Starts;
+};
+
+// Sorts triangles[first .. first + count) into bins (whose storage is reused). Triangles outside every
+// band go nowhere.
+void BinTriangles(const RasterBands& bands, const WindowVertex* vertices, const Triangle* triangles,
+                  UINT first, UINT count, BandBins* bins);
 
 } // namespace felvaro::ref

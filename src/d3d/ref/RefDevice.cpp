@@ -8,8 +8,6 @@
 #include "win32/windows.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -57,6 +55,8 @@ namespace {
 constexpr UINT SharedDrawPrimitives = 16384;
 constexpr UINT VertexChunk = 4096;
 constexpr UINT PrimitiveChunk = 8192;
+// Raster bands per thread: enough for the threads to even out uneven bands.
+constexpr UINT BandsPerThread = 4;
 
 UINT ChunkCount(UINT total, UINT chunk) {
     return (total + chunk - 1) / chunk;
@@ -88,27 +88,29 @@ void CRefDevice::EnsureCapacity(UINT vertexCount, UINT triangleCount) {
     if (m_clipVertices.size() < vertexCount) {
         m_clipVertices.resize(vertexCount);
     }
+    if (m_windowVertices.size() < vertexCount) {
+        m_windowVertices.resize(vertexCount);
+    }
     if (m_triangles.size() < triangleCount) {
         m_triangles.resize(triangleCount);
     }
 }
 
-WorkerPool* CRefDevice::WorkersFor(const DrawInput& input) {
-    return input.PrimitiveCount >= SharedDrawPrimitives ? SharedWorkers() : nullptr;
-}
-
-// The pipeline, stage by stage: vertex processing, assembly and culling, clipping, viewport mapping,
-// setup and rasterisation. Large draws share the stages among the worker threads; the stages see the
-// same inputs either way, so the picture does not depend on how the work was shared.
+// The pipeline: vertex processing and viewport mapping, assembly and culling, clipping, setup and
+// rasterisation. Large draws share the stages among the worker threads, by chunks of vertices and
+// primitives and then by bands of rows; the stages see the same inputs either way, so the picture does
+// not depend on how the work was shared.
 void CRefDevice::Draw(const DrawInput& input) {
     VertexLayout layout;
     DescribeVertexFormat(m_state.VertexShader, &layout);
     const VertexSnapshot vertexSnapshot = MakeVertexSnapshot(m_state, layout);
-    WorkerPool* workers = IsTriangleType(input.Type) ? WorkersFor(input) : nullptr;
+    const bool triangles = IsTriangleType(input.Type);
+    WorkerPool* workers =
+        triangles && input.PrimitiveCount >= SharedDrawPrimitives ? SharedWorkers() : nullptr;
     EnsureCapacity(input.VertexCount, input.PrimitiveCount);
-    ProcessVertexStage(workers, input, vertexSnapshot);
+    VertexStage(workers, input, vertexSnapshot);
     m_clippedVertices.clear();
-    if (IsTriangleType(input.Type)) {
+    if (triangles) {
         DrawTriangles(workers, input, vertexSnapshot.Guard);
     } else if (input.Type == D3DPT_POINTLIST) {
         DrawPoints(input);
@@ -117,35 +119,58 @@ void CRefDevice::Draw(const DrawInput& input) {
     }
 }
 
+// Each chunk of vertices is processed and then mapped to the window while it is still in the cache.
+void CRefDevice::VertexStage(WorkerPool* workers, const DrawInput& input, const VertexSnapshot& snapshot) {
+    const UINT stride = m_state.StreamStride;
+    const ViewportTransform transform = MakeViewportTransform(m_state.Viewport);
+    ClipVertex* clipVertices = m_clipVertices.data();
+    WindowVertex* windowVertices = m_windowVertices.data();
+    const UINT chunk = workers != nullptr ? VertexChunk : std::max(input.VertexCount, 1u);
+    ForEachChunk(workers, input.VertexCount, chunk, [&](UINT first, UINT count) {
+        ProcessVertices(snapshot, input.FirstVertex + static_cast<size_t>(first) * stride, stride, count,
+                        clipVertices + first);
+        MapToWindow(transform, clipVertices + first, count, windowVertices + first);
+    });
+}
+
+// A shared draw that needs no clipping goes from assembly straight to the raster bands; every other draw
+// gathers its triangles into one list first.
 void CRefDevice::DrawTriangles(WorkerPool* workers, const DrawInput& input, const GuardBand& guard) {
-    UINT needsClipping = 0;
-    UINT triangleCount = AssemblyStage(workers, input, &needsClipping);
     const RenderTarget target = m_frameBuffers.Target();
-    if (m_state.Render.FillMode == D3DFILL_POINT) {
+    const RasterSnapshot snapshot = MakeRasterSnapshot(m_state, target);
+    const DWORD fillMode = m_state.Render.FillMode;
+    const UINT chunk = workers != nullptr ? PrimitiveChunk : input.PrimitiveCount;
+    const RasterBands bands = workers != nullptr && fillMode == D3DFILL_SOLID
+                                  ? MakeRasterBands(snapshot.Scissor, BandsPerThread * workers->Concurrency())
+                                  : RasterBands{};
+    const AssemblyCounts counts = AssemblyStage(workers, input, chunk, bands);
+    if (bands.Count > 0 && counts.NeedsClipping == 0) {
+        RasterizeBands(workers, snapshot, bands, m_triangles.data(), ChunkCount(input.PrimitiveCount, chunk));
+        return;
+    }
+    UINT triangleCount = GatherTriangles(input.PrimitiveCount, chunk);
+    if (fillMode == D3DFILL_POINT) {
         // Points are drawn whole or not at all, so the corners need no clipping.
         m_points.resize(std::max<size_t>(m_points.size(), static_cast<size_t>(triangleCount) * 3));
         const UINT points =
             CollectTriangleCorners(m_triangles.data(), triangleCount, m_clipVertices.data(), m_points.data());
-        MappingStage(workers, input.VertexCount);
-        RasterizePoints(MakeRasterSnapshot(m_state, target), target, m_windowVertices.data(), m_points.data(),
-                        points);
+        RasterizePoints(snapshot, target, m_windowVertices.data(), m_points.data(), points);
         return;
     }
     const Triangle* triangles = m_triangles.data();
-    if (needsClipping > 0) {
+    if (counts.NeedsClipping > 0) {
         m_clippedTriangles.clear();
         ClipTriangles(m_triangles.data(), triangleCount, m_clipVertices.data(), guard, input.VertexCount,
                       &m_clippedVertices, &m_clippedTriangles);
+        MapClippedVertices(input.VertexCount);
         triangles = m_clippedTriangles.data();
         triangleCount = static_cast<UINT>(m_clippedTriangles.size());
     }
-    MappingStage(workers, input.VertexCount);
-    if (m_state.Render.FillMode == D3DFILL_WIREFRAME) {
-        RasterizeTriangleEdges(MakeRasterSnapshot(m_state, target), target, m_windowVertices.data(),
-                               triangles, triangleCount);
+    if (fillMode == D3DFILL_WIREFRAME) {
+        RasterizeTriangleEdges(snapshot, target, m_windowVertices.data(), triangles, triangleCount);
         return;
     }
-    RasterStage(workers, triangleCount, triangles);
+    RasterStage(workers, snapshot, triangles, triangleCount);
 }
 
 void CRefDevice::DrawLines(const DrawInput& input, const GuardBand& guard) {
@@ -155,7 +180,7 @@ void CRefDevice::DrawLines(const DrawInput& input, const GuardBand& guard) {
     m_clippedLines.clear();
     ClipLines(m_lines.data(), kept, m_clipVertices.data(), guard, input.VertexCount, &m_clippedVertices,
               &m_clippedLines);
-    MappingStage(nullptr, input.VertexCount);
+    MapClippedVertices(input.VertexCount);
     const RenderTarget target = m_frameBuffers.Target();
     RasterizeLines(MakeRasterSnapshot(m_state, target), target, m_windowVertices.data(),
                    m_clippedLines.data(), static_cast<UINT>(m_clippedLines.size()));
@@ -165,87 +190,105 @@ void CRefDevice::DrawPoints(const DrawInput& input) {
     m_points.resize(std::max<size_t>(m_points.size(), input.PrimitiveCount));
     const UINT kept =
         AssemblePoints(input.PrimitiveCount, input.Indices, m_clipVertices.data(), m_points.data());
-    MappingStage(nullptr, input.VertexCount);
     const RenderTarget target = m_frameBuffers.Target();
     RasterizePoints(MakeRasterSnapshot(m_state, target), target, m_windowVertices.data(), m_points.data(),
                     kept);
 }
 
-void CRefDevice::ProcessVertexStage(WorkerPool* workers, const DrawInput& input,
-                                    const VertexSnapshot& snapshot) {
-    const UINT stride = m_state.StreamStride;
-    ClipVertex* out = m_clipVertices.data();
-    ForEachChunk(workers, input.VertexCount, VertexChunk, [&](UINT first, UINT count) {
-        ProcessVertices(snapshot, input.FirstVertex + static_cast<size_t>(first) * stride, stride, count,
-                        out + first);
-    });
-}
-
-// Each chunk of primitives is assembled into its own stretch of the triangle array; the kept triangles
-// are then moved together, in drawing order.
-UINT CRefDevice::AssemblyStage(WorkerPool* workers, const DrawInput& input, UINT* needsClipping) {
-    const UINT chunks = ChunkCount(input.PrimitiveCount, PrimitiveChunk);
+// Each chunk of primitives is assembled into its own stretch of the triangle array, chunk c from triangle
+// c * chunk on. With raster bands, the chunk then sorts its triangles into its bins, unless some of
+// them need clipping: the clipped triangles are binned once they exist.
+AssemblyCounts CRefDevice::AssemblyStage(WorkerPool* workers, const DrawInput& input, UINT chunk,
+                                         const RasterBands& bands) {
+    const UINT chunks = ChunkCount(input.PrimitiveCount, chunk);
     if (m_chunkCounts.size() < chunks) {
         m_chunkCounts.resize(chunks);
     }
+    if (bands.Count > 0 && m_bins.size() < chunks) {
+        m_bins.resize(chunks);
+    }
     const DWORD cullMode = m_state.Render.CullMode;
-    ForEachChunk(workers, input.PrimitiveCount, PrimitiveChunk, [&](UINT first, UINT count) {
-        m_chunkCounts[first / PrimitiveChunk] =
-            AssembleTriangles(input.Type, first, count, input.Indices, cullMode, m_clipVertices.data(),
-                              m_triangles.data() + first);
-    });
-    UINT kept = 0;
-    *needsClipping = 0;
-    for (UINT chunk = 0; chunk < chunks; ++chunk) {
-        const AssemblyCounts& counts = m_chunkCounts[chunk];
-        const Triangle* from = m_triangles.data() + static_cast<size_t>(chunk) * PrimitiveChunk;
-        if (from != m_triangles.data() + kept) {
-            std::memmove(m_triangles.data() + kept, from, counts.Kept * sizeof(Triangle));
+    ForEachChunk(workers, input.PrimitiveCount, chunk, [&](UINT first, UINT count) {
+        AssemblyCounts& counts = m_chunkCounts[first / chunk];
+        counts = AssembleTriangles(input.Type, first, count, input.Indices, cullMode, m_clipVertices.data(),
+                                   m_triangles.data() + first);
+        if (bands.Count > 0 && counts.NeedsClipping == 0) {
+            BinTriangles(bands, m_windowVertices.data(), m_triangles.data(), first, counts.Kept,
+                         &m_bins[first / chunk]);
         }
-        kept += counts.Kept;
-        *needsClipping += counts.NeedsClipping;
+    });
+    AssemblyCounts total;
+    for (UINT index = 0; index < chunks; ++index) {
+        total.Kept += m_chunkCounts[index].Kept;
+        total.NeedsClipping += m_chunkCounts[index].NeedsClipping;
+    }
+    return total;
+}
+
+// Moves the kept triangles of every chunk's stretch together, in drawing order; returns how many there are.
+UINT CRefDevice::GatherTriangles(UINT primitiveCount, UINT chunk) {
+    UINT kept = 0;
+    for (UINT index = 0; index < ChunkCount(primitiveCount, chunk); ++index) {
+        const UINT chunkKept = m_chunkCounts[index].Kept;
+        const Triangle* from = m_triangles.data() + static_cast<size_t>(index) * chunk;
+        if (from != m_triangles.data() + kept) {
+            std::memmove(m_triangles.data() + kept, from, chunkKept * sizeof(Triangle));
+        }
+        kept += chunkKept;
     }
     return kept;
 }
 
-void CRefDevice::MappingStage(WorkerPool* workers, UINT vertexCount) {
+// The vertices the clipper made follow the draw's own among the window vertices.
+void CRefDevice::MapClippedVertices(UINT vertexCount) {
     const size_t windowVertexCount = vertexCount + m_clippedVertices.size();
     if (m_windowVertices.size() < windowVertexCount) {
         m_windowVertices.resize(windowVertexCount);
     }
-    const ViewportTransform transform = MakeViewportTransform(m_state.Viewport);
-    ForEachChunk(workers, vertexCount, VertexChunk, [&](UINT first, UINT count) {
-        MapToWindow(transform, m_clipVertices.data() + first, count, m_windowVertices.data() + first);
-    });
-    MapToWindow(transform, m_clippedVertices.data(), static_cast<UINT>(m_clippedVertices.size()),
-                m_windowVertices.data() + vertexCount);
+    MapToWindow(MakeViewportTransform(m_state.Viewport), m_clippedVertices.data(),
+                static_cast<UINT>(m_clippedVertices.size()), m_windowVertices.data() + vertexCount);
 }
 
-// Shared among the workers by horizontal bands of the viewport: each band draws every triangle that
-// reaches it, in order, and writes only its own rows.
-void CRefDevice::RasterStage(WorkerPool* workers, UINT triangleCount, const Triangle* triangles) {
-    const RenderTarget target = m_frameBuffers.Target();
-    const RasterSnapshot snapshot = MakeRasterSnapshot(m_state, target);
-    if (workers == nullptr) {
-        RasterizeTriangles(snapshot, target, m_windowVertices.data(), triangles, triangleCount);
+// A list of triangles is drawn on the calling thread, or, in a shared draw, binned by chunks and drawn in
+// bands. A small draw is not shared even when it covers much of the target: on the calling thread its
+// pixels stay in the cache that the clear before it and the present after it work in.
+void CRefDevice::RasterStage(WorkerPool* workers, const RasterSnapshot& snapshot, const Triangle* triangles,
+                             UINT triangleCount) {
+    const WindowVertex* vertices = m_windowVertices.data();
+    const RasterBands bands = workers != nullptr
+                                  ? MakeRasterBands(snapshot.Scissor, BandsPerThread * workers->Concurrency())
+                                  : RasterBands{};
+    if (bands.Count == 0) {
+        RasterizeTriangles(snapshot, m_frameBuffers.Target(), vertices, triangles, triangleCount);
         return;
     }
-    if (m_rowExtents.size() < triangleCount) {
-        m_rowExtents.resize(triangleCount);
+    const UINT chunks = ChunkCount(triangleCount, PrimitiveChunk);
+    if (m_bins.size() < chunks) {
+        m_bins.resize(chunks);
     }
     ForEachChunk(workers, triangleCount, PrimitiveChunk, [&](UINT first, UINT count) {
-        ComputeRowExtents(m_windowVertices.data(), triangles + first, count, m_rowExtents.data() + first);
+        BinTriangles(bands, vertices, triangles, first, count, &m_bins[first / PrimitiveChunk]);
     });
-    const LONG top = snapshot.Scissor.top;
-    const LONG rows = snapshot.Scissor.bottom - top;
-    const UINT bands = std::min<UINT>(workers->Concurrency() * 2, static_cast<UINT>(std::max<LONG>(rows, 1)));
-    workers->Run(bands, [&](UINT band) {
+    RasterizeBands(workers, snapshot, bands, triangles, chunks);
+}
+
+// Each band draws, chunk after chunk, the triangles binned to it, clipped to its rows.
+void CRefDevice::RasterizeBands(WorkerPool* workers, const RasterSnapshot& snapshot, const RasterBands& bands,
+                                const Triangle* triangles, UINT chunks) {
+    const RenderTarget target = m_frameBuffers.Target();
+    const WindowVertex* vertices = m_windowVertices.data();
+    workers->Run(bands.Count, [&](UINT band) {
         RasterSnapshot bandSnapshot = snapshot;
-        bandSnapshot.Scissor.top = top + static_cast<LONG>(static_cast<std::int64_t>(rows) * band / bands);
-        bandSnapshot.Scissor.bottom =
-            top + static_cast<LONG>(static_cast<std::int64_t>(rows) * (band + 1) / bands);
-        RasterizeTriangles(bandSnapshot, target, m_windowVertices.data(), triangles, triangleCount,
-                           m_rowExtents.data());
+        bandSnapshot.Scissor = BandScissor(bands, band);
+        for (UINT chunk = 0; chunk < chunks; ++chunk) {
+            const BandBins& bins = m_bins[chunk];
+            const UINT first = bins.Starts[band];
+            const UINT count = bins.Starts[band + 1] - first;
+            if (count > 0) {
+                RasterizeTriangles(bandSnapshot, target, vertices, triangles, count,
+                                   bins.Entries.data() + first);
+            }
+        }
     });
 }
 

@@ -39,16 +39,20 @@ private:
     void ClearRect(const RECT& rect, DWORD flags, D3DCOLOR color, float z) override;
     BOOL PresentRect(HWND window, const RECT& source) override;
 
+    void VertexStage(WorkerPool* workers, const DrawInput& input, const VertexSnapshot& snapshot);
     void DrawTriangles(WorkerPool* workers, const DrawInput& input, const GuardBand& guard);
     void DrawLines(const DrawInput& input, const GuardBand& guard);
     void DrawPoints(const DrawInput& input);
-    WorkerPool* WorkersFor(const DrawInput& input);
+    AssemblyCounts AssemblyStage(WorkerPool* workers, const DrawInput& input, UINT chunk,
+                                 const RasterBands& bands);
+    UINT GatherTriangles(UINT primitiveCount, UINT chunk);
+    void MapClippedVertices(UINT vertexCount);
+    void RasterStage(WorkerPool* workers, const RasterSnapshot& snapshot, const Triangle* triangles,
+                     UINT triangleCount);
+    void RasterizeBands(WorkerPool* workers, const RasterSnapshot& snapshot, const RasterBands& bands,
+                        const Triangle* triangles, UINT chunks);
     // The workers, started at the first call; null when there is only the calling thread.
     WorkerPool* SharedWorkers();
-    void ProcessVertexStage(WorkerPool* workers, const DrawInput& input, const VertexSnapshot& snapshot);
-    UINT AssemblyStage(WorkerPool* workers, const DrawInput& input, UINT* needsClipping);
-    void MappingStage(WorkerPool* workers, UINT vertexCount);
-    void RasterStage(WorkerPool* workers, UINT triangleCount, const Triangle* triangles);
     void EnsureCapacity(UINT vertexCount, UINT triangleCount);
 
     FrameBuffers m_frameBuffers;
@@ -62,7 +66,7 @@ private:
     std::vector<Line> m_clippedLines;
     std::vector<UINT> m_points;
     std::vector<AssemblyCounts> m_chunkCounts;
-    std::vector<RowExtent> m_rowExtents;
+    std::vector<BandBins> m_bins; // one for each chunk of a shared draw
     // Started at the first draw large enough to share, with the threads FELVARO_THREADS asks for; small
     // draws (a cube) run on the calling thread.
     std::unique_ptr<WorkerPool> m_workers;
