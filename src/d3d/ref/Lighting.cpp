@@ -37,18 +37,6 @@ CameraLight ToCameraSpace(const D3DLIGHT8& light, const D3DMATRIX& view) {
     return cameraLight;
 }
 
-Color4 Pick(MaterialSource source, const Color4& material, const Color4& vertexDiffuse,
-            const Color4& vertexSpecular) {
-    switch (source) {
-    case MaterialSource::VertexDiffuse:
-        return vertexDiffuse;
-    case MaterialSource::VertexSpecular:
-        return vertexSpecular;
-    default:
-        return material;
-    }
-}
-
 // 1 / (a0 + a1*d + a2*d^2). When all three factors are 0 this device does not attenuate: the light keeps
 // its full strength up to its range (the platform leaves that case undefined).
 float Attenuation(const CameraLight& light, float distance) {
@@ -58,21 +46,6 @@ float Attenuation(const CameraLight& light, float distance) {
     const float denominator =
         light.Attenuation0 + light.Attenuation1 * distance + light.Attenuation2 * distance * distance;
     return denominator > 1.0f / FLT_MAX ? 1.0f / denominator : FLT_MAX;
-}
-
-// The spot factor: 1 inside the inner cone, 0 outside the outer one, and in between
-// ((rho - cos(phi/2)) / (cos(theta/2) - cos(phi/2)))^falloff, rho being the cosine of the angle between
-// the spot's direction and the way from the light to the vertex.
-float SpotFactor(const CameraLight& light, const Float3& toLight) {
-    const float rho = -Dot(toLight, light.Direction);
-    if (rho > light.CosHalfTheta) {
-        return 1.0f;
-    }
-    if (rho <= light.CosHalfPhi) {
-        return 0.0f;
-    }
-    const float ratio = (rho - light.CosHalfPhi) / (light.CosHalfTheta - light.CosHalfPhi);
-    return light.Falloff == 1.0f ? ratio : std::pow(ratio, light.Falloff);
 }
 
 void Accumulate(Color4* sum, const Color4& light, const Color4& material, float scale) {
@@ -86,6 +59,21 @@ float Saturate(float value) {
 }
 
 } // namespace
+
+// In between the cones the factor is
+// ((rho - cos(phi/2)) / (cos(theta/2) - cos(phi/2)))^falloff, rho being the cosine of the angle between
+// the spot's direction and the way from the light to the vertex.
+float SpotFactor(const CameraLight& light, const Float3& toLight) {
+    const float rho = -Dot(toLight, light.Direction);
+    if (rho > light.CosHalfTheta) {
+        return 1.0f;
+    }
+    if (rho <= light.CosHalfPhi) {
+        return 0.0f;
+    }
+    const float ratio = (rho - light.CosHalfPhi) / (light.CosHalfTheta - light.CosHalfPhi);
+    return light.Falloff == 1.0f ? ratio : std::pow(ratio, light.Falloff);
+}
 
 LightingSnapshot MakeLightingSnapshot(const DeviceState& state, bool hasDiffuse, bool hasSpecular) {
     const RenderStates& render = state.Render;
@@ -118,13 +106,13 @@ LightingSnapshot MakeLightingSnapshot(const DeviceState& state, bool hasDiffuse,
 LitColors LightVertex(const LightingSnapshot& lighting, const Float3& cameraPos, const Float3& normal,
                       const Color4& vertexDiffuse, const Color4& vertexSpecular) {
     const Color4 diffuseMaterial =
-        Pick(lighting.DiffuseSource, lighting.MaterialDiffuse, vertexDiffuse, vertexSpecular);
+        PickMaterialColor(lighting.DiffuseSource, lighting.MaterialDiffuse, vertexDiffuse, vertexSpecular);
     const Color4 ambientMaterial =
-        Pick(lighting.AmbientSource, lighting.MaterialAmbient, vertexDiffuse, vertexSpecular);
+        PickMaterialColor(lighting.AmbientSource, lighting.MaterialAmbient, vertexDiffuse, vertexSpecular);
     const Color4 specularMaterial =
-        Pick(lighting.SpecularSource, lighting.MaterialSpecular, vertexDiffuse, vertexSpecular);
+        PickMaterialColor(lighting.SpecularSource, lighting.MaterialSpecular, vertexDiffuse, vertexSpecular);
     const Color4 emissive =
-        Pick(lighting.EmissiveSource, lighting.MaterialEmissive, vertexDiffuse, vertexSpecular);
+        PickMaterialColor(lighting.EmissiveSource, lighting.MaterialEmissive, vertexDiffuse, vertexSpecular);
 
     Color4 diffuse = emissive;
     Accumulate(&diffuse, lighting.GlobalAmbient, ambientMaterial, 1.0f);

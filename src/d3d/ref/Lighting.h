@@ -30,6 +30,21 @@ enum class MaterialSource {
     VertexSpecular,
 };
 
+// The colour a material colour comes from: the material's or one of the vertex's (one vertex's colours,
+// or eight vertices' at once).
+template <typename Color>
+const Color& PickMaterialColor(MaterialSource source, const Color& material, const Color& vertexDiffuse,
+                               const Color& vertexSpecular) {
+    switch (source) {
+    case MaterialSource::VertexDiffuse:
+        return vertexDiffuse;
+    case MaterialSource::VertexSpecular:
+        return vertexSpecular;
+    default:
+        return material;
+    }
+}
+
 struct LightingSnapshot {
     Color4 GlobalAmbient;
     Color4 MaterialDiffuse;
@@ -52,6 +67,10 @@ struct LightingSnapshot {
 // The lighting inputs of one draw. hasDiffuse and hasSpecular tell whether the vertex format carries
 // those colours.
 LightingSnapshot MakeLightingSnapshot(const DeviceState& state, bool hasDiffuse, bool hasSpecular);
+
+// The spot factor of a spot light for a vertex that toLight (unit length) points from to the light: 1
+// inside the inner cone, 0 outside the outer one, rising between them with the falloff.
+float SpotFactor(const CameraLight& light, const Float3& toLight);
 
 struct LitColors {
     Color4 Diffuse;

@@ -43,6 +43,13 @@ VertexSnapshot MakeVertexSnapshot(const DeviceState& state, const VertexLayout& 
 
 void ProcessVertices(const VertexSnapshot& snapshot, const BYTE* first, UINT stride, UINT count,
                      ClipVertex* out) {
+    const UINT done = ProcessVerticesEightWide(snapshot, first, stride, count, out);
+    ProcessVerticesOneByOne(snapshot, first + static_cast<size_t>(done) * stride, stride, count - done,
+                            out + done);
+}
+
+void ProcessVerticesOneByOne(const VertexSnapshot& snapshot, const BYTE* first, UINT stride, UINT count,
+                             ClipVertex* out) {
     const VertexLayout& layout = snapshot.Layout;
     for (UINT index = 0; index < count; ++index) {
         const BYTE* vertex = first + static_cast<size_t>(index) * stride;

@@ -30,8 +30,18 @@ struct ClipVertex {
     DWORD Outcode = 0;
 };
 
-// Processes count vertices read from first, stride bytes apart, into out[0 .. count).
+// Processes count vertices read from first, stride bytes apart, into out[0 .. count): eight at a time
+// where the processor has AVX2, the rest one by one.
 void ProcessVertices(const VertexSnapshot& snapshot, const BYTE* first, UINT stride, UINT count,
                      ClipVertex* out);
+
+// The same one vertex at a time, on any processor.
+void ProcessVerticesOneByOne(const VertexSnapshot& snapshot, const BYTE* first, UINT stride, UINT count,
+                             ClipVertex* out);
+
+// The same eight at a time with AVX2, to the bit: processes the first count - count % 8 vertices and
+// returns how many it processed (0 where the processor lacks AVX2).
+UINT ProcessVerticesEightWide(const VertexSnapshot& snapshot, const BYTE* first, UINT stride, UINT count,
+                              ClipVertex* out);
 
 } // namespace felvaro::ref
