@@ -5,6 +5,7 @@
 // and spot cones are taken lane by lane with the same functions as one by one.
 #include "d3d/ref/VertexProcessing.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -326,9 +327,17 @@ FELVARO_AVX2 UINT ProcessGroups(const VertexSnapshot& snapshot, const BYTE* firs
     const __m256i byteOffsets =
         _mm256_setr_epi32(0, step, 2 * step, 3 * step, 4 * step, 5 * step, 6 * step, 7 * step);
     const UINT groups = count / Lanes;
+    // Gathers do not set the processor's own prefetching going: the vertices a few groups ahead are asked
+    // for by hand, a cache line at a time.
+    const size_t groupBytes = static_cast<size_t>(Lanes) * stride;
+    const size_t bytes = static_cast<size_t>(count) * stride;
     for (UINT group = 0; group < groups; ++group) {
-        ProcessEight(snapshot, first + static_cast<size_t>(group) * Lanes * stride, byteOffsets,
-                     out + group * Lanes);
+        const size_t offset = group * groupBytes;
+        for (size_t ahead = offset + 4 * groupBytes; ahead < std::min(offset + 5 * groupBytes, bytes);
+             ahead += 64) {
+            _mm_prefetch(reinterpret_cast<const char*>(first + ahead), _MM_HINT_T0);
+        }
+        ProcessEight(snapshot, first + offset, byteOffsets, out + group * Lanes);
     }
     return groups * Lanes;
 }

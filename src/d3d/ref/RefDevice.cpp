@@ -119,14 +119,14 @@ void CRefDevice::Draw(const DrawInput& input) {
     }
 }
 
-// Each chunk of vertices is processed and then mapped to the window while it is still in the cache.
+// Each chunk of vertices is processed and then mapped to the window while it is still in the cache (also
+// on the calling thread alone).
 void CRefDevice::VertexStage(WorkerPool* workers, const DrawInput& input, const VertexSnapshot& snapshot) {
     const UINT stride = m_state.StreamStride;
     const ViewportTransform transform = MakeViewportTransform(m_state.Viewport);
     ClipVertex* clipVertices = m_clipVertices.data();
     WindowVertex* windowVertices = m_windowVertices.data();
-    const UINT chunk = workers != nullptr ? VertexChunk : std::max(input.VertexCount, 1u);
-    ForEachChunk(workers, input.VertexCount, chunk, [&](UINT first, UINT count) {
+    ForEachChunk(workers, input.VertexCount, VertexChunk, [&](UINT first, UINT count) {
         ProcessVertices(snapshot, input.FirstVertex + static_cast<size_t>(first) * stride, stride, count,
                         clipVertices + first);
         MapToWindow(transform, clipVertices + first, count, windowVertices + first);
