@@ -9,8 +9,32 @@ namespace felvaro::ref {
 
 namespace {
 
+// The covered pixels of the current row of a narrow triangle: from the first to the last pixel inside
+// every edge (a triangle's pixels on a row are one run).
+Span PixelTestedRowSpan(const TriangleSetup& setup, int y) {
+    Span span{y, setup.MaxColumn + 1, setup.MaxColumn};
+    std::int64_t e0 = setup.EdgeValues[0];
+    std::int64_t e1 = setup.EdgeValues[1];
+    std::int64_t e2 = setup.EdgeValues[2];
+    for (int x = setup.MinColumn; x <= setup.MaxColumn; ++x) {
+        if ((e0 | e1 | e2) >= 0) {
+            span.FirstX = std::min(span.FirstX, x);
+            span.LastX = x;
+        } else if (span.FirstX <= span.LastX) {
+            break;
+        }
+        e0 += setup.EdgeStepsX[0];
+        e1 += setup.EdgeStepsX[1];
+        e2 += setup.EdgeStepsX[2];
+    }
+    return span;
+}
+
 // The covered pixels of the current row, or FirstX > LastX when none.
 Span RowSpan(const TriangleSetup& setup, int y) {
+    if (setup.TestsEachPixel) {
+        return PixelTestedRowSpan(setup, y);
+    }
     Span span{y, setup.MinColumn, setup.MaxColumn};
     for (int index = 0; index < setup.RowTestCount; ++index) {
         if (setup.RowTests[index] < 0) {
@@ -30,10 +54,13 @@ Span RowSpan(const TriangleSetup& setup, int y) {
 
 void RasterizeWith(SpanFunction drawSpan, const RasterSnapshot& snapshot, const RenderTarget& target,
                    TriangleSetup* setup) {
-    for (int y = setup->FirstRow; y <= setup->LastRow; ++y) {
+    for (int y = setup->FirstRow;; ++y) {
         const Span span = RowSpan(*setup, y);
         if (span.FirstX <= span.LastX) {
             drawSpan(snapshot, target, *setup, span);
+        }
+        if (y == setup->LastRow) {
+            break;
         }
         StepRow(setup);
     }

@@ -25,16 +25,16 @@ int64_t Snap(float coordinate) {
 }
 
 // floor(numerator / divisor) for divisor > 0 as quotient and remainder in [0, divisor). The quotient is
-// estimated in double precision (the operands stay below 2^53, so the estimate is off by at most one) and
-// then corrected exactly.
+// estimated in double precision and truncated (the operands stay below 2^53, so the estimate is off by at
+// most two), then corrected exactly.
 void FloorDivide(int64_t numerator, int64_t divisor, int64_t* quotient, int64_t* remainder) {
-    int64_t q =
-        static_cast<int64_t>(std::floor(static_cast<double>(numerator) / static_cast<double>(divisor)));
+    int64_t q = static_cast<int64_t>(static_cast<double>(numerator) / static_cast<double>(divisor));
     int64_t r = numerator - q * divisor;
-    if (r < 0) {
+    while (r < 0) {
         --q;
         r += divisor;
-    } else if (r >= divisor) {
+    }
+    while (r >= divisor) {
         ++q;
         r -= divisor;
     }
@@ -42,11 +42,14 @@ void FloorDivide(int64_t numerator, int64_t divisor, int64_t* quotient, int64_t*
     *remainder = r;
 }
 
-EdgeLimit MakeLimit(int64_t numerator, int64_t divisor, int64_t step) {
+// The step to the next row is worked out only when there is a next row.
+EdgeLimit MakeLimit(int64_t numerator, int64_t divisor, int64_t step, bool stepped) {
     EdgeLimit limit;
     limit.Divisor = divisor;
     FloorDivide(numerator, divisor, &limit.Quotient, &limit.Remainder);
-    FloorDivide(step, divisor, &limit.StepQuotient, &limit.StepRemainder);
+    if (stepped) {
+        FloorDivide(step, divisor, &limit.StepQuotient, &limit.StepRemainder);
+    }
     return limit;
 }
 
@@ -54,26 +57,44 @@ EdgeLimit MakeLimit(int64_t numerator, int64_t divisor, int64_t step) {
 // y grows downwards). Its edge function E(X, Y) = dx * (Y - a.y) - dy * (X - a.x) is positive inside.
 // The top-left fill rule: a sample exactly on the edge is inside only when the edge is a top edge
 // (horizontal, interior below) or a left edge, so a pixel on an edge shared by two triangles is drawn once.
-void AddEdge(const FixedPoint& a, const FixedPoint& b, int64_t firstRowY, TriangleSetup* setup) {
+// Inside is then E >= bias.
+int64_t FillRuleBias(int64_t dx, int64_t dy) {
+    const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
+    return topLeft ? 0 : 1;
+}
+
+// The edge as exact limits of x on each row (or, for a horizontal edge, a test of the whole row).
+void AddEdge(const FixedPoint& a, const FixedPoint& b, int64_t firstRowY, bool stepped,
+             TriangleSetup* setup) {
     const int64_t dx = b.X - a.X;
     const int64_t dy = b.Y - a.Y;
-    const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
-    const int64_t bias = topLeft ? 0 : 1; // inside: E >= bias
+    const int64_t bias = FillRuleBias(dx, dy);
     const int64_t rowOffset = dx * (firstRowY - a.Y);
     const int64_t rowStep = dx * SubpixelScale;
     if (dy < 0) {
         // E grows with X: X >= a.x + (bias - dx (Y - a.y)) / -dy, kept as x >= -floor(M / D).
         const int64_t k = -dy;
         setup->LeftLimits[setup->LeftCount++] =
-            MakeLimit(rowOffset - k * a.X - bias, k * SubpixelScale, rowStep);
+            MakeLimit(rowOffset - k * a.X - bias, k * SubpixelScale, rowStep, stepped);
     } else if (dy > 0) {
         // E falls with X: x <= floor((dx (Y - a.y) + dy a.x - bias) / (dy * 256)).
         setup->RightLimits[setup->RightCount++] =
-            MakeLimit(rowOffset + dy * a.X - bias, dy * SubpixelScale, rowStep);
+            MakeLimit(rowOffset + dy * a.X - bias, dy * SubpixelScale, rowStep, stepped);
     } else {
         setup->RowTests[setup->RowTestCount] = rowOffset - bias;
         setup->RowTestSteps[setup->RowTestCount++] = rowStep;
     }
+}
+
+// The same edge, for testing pixel by pixel: E - bias at the first pixel, and its steps along a row and
+// down to the next one.
+void AddPixelTestedEdge(const FixedPoint& a, const FixedPoint& b, int edge, int64_t firstX, int64_t firstRowY,
+                        TriangleSetup* setup) {
+    const int64_t dx = b.X - a.X;
+    const int64_t dy = b.Y - a.Y;
+    setup->EdgeValues[edge] = dx * (firstRowY - a.Y) - dy * (firstX - a.X) - FillRuleBias(dx, dy);
+    setup->EdgeStepsX[edge] = -dy * SubpixelScale;
+    setup->EdgeStepsY[edge] = dx * SubpixelScale;
 }
 
 int64_t CeilToPixel(int64_t fixed) {
@@ -150,10 +171,19 @@ BOOL SetupTriangle(const RasterSnapshot& snapshot, const WindowVertex& a, const 
     }
 
     const int64_t firstRowY = static_cast<int64_t>(setup->FirstRow) * SubpixelScale;
-    setup->LeftCount = setup->RightCount = setup->RowTestCount = 0;
-    AddEdge(p[0], p[1], firstRowY, setup);
-    AddEdge(p[1], p[2], firstRowY, setup);
-    AddEdge(p[2], p[0], firstRowY, setup);
+    setup->TestsEachPixel = setup->MaxColumn - setup->MinColumn < PixelTestedColumns;
+    if (setup->TestsEachPixel) {
+        const int64_t firstX = static_cast<int64_t>(setup->MinColumn) * SubpixelScale;
+        for (int edge = 0; edge < 3; ++edge) {
+            AddPixelTestedEdge(p[edge], p[(edge + 1) % 3], edge, firstX, firstRowY, setup);
+        }
+    } else {
+        setup->LeftCount = setup->RightCount = setup->RowTestCount = 0;
+        const bool stepped = setup->LastRow > setup->FirstRow;
+        AddEdge(p[0], p[1], firstRowY, stepped, setup);
+        AddEdge(p[1], p[2], firstRowY, stepped, setup);
+        AddEdge(p[2], p[0], firstRowY, stepped, setup);
+    }
 
     constexpr float toPixels = 1.0f / static_cast<float>(SubpixelScale);
     setup->OriginX = static_cast<float>(p[0].X) * toPixels;
@@ -182,18 +212,6 @@ BOOL SetupTriangle(const RasterSnapshot& snapshot, const WindowVertex& a, const 
         break;
     }
     return TRUE;
-}
-
-void StepRow(TriangleSetup* setup) {
-    for (int index = 0; index < setup->LeftCount; ++index) {
-        setup->LeftLimits[index].Step();
-    }
-    for (int index = 0; index < setup->RightCount; ++index) {
-        setup->RightLimits[index].Step();
-    }
-    for (int index = 0; index < setup->RowTestCount; ++index) {
-        setup->RowTests[index] += setup->RowTestSteps[index];
-    }
 }
 
 namespace {

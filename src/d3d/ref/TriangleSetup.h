@@ -39,12 +39,22 @@ struct AttributePlane {
     float Dy = 0.0f;
 };
 
+// Triangles at most this many columns wide are tested pixel by pixel, which needs no division.
+inline constexpr int PixelTestedColumns = 8;
+
 struct TriangleSetup {
     int FirstRow = 0; // inclusive
     int LastRow = -1; // inclusive
     int MinColumn = 0;
     int MaxColumn = -1;
-    // A pixel (x, y) is covered when x >= -LeftLimits[i].Quotient for every left limit,
+    // A narrow triangle covers pixel (x, y) of the current row when, for every edge, EdgeValues[i] +
+    // EdgeStepsX[i] * (x - MinColumn) >= 0: the edge functions at the row's first column, less the fill
+    // rule's bias. The same pixels as the limits below would give, without dividing.
+    bool TestsEachPixel = false;
+    std::int64_t EdgeValues[3] = {};
+    std::int64_t EdgeStepsX[3] = {};
+    std::int64_t EdgeStepsY[3] = {};
+    // Otherwise a pixel (x, y) is covered when x >= -LeftLimits[i].Quotient for every left limit,
     // x <= RightLimits[i].Quotient for every right limit, and every row test is >= 0.
     EdgeLimit LeftLimits[3];
     EdgeLimit RightLimits[3];
@@ -67,8 +77,25 @@ struct TriangleSetup {
 BOOL SetupTriangle(const RasterSnapshot& snapshot, const WindowVertex& a, const WindowVertex& b,
                    const WindowVertex& c, const WindowVertex& flat, TriangleSetup* setup);
 
-// Advances every edge limit and row test to the next row.
-void StepRow(TriangleSetup* setup);
+// Advances every edge limit and row test to the next row (not past the last row: the steps are known only
+// for a triangle of more than one row).
+inline void StepRow(TriangleSetup* setup) {
+    if (setup->TestsEachPixel) {
+        for (int edge = 0; edge < 3; ++edge) {
+            setup->EdgeValues[edge] += setup->EdgeStepsY[edge];
+        }
+        return;
+    }
+    for (int index = 0; index < setup->LeftCount; ++index) {
+        setup->LeftLimits[index].Step();
+    }
+    for (int index = 0; index < setup->RightCount; ++index) {
+        setup->RightLimits[index].Step();
+    }
+    for (int index = 0; index < setup->RowTestCount; ++index) {
+        setup->RowTests[index] += setup->RowTestSteps[index];
+    }
+}
 
 // The colour a pixel gets under the stage recipe, before conversion (channels in [0, 1] after clamping).
 Color4 CombinePixelColor(const RasterSnapshot& snapshot, const Color4& diffuse, const Color4& specular);

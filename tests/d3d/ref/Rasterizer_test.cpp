@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -179,6 +180,53 @@ TEST_P(SharedEdges, EveryPixelIsDrawnOnceInEitherWinding) {
 
 INSTANTIATE_TEST_SUITE_P(Rasterizer, SharedEdges, ::testing::ValuesIn(CoverageCases()),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// Triangles narrower than ref::PixelTestedColumns are covered by testing each pixel, wider ones by
+// per-row limits: both must follow the fill rule exactly, at any place on the subpixel grid, in either
+// winding, also where the scissor rectangle cuts them.
+TEST(Rasterizer, NarrowAndWideTrianglesCoverExactlyThePixelsOfTheFillRule) {
+    UINT seed = 4242;
+    const auto next = [&seed](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<UINT>(range));
+    };
+    int narrow = 0;
+    for (int index = 0; index < 3000; ++index) {
+        // Vertices on the 1/256 grid, half of the triangles on the half-pixel grid (so that edges run
+        // through pixel centres), the first vertex anywhere around the target, the others up to a given
+        // width away from it.
+        const double width = index % 3 == 0 ? 14.0 : 4.0;
+        const int grid = index % 2 == 0 ? 128 : 1;
+        const auto coordinate = [&](double origin, double range) {
+            return origin + (next(static_cast<int>(range * 256) / grid) * grid) / 256.0;
+        };
+        Point v[3];
+        v[0] = {coordinate(-2.0, 20.0), coordinate(-2.0, 20.0)};
+        for (int corner = 1; corner < 3; ++corner) {
+            v[corner] = {coordinate(v[0].X - width, 2 * width), coordinate(v[0].Y - width, 2 * width)};
+        }
+        const bool narrowCase = std::max({v[0].X, v[1].X, v[2].X}) - std::min({v[0].X, v[1].X, v[2].X}) <
+                                ref::PixelTestedColumns - 1;
+        narrow += narrowCase ? 1 : 0;
+        SmallTarget target;
+        RasterSnapshot snapshot = PlainSnapshot();
+        if (index % 4 == 0) {
+            snapshot.Scissor = {3, 2, 12, 9};
+        }
+        DrawTriangle(snapshot, target, MakeVertex(float(v[0].X), float(v[0].Y)),
+                     MakeVertex(float(v[1].X), float(v[1].Y)), MakeVertex(float(v[2].X), float(v[2].Y)));
+        for (int y = 0; y < int(TargetSize); ++y) {
+            for (int x = 0; x < int(TargetSize); ++x) {
+                const bool inScissor = x >= snapshot.Scissor.left && x < snapshot.Scissor.right &&
+                                       y >= snapshot.Scissor.top && y < snapshot.Scissor.bottom;
+                ASSERT_EQ(target.Pixel(x, y) != 0, inScissor && Covers(v, x, y))
+                    << "triangle " << index << " (" << v[0].X << "," << v[0].Y << ") (" << v[1].X << ","
+                    << v[1].Y << ") (" << v[2].X << "," << v[2].Y << ") pixel " << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(narrow, 1000) << "most cases are narrow enough to be tested pixel by pixel";
+}
 
 TEST(Rasterizer, SquareCoversItsTopAndLeftRowsButNotItsBottomAndRight) {
     SmallTarget target;
