@@ -827,8 +827,9 @@ TEST_P(DeviceTest, LostOpenGLContextLosesTheDeviceUntilReset) {
 }
 
 // The software device shares large draws among its threads: by chunks of vertices and primitives, then by
-// bands of rows. Each scene is drawn with one thread and with
-// several (so with bands of different heights), and the frames must agree in every pixel and depth code.
+// bands of rows, and then the next large clear by stripes of rows. Each scene is drawn with one thread and
+// with several (so with bands of different heights), then a large rectangle is cleared and the scene drawn
+// again; the frames must agree in every pixel and depth code.
 struct SharedScene {
     const char* Name;
     std::function<void(IDirect3DDevice8*)> Draw;
@@ -836,8 +837,8 @@ struct SharedScene {
 
 class SharedDrawTest : public GraphicsFixture, public ::testing::WithParamInterface<SharedScene> {
 protected:
-    static constexpr int WidthPx = 512;
-    static constexpr int HeightPx = 384;
+    static constexpr int WidthPx = 1024;
+    static constexpr int HeightPx = 576;
 
     struct Picture {
         std::vector<DWORD> Color;
@@ -863,6 +864,9 @@ protected:
         }
         EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Grey, 1.0f, 0), D3D_OK);
         EXPECT_EQ(device->BeginScene(), D3D_OK);
+        GetParam().Draw(device);
+        const D3DRECT inner{16, 8, WidthPx - 16, HeightPx - 8};
+        EXPECT_EQ(device->Clear(1, &inner, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Blue, 0.75f, 0), D3D_OK);
         GetParam().Draw(device);
         EXPECT_EQ(device->EndScene(), D3D_OK);
         const ref::RenderTarget target = static_cast<ref::CRefDevice*>(device)->BackBuffer();

@@ -31,16 +31,6 @@ HRESULT CRefDevice::GetDeviceCaps(D3DCAPS8* caps) {
     return D3D_OK;
 }
 
-void CRefDevice::ClearRect(const RECT& rect, DWORD flags, D3DCOLOR color, float z) {
-    const RenderTarget target = m_frameBuffers.Target();
-    if (flags & D3DCLEAR_TARGET) {
-        FillColor(target, rect, color);
-    }
-    if (flags & D3DCLEAR_ZBUFFER) {
-        FillDepth(target, rect, z);
-    }
-}
-
 BOOL CRefDevice::PresentRect(HWND window, const RECT& source) {
     const RenderTarget target = m_frameBuffers.Target();
     const DWORD* first = target.Color + static_cast<size_t>(source.top) * target.ColorPitch + source.left;
@@ -53,6 +43,8 @@ namespace {
 
 // Draws with fewer primitives than this run on the calling thread alone.
 constexpr UINT SharedDrawPrimitives = 16384;
+// Smaller clears are never shared.
+constexpr size_t SharedClearPixels = 512 * 1024;
 constexpr UINT VertexChunk = 4096;
 constexpr UINT PrimitiveChunk = 8192;
 // Raster bands per thread: enough for the threads to even out uneven bands.
@@ -76,6 +68,32 @@ template <typename Job> void ForEachChunk(WorkerPool* workers, UINT total, UINT 
 }
 
 } // namespace
+
+// A large clear is shared among the workers by stripes of rows when the draws since the last clear were
+// shared: their pixels are then spread over the workers' caches, and the workers clear them faster than
+// the calling thread could alone. After draws on the calling thread its own cache holds the target, and
+// the calling thread clears fastest.
+void CRefDevice::ClearRect(const RECT& rect, DWORD flags, D3DCOLOR color, float z) {
+    const RenderTarget target = m_frameBuffers.Target();
+    const UINT rows = static_cast<UINT>(rect.bottom - rect.top);
+    const size_t pixels = static_cast<size_t>(rect.right - rect.left) * rows;
+    WorkerPool* workers = m_drawnByWorkers && pixels >= SharedClearPixels ? SharedWorkers() : nullptr;
+    m_drawnByWorkers = false;
+    if (pixels == 0) {
+        return;
+    }
+    const UINT stripeRows = workers != nullptr ? std::max(1u, rows / (2 * workers->Concurrency())) : rows;
+    ForEachChunk(workers, rows, stripeRows, [&](UINT first, UINT count) {
+        const RECT stripe{rect.left, rect.top + static_cast<LONG>(first), rect.right,
+                          rect.top + static_cast<LONG>(first + count)};
+        if (flags & D3DCLEAR_TARGET) {
+            FillColor(target, stripe, color);
+        }
+        if (flags & D3DCLEAR_ZBUFFER) {
+            FillDepth(target, stripe, z);
+        }
+    });
+}
 
 WorkerPool* CRefDevice::SharedWorkers() {
     if (!m_workers) {
@@ -277,6 +295,7 @@ void CRefDevice::RasterizeBands(WorkerPool* workers, const RasterSnapshot& snaps
                                 const Triangle* triangles, UINT chunks) {
     const RenderTarget target = m_frameBuffers.Target();
     const WindowVertex* vertices = m_windowVertices.data();
+    m_drawnByWorkers = true;
     workers->Run(bands.Count, [&](UINT band) {
         RasterSnapshot bandSnapshot = snapshot;
         bandSnapshot.Scissor = BandScissor(bands, band);

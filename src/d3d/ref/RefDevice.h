@@ -70,6 +70,7 @@ private:
     // Started at the first draw large enough to share, with the threads FELVARO_THREADS asks for; small
     // draws (a cube) run on the calling thread.
     std::unique_ptr<WorkerPool> m_workers;
+    bool m_drawnByWorkers = false; // a draw since the last clear was rasterised in bands by the workers
 };
 
 } // namespace felvaro::ref
