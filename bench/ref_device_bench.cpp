@@ -2,7 +2,8 @@
 //   CubeFrame/<w>x<h>   the cube scene: clear colour and depth, 12 lit triangles, present into memory
 //   LitMesh/<triangles> a lit sphere of about that many triangles at 1920x1080
 //   Floor/<w>x<h>       the memory floor of one frame: fill the colour and depth buffers, copy the colour
-// Each case is repeated and reports its median (and mean and spread).
+// Each case is repeated and reports its median (and mean and spread). Time is wall time; the CPU column is
+// the processor time of all the program's threads, so the device's worker threads count in it.
 #include "d3d/d3d8.h"
 #include "win32/headless/HeadlessHost.h"
 #include "win32/windows.h"
@@ -360,13 +361,15 @@ void Floor(benchmark::State& state) {
 
 using CaseFunction = void (*)(benchmark::State&);
 
-// Every case is repeated and reports its median, mean and spread in milliseconds of wall time.
+// Every case is repeated and reports its median, mean and spread in milliseconds of wall time, beside the
+// processor time of the whole program.
 auto* RegisterCase(const std::string& name, CaseFunction function) {
     return benchmark::RegisterBenchmark(name.c_str(), function)
         ->Unit(benchmark::kMillisecond)
         ->Repetitions(7)
         ->ReportAggregatesOnly(true)
-        ->UseRealTime();
+        ->UseRealTime()
+        ->MeasureProcessCPUTime();
 }
 
 // Cases are named "CubeFrame/640x480" rather than by their arguments, so a filter picks them by size.
