@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <iterator>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -133,25 +136,18 @@ const ProcessingCase Cases[] = {
 // normals of every length including zero; colours all over.
 std::vector<BYTE> MakeVertices(const ref::VertexLayout& layout, UINT count) {
     std::vector<BYTE> bytes(static_cast<size_t>(layout.Size) * count);
-    UINT seed = 99;
-    const auto next = [&seed] {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) & 0xFFFF;
-    };
+    // Every thirteenth coordinate is one of the values that arithmetic treats specially.
+    constexpr float Specials[] = {
+        std::numeric_limits<float>::quiet_NaN(), INFINITY, -INFINITY, 1e30f, -1e30f, 0.0f, -0.0f, 1e-40f};
+    std::minstd_rand random(99);
+    UINT drawn = 0;
     const auto coordinate = [&] {
-        switch (next() % 16) {
-        case 0:
-            return std::nanf("");
-        case 1:
-            return (next() & 1) ? INFINITY : -INFINITY;
-        case 2:
-            return (next() & 1) ? 1e30f : -1e30f;
-        case 3:
-            return 0.0f;
-        default:
-            return static_cast<float>(next()) / 4096.0f - 8.0f;
+        if (++drawn % 13 == 0) {
+            return Specials[(drawn / 13) % std::size(Specials)];
         }
+        return std::uniform_real_distribution<float>(-8.0f, 8.0f)(random);
     };
+    const auto next = [&] { return static_cast<UINT>(random() & 0xFFFF); };
     for (UINT index = 0; index < count; ++index) {
         BYTE* vertex = bytes.data() + static_cast<size_t>(index) * layout.Size;
         const float position[3] = {coordinate(), coordinate(), coordinate()};
@@ -203,8 +199,13 @@ TEST_P(VertexProcessingPaths, EightAtATimeGivesTheOneByOneResultsToTheBit) {
         const ClipVertex& single = oneByOne[index];
         SCOPED_TRACE("vertex " + std::to_string(index));
         ASSERT_EQ(wide.Outcode, single.Outcode);
-        const float* wideValues = &wide.Position.X;
-        const float* singleValues = &single.Position.X;
+        const float wideValues[12] = {wide.Position.X, wide.Position.Y, wide.Position.Z, wide.Position.W,
+                                      wide.Diffuse.R,  wide.Diffuse.G,  wide.Diffuse.B,  wide.Diffuse.A,
+                                      wide.Specular.R, wide.Specular.G, wide.Specular.B, wide.Specular.A};
+        const float singleValues[12] = {single.Position.X, single.Position.Y, single.Position.Z,
+                                        single.Position.W, single.Diffuse.R,  single.Diffuse.G,
+                                        single.Diffuse.B,  single.Diffuse.A,  single.Specular.R,
+                                        single.Specular.G, single.Specular.B, single.Specular.A};
         for (int value = 0; value < 12; ++value) {
             ASSERT_TRUE(IsSameValue(wideValues[value], singleValues[value]))
                 << "value " << value << ": " << wideValues[value] << " against " << singleValues[value];
