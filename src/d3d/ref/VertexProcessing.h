@@ -22,12 +22,13 @@ struct VertexSnapshot {
 
 VertexSnapshot MakeVertexSnapshot(const DeviceState& state, const VertexLayout& layout);
 
-// A vertex in clip space with its colours, ready for assembly and clipping.
+// A vertex in clip space with its colours, ready for assembly and clipping. What assembly reads comes
+// first, so that it mostly finds it in one cache line.
 struct ClipVertex {
     Float4 Position;
+    DWORD Outcode = 0;
     Color4 Diffuse;
     Color4 Specular;
-    DWORD Outcode = 0;
 };
 
 // Processes count vertices read from first, stride bytes apart, into out[0 .. count): eight at a time
