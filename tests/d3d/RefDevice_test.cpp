@@ -96,6 +96,50 @@ TEST_P(DeviceTest, ClearedDepthDecidesWhatDrawsNext) {
     EXPECT_EQ(Pixel(8, 8), Green);
 }
 
+// A whole clear after draws leaves nothing of them, in colour or in depth, however little or much the
+// draws covered, also after a clear of part of the target and with a new clear colour.
+TEST_P(DeviceTest, WholeClearsLeaveNothingOfEarlierDraws) {
+    UseScreenSpaceColors();
+    std::vector<ColoredVertex> vertices = {
+        {-0.9f, 0.1f, 0.2f, Red}, {-0.9f, 0.9f, 0.2f, Red}, {-0.1f, 0.9f, 0.2f, Red}, // near, top left
+        {0.1f, -0.9f, 0.2f, Red}, {0.1f, -0.1f, 0.2f, Red}, {0.9f, -0.1f, 0.2f, Red}, // near, bottom right
+        {-0.5f, -0.5f, -0.5f, Red}, {-0.5f, 0.5f, 0.5f, Red}, {0.5f, 0.5f, 1.5f, Red}, // across near and far
+    };
+    const std::vector<ColoredVertex> farQuad = FullQuad(0.8f, Green);
+    vertices.insert(vertices.end(), farQuad.begin(), farQuad.end());
+    BindVertices(vertices, ColoredFvf);
+    const auto expectEverywhere = [&](DWORD color, const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_EQ(Present(), D3D_OK);
+        int wrong = 0;
+        for (int y = 0; y < WindowSize; ++y) {
+            for (int x = 0; x < WindowSize; ++x) {
+                wrong += Pixel(x, y) != color ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "pixels of another colour; (4, 4) is " << std::hex << Pixel(4, 4);
+    };
+    ASSERT_EQ(ClearAll(Grey), D3D_OK);
+    ASSERT_EQ(DrawList(0, 1), D3D_OK);
+    ASSERT_EQ(ClearAll(Grey), D3D_OK);
+    ASSERT_EQ(DrawList(3, 1), D3D_OK);
+    ASSERT_EQ(ClearAll(Grey), D3D_OK);
+    expectEverywhere(Grey, "after two frames of near triangles");
+    ASSERT_EQ(DrawList(9, 2), D3D_OK);
+    expectEverywhere(Green, "a far quad over the cleared depth");
+
+    const D3DRECT part = {2, 2, 9, 9};
+    ASSERT_EQ(m_device->Clear(1, &part, D3DCLEAR_TARGET, Red, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(ClearAll(Grey), D3D_OK);
+    expectEverywhere(Grey, "after a part cleared to another colour");
+    ASSERT_EQ(DrawList(6, 1), D3D_OK);
+    ASSERT_EQ(ClearAll(Grey), D3D_OK);
+    expectEverywhere(Grey, "after a triangle that needed clipping");
+    ASSERT_EQ(DrawList(0, 1), D3D_OK);
+    ASSERT_EQ(ClearAll(Blue), D3D_OK);
+    expectEverywhere(Blue, "with a new colour");
+}
+
 TEST_P(DeviceTest, ColourAndDepthClearWithoutDepthBufferStillClearsTheColour) {
     m_device->Release();
     D3DPRESENT_PARAMETERS parameters = WindowedParameters(m_window, FALSE);

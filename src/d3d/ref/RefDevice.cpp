@@ -8,6 +8,7 @@
 #include "win32/windows.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -20,7 +21,12 @@ HRESULT CreateRefDevice(IDirect3D8* direct3D, HWND focusWindow, DWORD behaviorFl
 }
 
 HRESULT CRefDevice::CreateFrameBuffers(const PresentSetup& setup) {
-    return m_frameBuffers.Allocate(setup.Width, setup.Height, setup.Depth);
+    const HRESULT result = m_frameBuffers.Allocate(setup.Width, setup.Height, setup.Depth);
+    if (result == D3D_OK) {
+        m_clearedColor.Forget();
+        m_clearedDepth.Forget();
+    }
+    return result;
 }
 
 HRESULT CRefDevice::GetDeviceCaps(D3DCAPS8* caps) {
@@ -43,6 +49,8 @@ namespace {
 
 // Draws with fewer primitives than this run on the calling thread alone.
 constexpr UINT SharedDrawPrimitives = 16384;
+// Draws of more vertices count as writing anywhere in the viewport, for the next clear.
+constexpr UINT BoundedDrawVertices = 65536;
 // Smaller clears are never shared.
 constexpr size_t SharedClearPixels = 512 * 1024;
 constexpr UINT VertexChunk = 4096;
@@ -75,24 +83,67 @@ template <typename Job> void ForEachChunk(WorkerPool* workers, UINT total, UINT 
 // the calling thread clears fastest.
 void CRefDevice::ClearRect(const RECT& rect, DWORD flags, D3DCOLOR color, float z) {
     const RenderTarget target = m_frameBuffers.Target();
-    const UINT rows = static_cast<UINT>(rect.bottom - rect.top);
-    const size_t pixels = static_cast<size_t>(rect.right - rect.left) * rows;
-    WorkerPool* workers = m_drawnByWorkers && pixels >= SharedClearPixels ? SharedWorkers() : nullptr;
+    const bool afterSharedDraws = m_drawnByWorkers;
     m_drawnByWorkers = false;
-    if (pixels == 0) {
-        return;
+    // Each buffer rewrites only what differs from the clear: pixels its draws wrote since it was last
+    // cleared whole to the same value.
+    const auto fill = [&](const RECT& part, const auto& fillStripe) {
+        const UINT rows = part.bottom > part.top ? static_cast<UINT>(part.bottom - part.top) : 0;
+        const size_t pixels = part.right > part.left ? static_cast<size_t>(part.right - part.left) * rows : 0;
+        if (pixels == 0) {
+            return;
+        }
+        WorkerPool* workers = afterSharedDraws && pixels >= SharedClearPixels ? SharedWorkers() : nullptr;
+        const UINT stripeRows = workers != nullptr ? std::max(1u, rows / (2 * workers->Concurrency())) : rows;
+        ForEachChunk(workers, rows, stripeRows, [&](UINT first, UINT count) {
+            fillStripe(RECT{part.left, part.top + static_cast<LONG>(first), part.right,
+                            part.top + static_cast<LONG>(first + count)});
+        });
+    };
+    if (flags & D3DCLEAR_TARGET) {
+        const RECT part = m_clearedColor.Clear(rect, color | OpaqueBits, target.Width, target.Height);
+        fill(part, [&](const RECT& stripe) { FillColor(target, stripe, color); });
     }
-    const UINT stripeRows = workers != nullptr ? std::max(1u, rows / (2 * workers->Concurrency())) : rows;
-    ForEachChunk(workers, rows, stripeRows, [&](UINT first, UINT count) {
-        const RECT stripe{rect.left, rect.top + static_cast<LONG>(first), rect.right,
-                          rect.top + static_cast<LONG>(first + count)};
-        if (flags & D3DCLEAR_TARGET) {
-            FillColor(target, stripe, color);
+    if (flags & D3DCLEAR_ZBUFFER) {
+        const RECT part = m_clearedDepth.Clear(rect, QuantizeDepth(z), target.Width, target.Height);
+        fill(part, [&](const RECT& stripe) { FillDepth(target, stripe, z); });
+    }
+}
+
+// The pixels a draw may write: the box of its vertices in the window, with a pixel to spare on each side,
+// within the viewport. A draw whose vertices need clipping (near or far, behind the eye, beyond the guard
+// band), a draw of many vertices (not worth the walk) and a draw with positions that are not finite may
+// write anywhere in the viewport; so may a draw shared among the workers (its vertices are many).
+RECT CRefDevice::DrawnArea(UINT vertexCount, bool shared) const {
+    const D3DVIEWPORT8& viewport = m_state.Viewport;
+    const RECT wholeViewport{static_cast<LONG>(viewport.X), static_cast<LONG>(viewport.Y),
+                             static_cast<LONG>(viewport.X + viewport.Width),
+                             static_cast<LONG>(viewport.Y + viewport.Height)};
+    constexpr DWORD Unbounded = OutcodeNear | OutcodeFar | OutcodeBehindEye | OutcodeGuardLeft |
+                                OutcodeGuardRight | OutcodeGuardBottom | OutcodeGuardTop | OutcodeNotFinite;
+    if (shared || vertexCount == 0 || vertexCount > BoundedDrawVertices) {
+        return wholeViewport;
+    }
+    float left = m_windowVertices[0].X;
+    float right = left;
+    float top = m_windowVertices[0].Y;
+    float bottom = top;
+    for (UINT index = 0; index < vertexCount; ++index) {
+        const WindowVertex& vertex = m_windowVertices[index];
+        if ((m_clipVertices[index].Outcode & Unbounded) != 0 || !std::isfinite(vertex.X) ||
+            !std::isfinite(vertex.Y)) {
+            return wholeViewport;
         }
-        if (flags & D3DCLEAR_ZBUFFER) {
-            FillDepth(target, stripe, z);
-        }
-    });
+        left = std::min(left, vertex.X);
+        right = std::max(right, vertex.X);
+        top = std::min(top, vertex.Y);
+        bottom = std::max(bottom, vertex.Y);
+    }
+    // Bounded by the guard band, so the conversions cannot overflow.
+    const RECT box{static_cast<LONG>(std::floor(left)) - 1, static_cast<LONG>(std::floor(top)) - 1,
+                   static_cast<LONG>(std::ceil(right)) + 2, static_cast<LONG>(std::ceil(bottom)) + 2};
+    return RECT{std::max(box.left, wholeViewport.left), std::max(box.top, wholeViewport.top),
+                std::min(box.right, wholeViewport.right), std::min(box.bottom, wholeViewport.bottom)};
 }
 
 WorkerPool* CRefDevice::SharedWorkers() {
@@ -127,6 +178,9 @@ void CRefDevice::Draw(const DrawInput& input) {
         triangles && input.PrimitiveCount >= SharedDrawPrimitives ? SharedWorkers() : nullptr;
     EnsureCapacity(input.VertexCount, input.PrimitiveCount);
     VertexStage(workers, input, vertexSnapshot);
+    const RECT drawn = DrawnArea(input.VertexCount, workers != nullptr);
+    m_clearedColor.Written(drawn);
+    m_clearedDepth.Written(drawn);
     m_clippedVertices.clear();
     if (triangles) {
         DrawTriangles(workers, input, vertexSnapshot.Guard);

@@ -3,6 +3,7 @@
 // device orchestrates the pipeline stages; each stage is a function of a state snapshot and its input.
 #pragma once
 
+#include "d3d/ref/ClearedRegion.h"
 #include "d3d/ref/FixedFunctionDevice.h"
 #include "d3d/ref/FrameBuffers.h"
 #include "d3d/ref/PrimitiveAssembly.h"
@@ -39,6 +40,7 @@ private:
     void ClearRect(const RECT& rect, DWORD flags, D3DCOLOR color, float z) override;
     BOOL PresentRect(HWND window, const RECT& source) override;
 
+    RECT DrawnArea(UINT vertexCount, bool shared) const;
     void VertexStage(WorkerPool* workers, const DrawInput& input, const VertexSnapshot& snapshot);
     void DrawTriangles(WorkerPool* workers, const DrawInput& input, const GuardBand& guard);
     void DrawLines(const DrawInput& input, const GuardBand& guard);
@@ -56,6 +58,8 @@ private:
     void EnsureCapacity(UINT vertexCount, UINT triangleCount);
 
     FrameBuffers m_frameBuffers;
+    ClearedRegion m_clearedColor;
+    ClearedRegion m_clearedDepth;
     // Pipeline caches, grown to the largest draw seen and reused: drawing allocates nothing once warm.
     std::vector<ClipVertex> m_clipVertices;
     std::vector<Triangle> m_triangles;
