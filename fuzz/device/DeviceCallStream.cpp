@@ -1,0 +1,1018 @@
+#include "device/DeviceCallStream.h"
+
+#include "win32/windows.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <string>
+
+namespace felvaro::fuzz {
+
+namespace {
+
+constexpr int MaxCalls = 96;
+constexpr int MaxSidePx = 64;
+constexpr UINT MaxBufferBytes = 4096;
+constexpr size_t MaxBuffers = 4;
+constexpr UINT MaxStreamStride = 255;
+constexpr UINT MaxPrimitiveCount = 0x00FFFFFF;
+constexpr DWORD KnownClearFlags = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL;
+
+[[noreturn]] void Fail(const std::string& what) {
+    std::fprintf(stderr, "device call stream: %s\n", what.c_str());
+    std::abort();
+}
+
+void Expect(HRESULT actual, HRESULT expected, const char* call) {
+    if (actual != expected) {
+        char line[160];
+        std::snprintf(line, sizeof line, "%s returned 0x%08lX, expected 0x%08lX", call,
+                      static_cast<unsigned long>(actual), static_cast<unsigned long>(expected));
+        Fail(line);
+    }
+}
+
+HRESULT ExpectedIf(bool valid) {
+    return valid ? D3D_OK : D3DERR_INVALIDCALL;
+}
+
+bool IsFinite(const D3DCOLORVALUE& color) {
+    return std::isfinite(color.r) && std::isfinite(color.g) && std::isfinite(color.b) &&
+           std::isfinite(color.a);
+}
+
+// Vertex formats whose size this stream knows; any other format is tried too, with its draws unchecked.
+struct KnownFormat {
+    DWORD fvf;
+    UINT sizeBytes;
+};
+constexpr KnownFormat KnownFormats[] = {
+    {D3DFVF_XYZ | D3DFVF_DIFFUSE, 16},
+    {D3DFVF_XYZ | D3DFVF_NORMAL, 24},
+    {D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE, 28},
+    {D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_SPECULAR, 32},
+    {D3DFVF_XYZ, 12},
+};
+
+constexpr D3DRENDERSTATETYPE RenderStates[] = {
+    D3DRS_ZENABLE,
+    D3DRS_FILLMODE,
+    D3DRS_SHADEMODE,
+    D3DRS_ZWRITEENABLE,
+    D3DRS_CULLMODE,
+    D3DRS_ZFUNC,
+    D3DRS_ALPHABLENDENABLE,
+    D3DRS_SRCBLEND,
+    D3DRS_DESTBLEND,
+    D3DRS_SPECULARENABLE,
+    D3DRS_LIGHTING,
+    D3DRS_AMBIENT,
+    D3DRS_COLORVERTEX,
+    D3DRS_LOCALVIEWER,
+    D3DRS_NORMALIZENORMALS,
+    D3DRS_DIFFUSEMATERIALSOURCE,
+    D3DRS_SPECULARMATERIALSOURCE,
+    D3DRS_AMBIENTMATERIALSOURCE,
+    D3DRS_EMISSIVEMATERIALSOURCE,
+    D3DRS_CLIPPING,
+    D3DRS_DITHERENABLE,
+    D3DRS_FOGENABLE,
+    D3DRS_ALPHATESTENABLE,
+};
+
+// Floats a pipeline has to survive: zeros of both signs, NaN, infinities, denormals, extremes; else
+// the raw bits of four bytes, or a small value on a grid.
+float TakeFloat(FuzzedDataProvider& input) {
+    static const float specials[] = {0.0f,
+                                     -0.0f,
+                                     1.0f,
+                                     -1.0f,
+                                     0.5f,
+                                     2.0f,
+                                     std::numeric_limits<float>::quiet_NaN(),
+                                     std::numeric_limits<float>::infinity(),
+                                     -std::numeric_limits<float>::infinity(),
+                                     std::numeric_limits<float>::denorm_min(),
+                                     1e-40f,
+                                     std::numeric_limits<float>::max(),
+                                     -std::numeric_limits<float>::max(),
+                                     std::numeric_limits<float>::min(),
+                                     1e20f,
+                                     -1e-20f};
+    const uint8_t kind = input.ConsumeIntegral<uint8_t>();
+    if (kind < 48) {
+        return specials[kind % (sizeof specials / sizeof specials[0])];
+    }
+    if (kind < 80) {
+        const uint32_t bits = input.ConsumeIntegral<uint32_t>();
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+    return static_cast<float>(input.ConsumeIntegral<int8_t>()) / 16.0f;
+}
+
+D3DCOLORVALUE TakeColor(FuzzedDataProvider& input) {
+    return {TakeFloat(input), TakeFloat(input), TakeFloat(input), TakeFloat(input)};
+}
+
+D3DVECTOR TakeVector(FuzzedDataProvider& input) {
+    return {TakeFloat(input), TakeFloat(input), TakeFloat(input)};
+}
+
+D3DMATRIX TakeMatrix(FuzzedDataProvider& input) {
+    D3DMATRIX matrix{};
+    const uint8_t kind = input.ConsumeIntegral<uint8_t>();
+    if (kind % 4 == 0) { // a perspective projection, as a scene sets
+        matrix._11 = TakeFloat(input);
+        matrix._22 = TakeFloat(input);
+        matrix._33 = TakeFloat(input);
+        matrix._34 = 1.0f;
+        matrix._43 = TakeFloat(input);
+        return matrix;
+    }
+    if (kind % 4 == 1) { // identity with a translation
+        matrix._11 = matrix._22 = matrix._33 = matrix._44 = 1.0f;
+        matrix._41 = TakeFloat(input);
+        matrix._42 = TakeFloat(input);
+        matrix._43 = TakeFloat(input);
+        return matrix;
+    }
+    float* cells = &matrix._11;
+    for (int index = 0; index < 16; ++index) {
+        cells[index] = TakeFloat(input);
+    }
+    return matrix;
+}
+
+// What this stream knows of one buffer it made.
+struct ShadowBuffer {
+    bool isIndex = false;
+    IDirect3DVertexBuffer8* vertices = nullptr;
+    IDirect3DIndexBuffer8* indices = nullptr;
+    std::vector<BYTE> bytes; // the contents as written
+    DWORD usage = 0;
+    D3DPOOL pool = D3DPOOL_MANAGED;
+    UINT indexSize = 2;
+    int lockCount = 0;
+
+    ULONG Release() { return isIndex ? indices->Release() : vertices->Release(); }
+};
+
+// What the device's state must be, as far as the calls made so far decide it.
+struct Shadow {
+    UINT widthPx = 0;
+    UINT heightPx = 0;
+    bool hasDepth = false;
+    bool inScene = false;
+    bool lost = false;
+    D3DVIEWPORT8 viewport{};
+    std::optional<UINT> vertexSize; // of the current vertex format; none when unknown
+    int stream = -1;                // index into buffers; -1 none
+    bool streamKnown = true;        // false once a bound buffer was released
+    UINT stride = 0;
+    int indexBuffer = -1;
+    bool indicesKnown = true;
+    UINT baseVertexIndex = 0;
+    bool clearedOnly = true;
+};
+
+class StreamRunner {
+public:
+    StreamRunner(D3DDEVTYPE type, DeviceLifetime lifetime, const uint8_t* data, size_t size)
+        : m_type(type), m_lifetime(lifetime), m_input(data, size) {}
+
+    StreamOutcome Run();
+
+private:
+    void Record(HRESULT result) { m_outcome.results.push_back(result); }
+    HRESULT Call(HRESULT result) {
+        Record(result);
+        return result;
+    }
+
+    D3DPRESENT_PARAMETERS TakePresentParameters();
+    void AfterReset(const D3DPRESENT_PARAMETERS& parameters);
+    ShadowBuffer* TakeBuffer();
+    void FillBytes(BYTE* data, size_t length, bool isIndex, UINT indexSize);
+
+    void DoRenderState();
+    void DoTransform();
+    void DoViewport();
+    void DoMaterial();
+    void DoLight();
+    void DoTextureStage();
+    void DoVertexShader();
+    void DoCreateBuffer(bool isIndex);
+    void DoLock();
+    void DoStreamSource();
+    void DoIndices();
+    void DoDraw();
+    void DoDrawIndexed();
+    void DoClear();
+    void DoPresent();
+    void DoReset();
+    void DoRelease();
+    void DoGetWithNull();
+
+    bool PresentWhole(HeadlessHost::Frame* frame);
+    HRESULT DrawValidation(D3DPRIMITIVETYPE type, UINT count) const;
+
+    D3DDEVTYPE m_type;
+    DeviceLifetime m_lifetime;
+    FuzzedDataProvider m_input;
+    DeviceHarness& m_harness = GetDeviceHarness();
+    IDirect3DDevice8* m_device = nullptr;
+    Shadow m_shadow;
+    std::vector<ShadowBuffer> m_buffers;
+    StreamOutcome m_outcome;
+};
+
+D3DPRESENT_PARAMETERS StreamRunner::TakePresentParameters() {
+    D3DPRESENT_PARAMETERS parameters{};
+    parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+    parameters.SwapEffect = D3DSWAPEFFECT_COPY_VSYNC;
+    parameters.hDeviceWindow = m_harness.window;
+    parameters.Windowed = TRUE;
+    // 0 takes the window's client size. The OpenGL device presents scaled to the window, the software
+    // device at the back buffer's size, so a size other than the window's is chosen only now and then.
+    RECT client{};
+    GetClientRect(m_harness.window, &client);
+    switch (m_input.ConsumeIntegralInRange<int>(0, 3)) {
+    case 0:
+        parameters.BackBufferWidth = m_input.ConsumeIntegralInRange<UINT>(0, MaxSidePx);
+        parameters.BackBufferHeight = m_input.ConsumeIntegralInRange<UINT>(0, MaxSidePx);
+        break;
+    case 1:
+        parameters.BackBufferWidth = UINT(client.right);
+        parameters.BackBufferHeight = UINT(client.bottom);
+        break;
+    default:
+        break;
+    }
+    const bool depth = m_input.ConsumeBool();
+    parameters.EnableAutoDepthStencil = depth;
+    parameters.AutoDepthStencilFormat = depth ? D3DFMT_D16 : D3DFMT_UNKNOWN;
+    return parameters;
+}
+
+void StreamRunner::AfterReset(const D3DPRESENT_PARAMETERS& parameters) {
+    RECT client{};
+    GetClientRect(m_harness.window, &client);
+    Shadow fresh;
+    fresh.widthPx = parameters.BackBufferWidth != 0 ? parameters.BackBufferWidth : UINT(client.right);
+    fresh.heightPx = parameters.BackBufferHeight != 0 ? parameters.BackBufferHeight : UINT(client.bottom);
+    fresh.hasDepth = parameters.EnableAutoDepthStencil != FALSE;
+    fresh.viewport = {0, 0, fresh.widthPx, fresh.heightPx, 0.0f, 1.0f};
+    // Every state goes back to its default: no stream, no indices, a default vertex format whose size
+    // this stream does not assume.
+    m_shadow = fresh;
+    D3DVIEWPORT8 viewport{};
+    Expect(m_device->GetViewport(&viewport), D3D_OK, "GetViewport after reset");
+    if (viewport.X != 0 || viewport.Y != 0 || viewport.Width != fresh.widthPx ||
+        viewport.Height != fresh.heightPx) {
+        Fail("the viewport after a reset is not the whole back buffer");
+    }
+}
+
+// One of the buffers made so far, or null.
+ShadowBuffer* StreamRunner::TakeBuffer() {
+    if (m_buffers.empty()) {
+        return nullptr;
+    }
+    const size_t index = m_input.ConsumeIntegralInRange<size_t>(0, m_buffers.size());
+    return index < m_buffers.size() ? &m_buffers[index] : nullptr;
+}
+
+// Vertex bytes are floats of every kind with colours between them; index bytes mostly small indices.
+void StreamRunner::FillBytes(BYTE* data, size_t length, bool isIndex, UINT indexSize) {
+    for (size_t at = 0; at < length;) {
+        if (isIndex) {
+            uint32_t index = m_input.ConsumeBool() ? m_input.ConsumeIntegralInRange<uint32_t>(0, 40)
+                                                   : m_input.ConsumeIntegral<uint32_t>();
+            const size_t count = std::min<size_t>(indexSize, length - at);
+            std::memcpy(data + at, &index, count);
+            at += count;
+        } else {
+            const float value = TakeFloat(m_input);
+            const size_t count = std::min<size_t>(sizeof value, length - at);
+            std::memcpy(data + at, &value, count);
+            at += count;
+        }
+    }
+}
+
+void StreamRunner::DoRenderState() {
+    const auto state = m_input.ConsumeBool()
+                           ? m_input.PickValueInArray(RenderStates)
+                           : static_cast<D3DRENDERSTATETYPE>(m_input.ConsumeIntegralInRange<DWORD>(0, 260));
+    const DWORD value = m_input.ConsumeBool() ? m_input.ConsumeIntegralInRange<DWORD>(0, 9)
+                                              : m_input.ConsumeIntegral<DWORD>();
+    if (Call(m_device->SetRenderState(state, value)) == D3D_OK) {
+        DWORD readBack = 0;
+        Expect(m_device->GetRenderState(state, &readBack), D3D_OK, "GetRenderState of a state set");
+        if (readBack != value) {
+            Fail("GetRenderState does not give the value set");
+        }
+    }
+}
+
+void StreamRunner::DoTransform() {
+    static const D3DTRANSFORMSTATETYPE kept[] = {D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION};
+    const bool known = m_input.ConsumeIntegralInRange<int>(0, 7) != 0;
+    const auto state = known
+                           ? m_input.PickValueInArray(kept)
+                           : static_cast<D3DTRANSFORMSTATETYPE>(m_input.ConsumeIntegralInRange<int>(0, 300));
+    const bool null = m_input.ConsumeIntegralInRange<int>(0, 15) == 0;
+    const D3DMATRIX matrix = TakeMatrix(m_input);
+    const HRESULT result = Call(m_device->SetTransform(state, null ? nullptr : &matrix));
+    if (null) {
+        Expect(result, D3DERR_INVALIDCALL, "SetTransform with no matrix");
+    } else if (known) {
+        Expect(result, D3D_OK, "SetTransform");
+        D3DMATRIX readBack{};
+        Expect(m_device->GetTransform(state, &readBack), D3D_OK, "GetTransform");
+        if (std::memcmp(&readBack, &matrix, sizeof matrix) != 0) {
+            Fail("GetTransform does not give the matrix set, bit for bit");
+        }
+    }
+}
+
+void StreamRunner::DoViewport() {
+    D3DVIEWPORT8 viewport{};
+    viewport.X = m_input.ConsumeIntegralInRange<DWORD>(0, MaxSidePx + 4);
+    viewport.Y = m_input.ConsumeIntegralInRange<DWORD>(0, MaxSidePx + 4);
+    viewport.Width = m_input.ConsumeBool() ? m_input.ConsumeIntegralInRange<DWORD>(0, MaxSidePx + 4)
+                                           : m_input.ConsumeIntegral<DWORD>();
+    viewport.Height = m_input.ConsumeIntegralInRange<DWORD>(0, MaxSidePx + 4);
+    viewport.MinZ = m_input.ConsumeBool() ? 0.0f : TakeFloat(m_input);
+    viewport.MaxZ = m_input.ConsumeBool() ? 1.0f : TakeFloat(m_input);
+    const bool null = m_input.ConsumeIntegralInRange<int>(0, 15) == 0;
+    const HRESULT result = Call(m_device->SetViewport(null ? nullptr : &viewport));
+    const auto inUnit = [](float z) { return z >= 0.0f && z <= 1.0f; };
+    const bool inside = uint64_t(viewport.X) + viewport.Width <= m_shadow.widthPx &&
+                        uint64_t(viewport.Y) + viewport.Height <= m_shadow.heightPx;
+    const bool valid = !null && viewport.Width != 0 && viewport.Height != 0 && inside &&
+                       inUnit(viewport.MinZ) && inUnit(viewport.MaxZ);
+    if (!valid || viewport.MinZ <= viewport.MaxZ) { // a reversed depth range is left to the device
+        Expect(result, ExpectedIf(valid), "SetViewport");
+    }
+    if (result == D3D_OK) {
+        m_shadow.viewport = viewport;
+        D3DVIEWPORT8 readBack{};
+        Expect(m_device->GetViewport(&readBack), D3D_OK, "GetViewport");
+        if (std::memcmp(&readBack, &viewport, sizeof viewport) != 0) {
+            Fail("GetViewport does not give the viewport set");
+        }
+    }
+}
+
+void StreamRunner::DoMaterial() {
+    D3DMATERIAL8 material{};
+    material.Diffuse = TakeColor(m_input);
+    material.Ambient = TakeColor(m_input);
+    material.Specular = TakeColor(m_input);
+    material.Emissive = TakeColor(m_input);
+    material.Power = TakeFloat(m_input);
+    const bool null = m_input.ConsumeIntegralInRange<int>(0, 15) == 0;
+    const HRESULT result = Call(m_device->SetMaterial(null ? nullptr : &material));
+    const bool finite = IsFinite(material.Diffuse) && IsFinite(material.Ambient) &&
+                        IsFinite(material.Specular) && IsFinite(material.Emissive) &&
+                        std::isfinite(material.Power);
+    Expect(result, ExpectedIf(!null && finite), "SetMaterial");
+    if (result == D3D_OK) {
+        D3DMATERIAL8 readBack{};
+        Expect(m_device->GetMaterial(&readBack), D3D_OK, "GetMaterial");
+        if (std::memcmp(&readBack, &material, sizeof material) != 0) {
+            Fail("GetMaterial does not give the material set");
+        }
+    }
+}
+
+void StreamRunner::DoLight() {
+    const DWORD index = m_input.ConsumeBool() ? m_input.ConsumeIntegralInRange<DWORD>(0, 9)
+                                              : m_input.ConsumeIntegral<DWORD>();
+    if (m_input.ConsumeBool()) {
+        const BOOL enable = m_input.ConsumeBool();
+        if (Call(m_device->LightEnable(index, enable)) == D3D_OK) {
+            BOOL readBack = !enable;
+            Expect(m_device->GetLightEnable(index, &readBack), D3D_OK, "GetLightEnable");
+            if ((readBack != FALSE) != (enable != FALSE)) {
+                Fail("GetLightEnable does not give the state set");
+            }
+        }
+        return;
+    }
+    D3DLIGHT8 light{};
+    light.Type = static_cast<D3DLIGHTTYPE>(m_input.ConsumeIntegralInRange<int>(0, 4));
+    light.Diffuse = TakeColor(m_input);
+    light.Specular = TakeColor(m_input);
+    light.Ambient = TakeColor(m_input);
+    light.Position = TakeVector(m_input);
+    light.Direction = TakeVector(m_input);
+    light.Range = TakeFloat(m_input);
+    light.Falloff = TakeFloat(m_input);
+    light.Attenuation0 = TakeFloat(m_input);
+    light.Attenuation1 = TakeFloat(m_input);
+    light.Attenuation2 = TakeFloat(m_input);
+    light.Theta = TakeFloat(m_input);
+    light.Phi = TakeFloat(m_input);
+    const bool null = m_input.ConsumeIntegralInRange<int>(0, 15) == 0;
+    const HRESULT result = Call(m_device->SetLight(index, null ? nullptr : &light));
+    if (null) {
+        Expect(result, D3DERR_INVALIDCALL, "SetLight with no light");
+    }
+    if (result == D3D_OK) {
+        D3DLIGHT8 readBack{};
+        Expect(m_device->GetLight(index, &readBack), D3D_OK, "GetLight");
+        if (std::memcmp(&readBack, &light, sizeof light) != 0) {
+            Fail("GetLight does not give the light set");
+        }
+    }
+}
+
+void StreamRunner::DoTextureStage() {
+    if (m_input.ConsumeIntegralInRange<int>(0, 7) == 0) {
+        // No textures can be made, so none but null can be set.
+        const DWORD stage = m_input.ConsumeIntegralInRange<DWORD>(0, 9);
+        const HRESULT result = Call(m_device->SetTexture(stage, nullptr));
+        if (stage == 0) {
+            Expect(result, D3D_OK, "SetTexture(0, NULL)");
+        }
+        return;
+    }
+    const DWORD stage = m_input.ConsumeIntegralInRange<DWORD>(0, 9);
+    const auto type = static_cast<D3DTEXTURESTAGESTATETYPE>(m_input.ConsumeIntegralInRange<int>(0, 30));
+    const DWORD value = m_input.ConsumeBool() ? m_input.ConsumeIntegralInRange<DWORD>(0, 26)
+                                              : m_input.ConsumeIntegral<DWORD>();
+    if (Call(m_device->SetTextureStageState(stage, type, value)) == D3D_OK) {
+        DWORD readBack = 0;
+        Expect(m_device->GetTextureStageState(stage, type, &readBack), D3D_OK, "GetTextureStageState");
+        if (readBack != value) {
+            Fail("GetTextureStageState does not give the value set");
+        }
+    }
+}
+
+void StreamRunner::DoVertexShader() {
+    if (m_input.ConsumeIntegralInRange<int>(0, 5) != 0) {
+        const KnownFormat format = m_input.PickValueInArray(KnownFormats);
+        Expect(Call(m_device->SetVertexShader(format.fvf)), D3D_OK, "SetVertexShader of a plain format");
+        m_shadow.vertexSize = format.sizeBytes;
+        return;
+    }
+    const DWORD fvf = m_input.ConsumeIntegral<DWORD>();
+    if (Call(m_device->SetVertexShader(fvf)) == D3D_OK) {
+        m_shadow.vertexSize.reset();
+    }
+}
+
+void StreamRunner::DoCreateBuffer(bool isIndex) {
+    if (m_buffers.size() >= MaxBuffers) {
+        return;
+    }
+    const UINT length = m_input.ConsumeIntegralInRange<UINT>(0, MaxBufferBytes);
+    static const DWORD usages[] = {0, D3DUSAGE_WRITEONLY, D3DUSAGE_DYNAMIC,
+                                   D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0x80000000u};
+    const DWORD usage = m_input.PickValueInArray(usages);
+    static const D3DPOOL pools[] = {D3DPOOL_MANAGED, D3DPOOL_MANAGED, D3DPOOL_SYSTEMMEM, D3DPOOL_DEFAULT};
+    const D3DPOOL pool = m_input.PickValueInArray(pools);
+    const bool wellFormed =
+        length != 0 && usage != 0x80000000u && !(usage & D3DUSAGE_DYNAMIC && pool == D3DPOOL_MANAGED);
+    ShadowBuffer buffer;
+    buffer.isIndex = isIndex;
+    buffer.usage = usage;
+    buffer.pool = pool;
+    HRESULT result;
+    if (isIndex) {
+        const bool wide = m_input.ConsumeBool();
+        buffer.indexSize = wide ? 4 : 2;
+        const D3DFORMAT format = m_input.ConsumeIntegralInRange<int>(0, 15) == 0
+                                     ? D3DFMT_D16
+                                     : (wide ? D3DFMT_INDEX32 : D3DFMT_INDEX16);
+        result = Call(m_device->CreateIndexBuffer(length, usage, format, pool, &buffer.indices));
+        if (format == D3DFMT_D16) {
+            Expect(result, D3DERR_INVALIDCALL, "CreateIndexBuffer of a depth format");
+        } else {
+            // A buffer must hold at least one index.
+            Expect(result, ExpectedIf(wellFormed && length >= buffer.indexSize), "CreateIndexBuffer");
+        }
+    } else {
+        const KnownFormat format =
+            m_input.ConsumeBool() ? m_input.PickValueInArray(KnownFormats) : KnownFormat{0, 0};
+        result = Call(m_device->CreateVertexBuffer(length, usage, format.fvf, pool, &buffer.vertices));
+        // A buffer with a vertex format must hold at least one vertex of it.
+        Expect(result, ExpectedIf(wellFormed && length >= format.sizeBytes), "CreateVertexBuffer");
+    }
+    if (result != D3D_OK) {
+        if (buffer.indices != nullptr || buffer.vertices != nullptr) {
+            Fail("a failed buffer creation handed out a buffer");
+        }
+        return;
+    }
+    buffer.bytes.assign(length, 0);
+    BYTE* data = nullptr;
+    const HRESULT locked =
+        isIndex ? buffer.indices->Lock(0, 0, &data, 0) : buffer.vertices->Lock(0, 0, &data, 0);
+    Expect(locked, D3D_OK, "Lock of a whole new buffer");
+    FillBytes(buffer.bytes.data(), length, isIndex, buffer.indexSize);
+    std::memcpy(data, buffer.bytes.data(), length);
+    Expect(isIndex ? buffer.indices->Unlock() : buffer.vertices->Unlock(), D3D_OK, "Unlock");
+    m_buffers.push_back(std::move(buffer));
+}
+
+void StreamRunner::DoLock() {
+    ShadowBuffer* buffer = TakeBuffer();
+    if (buffer == nullptr) {
+        return;
+    }
+    const auto length = static_cast<UINT>(buffer->bytes.size());
+    if (m_input.ConsumeBool()) {
+        const HRESULT result = Call(buffer->isIndex ? buffer->indices->Unlock() : buffer->vertices->Unlock());
+        Expect(result, ExpectedIf(buffer->lockCount > 0), "Unlock");
+        buffer->lockCount -= result == D3D_OK ? 1 : 0;
+        return;
+    }
+    const UINT offset = m_input.ConsumeIntegralInRange<UINT>(0, length + 8);
+    const UINT size = m_input.ConsumeBool() ? 0 : m_input.ConsumeIntegralInRange<UINT>(0, length + 8);
+    static const DWORD flagChoices[] = {
+        0, D3DLOCK_READONLY, D3DLOCK_DISCARD, D3DLOCK_NOOVERWRITE, D3DLOCK_NOSYSLOCK, 0x4u};
+    const DWORD flags = m_input.PickValueInArray(flagChoices);
+    const bool nullPointer = m_input.ConsumeIntegralInRange<int>(0, 15) == 0;
+    BYTE* data = nullptr;
+    BYTE** out = nullPointer ? nullptr : &data;
+    const HRESULT result = Call(buffer->isIndex ? buffer->indices->Lock(offset, size, out, flags)
+                                                : buffer->vertices->Lock(offset, size, out, flags));
+    const uint64_t end = uint64_t(offset) + (size == 0 ? length - std::min(offset, length) : size);
+    const bool knownFlags = flags != 0x4u;
+    const bool dynamicOnly = (flags & (D3DLOCK_DISCARD | D3DLOCK_NOOVERWRITE)) != 0;
+    const bool valid = !nullPointer && knownFlags && offset <= length && end <= length &&
+                       (!dynamicOnly || (buffer->usage & D3DUSAGE_DYNAMIC));
+    Expect(result, ExpectedIf(valid), "Lock");
+    if (result != D3D_OK) {
+        return;
+    }
+    ++buffer->lockCount;
+    // Writes the locked range (the sanitizer checks it is the buffer's own memory) unless read-only.
+    if (!(flags & D3DLOCK_READONLY)) {
+        FillBytes(buffer->bytes.data() + offset, size_t(end - offset), buffer->isIndex, buffer->indexSize);
+        std::memcpy(data, buffer->bytes.data() + offset, size_t(end - offset));
+    } else if (std::memcmp(data, buffer->bytes.data() + offset, size_t(end - offset)) != 0) {
+        Fail("a locked buffer does not hold what was written into it");
+    }
+}
+
+void StreamRunner::DoStreamSource() {
+    const UINT number = m_input.ConsumeIntegralInRange<int>(0, 15) == 0 ? 1 : 0;
+    ShadowBuffer* buffer = TakeBuffer();
+    if (buffer != nullptr && buffer->isIndex) {
+        buffer = nullptr;
+    }
+    const UINT stride = m_input.ConsumeBool() ? m_input.PickValueInArray(KnownFormats).sizeBytes
+                                              : m_input.ConsumeIntegralInRange<UINT>(0, 300);
+    const HRESULT result =
+        Call(m_device->SetStreamSource(number, buffer != nullptr ? buffer->vertices : nullptr, stride));
+    const bool valid = number == 0 && (buffer == nullptr || (stride != 0 && stride <= MaxStreamStride));
+    Expect(result, ExpectedIf(valid), "SetStreamSource");
+    if (result == D3D_OK) {
+        m_shadow.stream = buffer != nullptr ? static_cast<int>(buffer - m_buffers.data()) : -1;
+        m_shadow.stride = buffer != nullptr ? stride : 0;
+        m_shadow.streamKnown = true;
+    }
+}
+
+void StreamRunner::DoIndices() {
+    ShadowBuffer* buffer = TakeBuffer();
+    if (buffer != nullptr && !buffer->isIndex) {
+        buffer = nullptr;
+    }
+    const UINT base =
+        m_input.ConsumeBool() ? m_input.ConsumeIntegralInRange<UINT>(0, 8) : m_input.ConsumeIntegral<UINT>();
+    Expect(Call(m_device->SetIndices(buffer != nullptr ? buffer->indices : nullptr, base)), D3D_OK,
+           "SetIndices");
+    m_shadow.indexBuffer = buffer != nullptr ? static_cast<int>(buffer - m_buffers.data()) : -1;
+    m_shadow.baseVertexIndex = base;
+    m_shadow.indicesKnown = true;
+}
+
+UINT VertexCountOf(D3DPRIMITIVETYPE type, UINT count) {
+    switch (type) {
+    case D3DPT_POINTLIST:
+        return count;
+    case D3DPT_LINELIST:
+        return count * 2;
+    case D3DPT_LINESTRIP:
+        return count + 1;
+    case D3DPT_TRIANGLELIST:
+        return count * 3;
+    default:
+        return count + 2;
+    }
+}
+
+// The answer every draw shares: a scene, a known type, a count in range, a stream not locked with a
+// stride that holds a vertex of the format. Empty when this stream cannot tell.
+HRESULT StreamRunner::DrawValidation(D3DPRIMITIVETYPE type, UINT count) const {
+    const bool knownType = type >= D3DPT_POINTLIST && type <= D3DPT_TRIANGLEFAN;
+    const ShadowBuffer* stream = m_shadow.stream >= 0 ? &m_buffers[size_t(m_shadow.stream)] : nullptr;
+    const bool valid = m_shadow.inScene && knownType && count != 0 && count <= MaxPrimitiveCount &&
+                       stream != nullptr && stream->lockCount == 0 &&
+                       m_shadow.stride >= m_shadow.vertexSize.value_or(0);
+    return ExpectedIf(valid);
+}
+
+D3DPRIMITIVETYPE TakePrimitiveType(FuzzedDataProvider& input) {
+    return static_cast<D3DPRIMITIVETYPE>(input.ConsumeIntegralInRange<int>(0, 7));
+}
+
+UINT TakeCount(FuzzedDataProvider& input) {
+    switch (input.ConsumeIntegralInRange<int>(0, 7)) {
+    case 0:
+        return input.ConsumeIntegral<UINT>();
+    case 1:
+        return MaxPrimitiveCount + input.ConsumeIntegralInRange<UINT>(0, 1);
+    default:
+        return input.ConsumeIntegralInRange<UINT>(0, 40);
+    }
+}
+
+void StreamRunner::DoDraw() {
+    const D3DPRIMITIVETYPE type = TakePrimitiveType(m_input);
+    const UINT start =
+        m_input.ConsumeBool() ? m_input.ConsumeIntegralInRange<UINT>(0, 64) : m_input.ConsumeIntegral<UINT>();
+    const UINT count = TakeCount(m_input);
+    const HRESULT result = Call(m_device->DrawPrimitive(type, start, count));
+    if (!m_shadow.streamKnown || !m_shadow.vertexSize) {
+        m_shadow.clearedOnly = m_shadow.clearedOnly && result != D3D_OK;
+        return;
+    }
+    HRESULT expected = DrawValidation(type, count);
+    if (expected == D3D_OK) {
+        const ShadowBuffer& stream = m_buffers[size_t(m_shadow.stream)];
+        const uint64_t available = stream.bytes.size() / m_shadow.stride;
+        expected = ExpectedIf(uint64_t(start) + VertexCountOf(type, count) <= available);
+    }
+    Expect(result, expected, "DrawPrimitive");
+    m_shadow.clearedOnly = m_shadow.clearedOnly && result != D3D_OK;
+}
+
+void StreamRunner::DoDrawIndexed() {
+    const D3DPRIMITIVETYPE type = TakePrimitiveType(m_input);
+    const UINT minIndex =
+        m_input.ConsumeBool() ? m_input.ConsumeIntegralInRange<UINT>(0, 8) : m_input.ConsumeIntegral<UINT>();
+    const UINT numVertices =
+        m_input.ConsumeBool() ? m_input.ConsumeIntegralInRange<UINT>(0, 48) : m_input.ConsumeIntegral<UINT>();
+    const UINT startIndex =
+        m_input.ConsumeBool() ? m_input.ConsumeIntegralInRange<UINT>(0, 16) : m_input.ConsumeIntegral<UINT>();
+    const UINT count = TakeCount(m_input);
+    const HRESULT result =
+        Call(m_device->DrawIndexedPrimitive(type, minIndex, numVertices, startIndex, count));
+    m_shadow.clearedOnly = m_shadow.clearedOnly && result != D3D_OK;
+    if (!m_shadow.streamKnown || !m_shadow.indicesKnown || !m_shadow.vertexSize) {
+        return;
+    }
+    HRESULT expected = DrawValidation(type, count);
+    const ShadowBuffer* indices =
+        m_shadow.indexBuffer >= 0 ? &m_buffers[size_t(m_shadow.indexBuffer)] : nullptr;
+    if (indices == nullptr || indices->lockCount != 0 || numVertices == 0) {
+        expected = D3DERR_INVALIDCALL;
+    }
+    if (expected == D3D_OK) {
+        const ShadowBuffer& stream = m_buffers[size_t(m_shadow.stream)];
+        const uint64_t indexCount = VertexCountOf(type, count);
+        const uint64_t firstVertex = uint64_t(m_shadow.baseVertexIndex) + minIndex;
+        bool valid = (uint64_t(startIndex) + indexCount) * indices->indexSize <= indices->bytes.size() &&
+                     firstVertex + numVertices <= stream.bytes.size() / m_shadow.stride;
+        for (uint64_t position = 0; valid && position < indexCount; ++position) {
+            uint32_t index = 0;
+            std::memcpy(&index, indices->bytes.data() + (startIndex + position) * indices->indexSize,
+                        indices->indexSize);
+            valid = index >= minIndex && uint64_t(index) < uint64_t(minIndex) + numVertices;
+        }
+        expected = ExpectedIf(valid);
+    }
+    Expect(result, expected, "DrawIndexedPrimitive");
+}
+
+// Presents the whole back buffer and copies the frame the window received.
+bool StreamRunner::PresentWhole(HeadlessHost::Frame* frame) {
+    const HRESULT result = Call(m_device->Present(nullptr, nullptr, nullptr, nullptr));
+    Expect(result, m_shadow.inScene ? D3DERR_INVALIDCALL : (m_shadow.lost ? D3DERR_DEVICELOST : D3D_OK),
+           "Present");
+    if (result != D3D_OK) {
+        return false;
+    }
+    const HeadlessHost::Frame* presented = m_harness.host->PresentedFrame(m_harness.window);
+    RECT client{};
+    GetClientRect(m_harness.window, &client);
+    const bool backBufferSize = presented != nullptr && presented->widthPx == m_shadow.widthPx &&
+                                presented->heightPx == m_shadow.heightPx;
+    const bool windowSize = presented != nullptr && presented->widthPx == UINT(client.right) &&
+                            presented->heightPx == UINT(client.bottom);
+    if (presented == nullptr || !(backBufferSize || windowSize) ||
+        presented->pixels.size() != size_t(presented->widthPx) * presented->heightPx) {
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "Present gave the window a frame of %ux%u for a back buffer of %ux%u",
+                      presented != nullptr ? presented->widthPx : 0,
+                      presented != nullptr ? presented->heightPx : 0, m_shadow.widthPx, m_shadow.heightPx);
+        Fail(line);
+    }
+    *frame = *presented;
+    m_outcome.frames.push_back({*presented, m_shadow.clearedOnly});
+    return true;
+}
+
+void StreamRunner::DoClear() {
+    const DWORD count = m_input.ConsumeIntegralInRange<DWORD>(0, 4);
+    std::vector<D3DRECT> rects(count);
+    for (D3DRECT& rect : rects) {
+        rect.x1 = m_input.ConsumeIntegralInRange<LONG>(-8, MaxSidePx + 8);
+        rect.y1 = m_input.ConsumeIntegralInRange<LONG>(-8, MaxSidePx + 8);
+        rect.x2 = m_input.ConsumeIntegralInRange<LONG>(-8, MaxSidePx + 8);
+        rect.y2 = m_input.ConsumeIntegralInRange<LONG>(-8, MaxSidePx + 8);
+    }
+    const bool nullRects = count > 0 && m_input.ConsumeIntegralInRange<int>(0, 15) == 0;
+    static const DWORD flagChoices[] = {D3DCLEAR_TARGET,
+                                        D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER,
+                                        D3DCLEAR_ZBUFFER,
+                                        D3DCLEAR_TARGET,
+                                        0,
+                                        D3DCLEAR_STENCIL,
+                                        D3DCLEAR_TARGET | 0x10u};
+    const DWORD flags = m_input.PickValueInArray(flagChoices);
+    const auto color = m_input.ConsumeIntegral<D3DCOLOR>();
+    const float z = m_input.ConsumeBool() ? 1.0f : TakeFloat(m_input);
+
+    // The frame before, when one can be had without changing what this stream tests.
+    HeadlessHost::Frame before;
+    const bool compare =
+        !m_shadow.inScene && !m_shadow.lost && m_input.ConsumeBool() && PresentWhole(&before);
+
+    const HRESULT result =
+        Call(m_device->Clear(count, nullRects ? nullptr : rects.data(), flags, color, z, 0));
+    const bool valid = flags != 0 && (flags & ~KnownClearFlags) == 0 && !(flags & D3DCLEAR_STENCIL) &&
+                       !nullRects && (!(flags & D3DCLEAR_ZBUFFER) || (z >= 0.0f && z <= 1.0f));
+    Expect(result, ExpectedIf(valid), "Clear");
+    if (!compare) {
+        return;
+    }
+    HeadlessHost::Frame after;
+    // Pixels are compared only in frames that are the back buffer itself.
+    if (!PresentWhole(&after) || after.widthPx != m_shadow.widthPx || after.heightPx != m_shadow.heightPx ||
+        before.widthPx != after.widthPx || before.heightPx != after.heightPx) {
+        return;
+    }
+    // Inside the viewport and one of the rectangles (the whole viewport with none) the colour; elsewhere
+    // what was there before.
+    const D3DVIEWPORT8& viewport = m_shadow.viewport;
+    const bool clearsColor = result == D3D_OK && (flags & D3DCLEAR_TARGET);
+    for (UINT y = 0; y < after.heightPx; ++y) {
+        for (UINT x = 0; x < after.widthPx; ++x) {
+            bool inside = clearsColor && x >= viewport.X && x < viewport.X + viewport.Width &&
+                          y >= viewport.Y && y < viewport.Y + viewport.Height;
+            if (inside && count > 0) {
+                inside = std::any_of(rects.begin(), rects.end(), [&](const D3DRECT& rect) {
+                    return LONG(x) >= rect.x1 && LONG(x) < rect.x2 && LONG(y) >= rect.y1 && LONG(y) < rect.y2;
+                });
+            }
+            const DWORD expected = inside ? color : before.pixels[size_t(y) * after.widthPx + x];
+            const DWORD actual = after.pixels[size_t(y) * after.widthPx + x];
+            if ((actual & 0xFFFFFF) != (expected & 0xFFFFFF)) {
+                char line[160];
+                std::snprintf(
+                    line, sizeof line, "after Clear pixel (%u, %u) is 0x%06lX, expected 0x%06lX (%s)", x, y,
+                    static_cast<unsigned long>(actual & 0xFFFFFF),
+                    static_cast<unsigned long>(expected & 0xFFFFFF), inside ? "cleared" : "untouched");
+                Fail(line);
+            }
+        }
+    }
+}
+
+void StreamRunner::DoPresent() {
+    if (m_input.ConsumeBool()) {
+        HeadlessHost::Frame frame;
+        PresentWhole(&frame);
+        return;
+    }
+    RECT source{m_input.ConsumeIntegralInRange<LONG>(-2, MaxSidePx + 2),
+                m_input.ConsumeIntegralInRange<LONG>(-2, MaxSidePx + 2),
+                m_input.ConsumeIntegralInRange<LONG>(-2, MaxSidePx + 2),
+                m_input.ConsumeIntegralInRange<LONG>(-2, MaxSidePx + 2)};
+    RECT dest{0, 0, 1, 1};
+    const bool withDest = m_input.ConsumeIntegralInRange<int>(0, 7) == 0;
+    const HRESULT result = Call(m_device->Present(&source, withDest ? &dest : nullptr, nullptr, nullptr));
+    const bool validSource = source.left >= 0 && source.top >= 0 && source.right <= LONG(m_shadow.widthPx) &&
+                             source.bottom <= LONG(m_shadow.heightPx) && source.left < source.right &&
+                             source.top < source.bottom;
+    HRESULT expected = ExpectedIf(!m_shadow.inScene && !withDest && validSource);
+    if (expected == D3D_OK && m_shadow.lost) {
+        expected = D3DERR_DEVICELOST;
+    }
+    Expect(result, expected, "Present of a source rectangle");
+}
+
+void StreamRunner::DoReset() {
+    if (m_input.ConsumeBool()) {
+        m_harness.host->SetClientSize(m_harness.window, m_input.ConsumeIntegralInRange<int>(1, MaxSidePx),
+                                      m_input.ConsumeIntegralInRange<int>(1, MaxSidePx));
+    }
+    D3DPRESENT_PARAMETERS parameters = TakePresentParameters();
+    const bool defaultPool = std::any_of(m_buffers.begin(), m_buffers.end(), [](const ShadowBuffer& buffer) {
+        return buffer.pool == D3DPOOL_DEFAULT;
+    });
+    const HRESULT result = Call(m_device->Reset(&parameters));
+    // Buffers of the default pool must be released before a reset.
+    Expect(result, defaultPool ? D3DERR_INVALIDCALL : D3D_OK, "Reset");
+    if (result != D3D_OK) {
+        m_shadow.lost = true;
+        Expect(Call(m_device->TestCooperativeLevel()), D3DERR_DEVICENOTRESET,
+               "TestCooperativeLevel after a failed Reset");
+        return;
+    }
+    AfterReset(parameters);
+    Expect(Call(m_device->TestCooperativeLevel()), D3D_OK, "TestCooperativeLevel after Reset");
+}
+
+void StreamRunner::DoRelease() {
+    ShadowBuffer* buffer = TakeBuffer();
+    if (buffer == nullptr) {
+        return;
+    }
+    const int index = static_cast<int>(buffer - m_buffers.data());
+    buffer->Release();
+    // What a draw meets after its bound buffer went is not this stream's to say.
+    const auto renumber = [&](int* bound, bool* known) {
+        if (*bound == index) {
+            *bound = -1;
+            *known = false;
+        } else if (*bound > index) {
+            --*bound;
+        }
+    };
+    renumber(&m_shadow.stream, &m_shadow.streamKnown);
+    renumber(&m_shadow.indexBuffer, &m_shadow.indicesKnown);
+    m_buffers.erase(m_buffers.begin() + index);
+}
+
+void StreamRunner::DoGetWithNull() {
+    switch (m_input.ConsumeIntegralInRange<int>(0, 5)) {
+    case 0:
+        Expect(Call(m_device->GetTransform(D3DTS_WORLD, nullptr)), D3DERR_INVALIDCALL, "GetTransform(NULL)");
+        break;
+    case 1:
+        Expect(Call(m_device->GetViewport(nullptr)), D3DERR_INVALIDCALL, "GetViewport(NULL)");
+        break;
+    case 2:
+        Expect(Call(m_device->GetMaterial(nullptr)), D3DERR_INVALIDCALL, "GetMaterial(NULL)");
+        break;
+    case 3:
+        Expect(Call(m_device->GetRenderState(D3DRS_LIGHTING, nullptr)), D3DERR_INVALIDCALL,
+               "GetRenderState(NULL)");
+        break;
+    case 4:
+        Expect(Call(m_device->GetVertexShader(nullptr)), D3DERR_INVALIDCALL, "GetVertexShader(NULL)");
+        break;
+    default:
+        Expect(Call(m_device->GetLight(0, nullptr)), D3DERR_INVALIDCALL, "GetLight(0, NULL)");
+        break;
+    }
+}
+
+StreamOutcome StreamRunner::Run() {
+    m_harness.host->SetClientSize(m_harness.window, m_input.ConsumeIntegralInRange<int>(1, MaxSidePx),
+                                  m_input.ConsumeIntegralInRange<int>(1, MaxSidePx));
+    D3DPRESENT_PARAMETERS parameters = TakePresentParameters();
+    const DWORD processing =
+        m_type == D3DDEVTYPE_HAL ? D3DCREATE_HARDWARE_VERTEXPROCESSING : D3DCREATE_SOFTWARE_VERTEXPROCESSING;
+    IDirect3DDevice8*& kept = m_harness.kept[m_type == D3DDEVTYPE_HAL ? 1 : 0];
+    if (m_lifetime == DeviceLifetime::ResetEachRun && kept != nullptr) {
+        // Nothing of the last run is left but the device itself, so a reset must succeed.
+        m_device = kept;
+        Expect(m_device->Reset(&parameters), D3D_OK, "Reset at the start of a run");
+    } else {
+        const HRESULT created =
+            m_harness.direct3D->CreateDevice(0, m_type, m_harness.window, processing, &parameters, &m_device);
+        if (created != D3D_OK || m_device == nullptr) {
+            return m_outcome;
+        }
+        if (m_lifetime == DeviceLifetime::ResetEachRun) {
+            kept = m_device;
+        }
+    }
+    m_outcome.created = true;
+    AfterReset(parameters);
+    for (int call = 0; call < MaxCalls && m_input.remaining_bytes() > 0; ++call) {
+        switch (m_input.ConsumeIntegralInRange<int>(0, 20)) {
+        case 0:
+            DoRenderState();
+            break;
+        case 1:
+            DoTransform();
+            break;
+        case 2:
+            DoViewport();
+            break;
+        case 3:
+            DoMaterial();
+            break;
+        case 4:
+            DoLight();
+            break;
+        case 5:
+            DoTextureStage();
+            break;
+        case 6:
+            DoVertexShader();
+            break;
+        case 7:
+            DoCreateBuffer(false);
+            break;
+        case 8:
+            DoCreateBuffer(true);
+            break;
+        case 9:
+            DoLock();
+            break;
+        case 10:
+            DoStreamSource();
+            break;
+        case 11:
+            DoIndices();
+            break;
+        case 12:
+            Expect(Call(m_device->BeginScene()), ExpectedIf(!m_shadow.inScene), "BeginScene");
+            m_shadow.inScene = true;
+            break;
+        case 13:
+            Expect(Call(m_device->EndScene()), ExpectedIf(m_shadow.inScene), "EndScene");
+            m_shadow.inScene = false;
+            break;
+        case 14:
+            DoDraw();
+            break;
+        case 15:
+            DoDrawIndexed();
+            break;
+        case 16:
+            DoClear();
+            break;
+        case 17:
+            DoPresent();
+            break;
+        case 18:
+            DoReset();
+            break;
+        case 19:
+            DoRelease();
+            break;
+        default:
+            DoGetWithNull();
+            break;
+        }
+    }
+    for (ShadowBuffer& buffer : m_buffers) {
+        buffer.Release();
+    }
+    if (m_lifetime == DeviceLifetime::NewEachRun && m_device->Release() != 0) {
+        Fail("the device is still referenced after its last Release");
+    }
+    return m_outcome;
+}
+
+} // namespace
+
+DeviceHarness& GetDeviceHarness() {
+    static DeviceHarness harness = [] {
+        DeviceHarness made;
+        made.host = new HeadlessHost;
+        made.host->Install();
+        WNDCLASS windowClass{};
+        windowClass.lpfnWndProc = DefWindowProc;
+        windowClass.lpszClassName = "FelvaroFuzzWindow";
+        RegisterClass(&windowClass);
+        made.window = CreateWindowEx(0, "FelvaroFuzzWindow", "Fuzz", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                     16, 16, nullptr, nullptr, nullptr, nullptr);
+        made.direct3D = Direct3DCreate8(D3D_SDK_VERSION);
+        if (made.window == nullptr || made.direct3D == nullptr) {
+            Fail("no window or no Direct3D object");
+        }
+        return made;
+    }();
+    return harness;
+}
+
+StreamOutcome RunDeviceCallStream(D3DDEVTYPE type, DeviceLifetime lifetime, const uint8_t* data,
+                                  size_t size) {
+    return StreamRunner(type, lifetime, data, size).Run();
+}
+
+} // namespace felvaro::fuzz
