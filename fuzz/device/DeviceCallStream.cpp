@@ -214,6 +214,7 @@ private:
     void DoLock();
     void DoStreamSource();
     void DoIndices();
+    void PrepareDraw(bool indexed);
     void DoDraw();
     void DoDrawIndexed();
     void DoClear();
@@ -643,7 +644,51 @@ UINT TakeCount(FuzzedDataProvider& input) {
     }
 }
 
+// Most draws of random calls fail on their first check. Now and then a draw first gets what it needs
+// (a scene, a plain vertex format, a stream of the right stride, indices, unlocked buffers), each through
+// the ordinary checked calls, so that the checks of ranges and the pipeline behind them are reached.
+void StreamRunner::PrepareDraw(bool indexed) {
+    if (!m_input.ConsumeBool()) {
+        return;
+    }
+    if (m_buffers.empty() || (indexed && std::none_of(m_buffers.begin(), m_buffers.end(),
+                                                      [](const ShadowBuffer& b) { return b.isIndex; }))) {
+        DoCreateBuffer(indexed && !m_buffers.empty());
+    }
+    if (!m_shadow.inScene) {
+        Expect(Call(m_device->BeginScene()), D3D_OK, "BeginScene");
+        m_shadow.inScene = true;
+    }
+    if (!m_shadow.vertexSize) {
+        const KnownFormat format = m_input.PickValueInArray(KnownFormats);
+        Expect(Call(m_device->SetVertexShader(format.fvf)), D3D_OK, "SetVertexShader of a plain format");
+        m_shadow.vertexSize = format.sizeBytes;
+    }
+    for (size_t index = 0; index < m_buffers.size(); ++index) {
+        ShadowBuffer& buffer = m_buffers[index];
+        while (buffer.lockCount > 0) {
+            Expect(Call(buffer.isIndex ? buffer.indices->Unlock() : buffer.vertices->Unlock()), D3D_OK,
+                   "Unlock");
+            --buffer.lockCount;
+        }
+        if (!buffer.isIndex && (m_shadow.stream < 0 || !m_shadow.streamKnown)) {
+            Expect(Call(m_device->SetStreamSource(0, buffer.vertices, *m_shadow.vertexSize)), D3D_OK,
+                   "SetStreamSource");
+            m_shadow.stream = static_cast<int>(index);
+            m_shadow.stride = *m_shadow.vertexSize;
+            m_shadow.streamKnown = true;
+        }
+        if (indexed && buffer.isIndex && (m_shadow.indexBuffer < 0 || !m_shadow.indicesKnown)) {
+            Expect(Call(m_device->SetIndices(buffer.indices, 0)), D3D_OK, "SetIndices");
+            m_shadow.indexBuffer = static_cast<int>(index);
+            m_shadow.baseVertexIndex = 0;
+            m_shadow.indicesKnown = true;
+        }
+    }
+}
+
 void StreamRunner::DoDraw() {
+    PrepareDraw(false);
     const D3DPRIMITIVETYPE type = TakePrimitiveType(m_input);
     const UINT start =
         m_input.ConsumeBool() ? m_input.ConsumeIntegralInRange<UINT>(0, 64) : m_input.ConsumeIntegral<UINT>();
@@ -664,6 +709,7 @@ void StreamRunner::DoDraw() {
 }
 
 void StreamRunner::DoDrawIndexed() {
+    PrepareDraw(true);
     const D3DPRIMITIVETYPE type = TakePrimitiveType(m_input);
     const UINT minIndex =
         m_input.ConsumeBool() ? m_input.ConsumeIntegralInRange<UINT>(0, 8) : m_input.ConsumeIntegral<UINT>();
