@@ -181,7 +181,9 @@ struct Shadow {
     int indexBuffer = -1;
     bool indicesKnown = true;
     UINT baseVertexIndex = 0;
-    bool clearedOnly = true;
+    // A new back buffer holds nothing defined: a frame is known only once Clear filled all of it, and
+    // until a draw succeeds.
+    bool clearedOnly = false;
 };
 
 class StreamRunner {
@@ -807,6 +809,11 @@ void StreamRunner::DoClear() {
     const bool valid = flags != 0 && (flags & ~KnownClearFlags) == 0 && !(flags & D3DCLEAR_STENCIL) &&
                        !nullRects && (!(flags & D3DCLEAR_ZBUFFER) || (z >= 0.0f && z <= 1.0f));
     Expect(result, ExpectedIf(valid), "Clear");
+    const D3DVIEWPORT8& whole = m_shadow.viewport;
+    if (result == D3D_OK && (flags & D3DCLEAR_TARGET) && count == 0 && !m_shadow.lost && whole.X == 0 &&
+        whole.Y == 0 && whole.Width == m_shadow.widthPx && whole.Height == m_shadow.heightPx) {
+        m_shadow.clearedOnly = true;
+    }
     if (!compare) {
         return;
     }

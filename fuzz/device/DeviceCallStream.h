@@ -16,7 +16,7 @@ namespace felvaro::fuzz {
 
 struct PresentedFrame {
     HeadlessHost::Frame frame;
-    bool clearedOnly = false; // nothing but Clear has drawn into the back buffer since it was made
+    bool clearedOnly = false; // a Clear filled the whole back buffer, and nothing has drawn since
 };
 
 // What a run did, for comparing two devices given the same stream.
