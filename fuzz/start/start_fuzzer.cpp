@@ -22,16 +22,20 @@ namespace {
     std::abort();
 }
 
-std::string& Folder() {
-    static std::string folder = [] {
+// Never destroyed, so that the exit handler can still remove it.
+const std::string& Folder() {
+    static const std::string* folder = [] {
         const char* base = std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "/tmp";
-        std::string pattern = std::string(base) + "/felvaro-fuzz-start-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) {
-            Fail("cannot make a folder", pattern);
+        auto* made = new std::string(std::string(base) + "/felvaro-fuzz-start-XXXXXX");
+        if (mkdtemp(made->data()) == nullptr) {
+            Fail("cannot make a folder", *made);
         }
-        return pattern;
+        return made;
     }();
-    return folder;
+    // Every document is removed once checked, so the folder is empty at the end.
+    static const bool removedAtExit = std::atexit([] { rmdir(Folder().c_str()); }) == 0;
+    (void)removedAtExit;
+    return *folder;
 }
 
 // What the command line asks for, read from the arguments as a person would: --help, -h and --version
