@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace felvaro::ref {
 
@@ -35,8 +36,13 @@ Color4 Mix(const Color4& a, float weightA, const Color4& b, float weightB, float
             (a.B * weightA + b.B * weightB) * scale, (a.A * weightA + b.A * weightB) * scale};
 }
 
+// A coordinate beyond int's reach, or NaN (which a line with a vertex at NaN brings), rounds to a pixel far
+// outside every scissor rectangle, so nothing of it is drawn.
 int RoundToPixel(float coordinate) {
-    return static_cast<int>(std::floor(coordinate + 0.5f));
+    constexpr float Reach = 1.0e9f;
+    const float rounded = std::floor(coordinate + 0.5f);
+    return rounded > -Reach && rounded < Reach ? static_cast<int>(rounded)
+                                               : std::numeric_limits<int>::min() / 2;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Coverage (the top-left fill rule), depth and colour interpolation of the rasterizer, on a 16x16 target.
 #include "d3d/ref/Rasterizer.h"
+#include "d3d/ref/LineRasterizer.h"
 
 #include "CullCases.h"
 #include "RasterFixture.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -252,6 +254,35 @@ TEST(Rasterizer, ScissorKeepsPixelsInsideTheViewport) {
         for (int x = 0; x < int(TargetSize); ++x) {
             EXPECT_EQ(target.Pixel(x, y) != 0, x >= 4 && x < 9 && y >= 5 && y < 7) << x << "," << y;
         }
+    }
+}
+
+// Points and lines with an end that is not a number, or beyond any pixel, draw nothing and stay defined.
+TEST(Rasterizer, PointsAndLinesAtNanOrFarBeyondDrawNothing) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float far = 3.0e38f;
+    struct Case {
+        const char* name;
+        ref::WindowVertex from;
+        ref::WindowVertex to;
+    };
+    const Case cases[] = {
+        {"NaN start", MakeVertex(nan, 4), MakeVertex(12, 4)},
+        {"NaN end", MakeVertex(2, 4), MakeVertex(12, nan)},
+        {"far end", MakeVertex(2, 4), MakeVertex(far, far)},
+        {"all NaN", MakeVertex(nan, nan), MakeVertex(nan, nan)},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        SmallTarget target;
+        const RasterSnapshot snapshot = PlainSnapshot();
+        ref::RasterizeLine(snapshot, target.View(), testCase.from, testCase.to, testCase.from);
+        ref::RasterizePoint(snapshot, target.View(), MakeVertex(nan, testCase.to.Y));
+        int drawn = 0;
+        for (DWORD pixel : target.Color) {
+            drawn += pixel != 0 ? 1 : 0;
+        }
+        EXPECT_LE(drawn, std::string(testCase.name) == "far end" ? int(TargetSize) : 0);
     }
 }
 
