@@ -1,18 +1,24 @@
 # Helpers that give every library, test program and benchmark of the project the same shape.
+include(GNUInstallDirs)
 
 # felvaro_add_library(<name> [INTERFACE] SOURCES <files...> [DEPS <targets...>])
-# One library per src/ folder. Every library sees src/ as its include root ("win32/windows.h").
+# One library per src/ folder. Every library sees src/ as its include root ("win32/windows.h"); installed, the
+# same root is include/felvaro, and a program building on a library gets C++20 with it.
 function(felvaro_add_library name)
   cmake_parse_arguments(ARG "INTERFACE" "" "SOURCES;DEPS" ${ARGN})
+  set(includeRoot
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/src> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/felvaro>)
   if(ARG_INTERFACE)
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_include_directories(${name} INTERFACE ${includeRoot})
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+    target_compile_features(${name} INTERFACE cxx_std_20)
     return()
   endif()
   add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_include_directories(${name} PUBLIC ${includeRoot})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  target_compile_features(${name} PUBLIC cxx_std_20)
   felvaro_target_warnings(${name})
 endfunction()
 
