@@ -43,19 +43,55 @@ public:
     // BeginScene and EndScene, Present, PostDraw3D.
     void OnDraw(CDC* pDC) override;
 
-    // Hooks for a derived view. The device-object hooks are called around the device's life:
-    // InitDeviceObjects once per device when it first is ready, RestoreDeviceObjects after it and after
-    // every successful reset, InvalidateDeviceObjects before every reset (unless InitDeviceObjects is still
-    // owed) and at close, DestroyDeviceObjects at close. They must tolerate being called out of pairing.
+    // ---- Hooks: the whole contract with a derived view.
+    //
+    // Every hook runs on the thread of the view's window, from the view's own operations below. The
+    // base's destructor closes a device still open, but by then only these defaults can be reached, so a
+    // derived view's destructor lets go of whatever it still holds. The status m_hrDevice says only
+    // whether the device can draw: apart from a failed open, which closes the view, no hook's result
+    // changes it. So each hook checks that what it uses exists, and tolerates being called out of
+    // pairing: InvalidateDeviceObjects and DestroyDeviceObjects run at close even when
+    // InitDeviceObjects or RestoreDeviceObjects failed or never ran, InvalidateDeviceObjects runs again
+    // before a reset retried after a failed one (without a RestoreDeviceObjects between), and Render may
+    // run after a failed RestoreDeviceObjects.
+    //
+    // A device reset (after a resize, or to recover a lost device) puts every state of the device back
+    // to its default (transforms, lights, material, render states) and fails while a buffer of
+    // D3DPOOL_DEFAULT is alive; buffers of D3DPOOL_MANAGED survive it. Hence the pairs: what lives in
+    // memory is made in InitDeviceObjects and freed in DestroyDeviceObjects; what lives on the device is
+    // set in RestoreDeviceObjects and released in InvalidateDeviceObjects.
+
+    // Once for each new device, at the first moment it is ready: in Open3D (the initial update) when the
+    // device is ready at once, else in the first reset that succeeds. m_pDevice, m_pCaps and the client
+    // size (m_fWidth, m_fHeight) are set. In Open3D a failure is reported, the view closes (running
+    // InvalidateDeviceObjects and DestroyDeviceObjects) and draws nothing until the next initial update
+    // opens it again; in a reset the result is not looked at and RestoreDeviceObjects runs anyway.
     virtual HRESULT InitDeviceObjects();
-    virtual HRESULT InvalidateDeviceObjects();
+    // Right after InitDeviceObjects, and after every reset that succeeds: the device has its default
+    // state and m_fWidth, m_fHeight and m_Viewport hold the new size. In Open3D a failure closes the
+    // view as above; after a reset it is reported and the device still counts as ready, so Render runs.
     virtual HRESULT RestoreDeviceObjects();
+    // Before every reset (unless InitDeviceObjects is still owed for the device) and at close whenever
+    // there is a device; m_pDevice is set, but the device may be lost, so its calls may fail. It must
+    // release every D3DPOOL_DEFAULT buffer: while one is alive every reset fails (D3DERR_INVALIDCALL)
+    // and the view draws nothing. Before a reset a failure is reported and the reset goes on; at close
+    // the result is not looked at.
+    virtual HRESULT InvalidateDeviceObjects();
+    // At close (WM_DESTROY, or a failed open), whenever there is a device, after InvalidateDeviceObjects
+    // and before the device and the Direct3D object are released. The result is not looked at.
     virtual HRESULT DestroyDeviceObjects();
-    // Draws the scene between BeginScene and EndScene; a failure is reported and the frame still presented.
+    // On every paint whose status test finds the device ready, between BeginScene and EndScene, after
+    // the back buffer was cleared to m_ClearColor. A failure is reported; the frame is still ended and
+    // presented.
     virtual HRESULT Render();
-    // Runs at every frame-move tick; the default makes the whole client area due for repainting.
+    // On every tick of the frame-move timer (StartFrameMoveTimer), whatever the status: a view that must
+    // not move while its objects are gone stops the timer in InvalidateDeviceObjects. The result is not
+    // looked at. The default makes the whole client area due for repainting without erasing.
     virtual HRESULT FrameMove();
-    // Around each frame drawn, with the paint device context.
+    // With the paint device context, at the start of each frame drawn while the status is 0 (before the
+    // clear) and at its end (after Present). PostDraw3D runs also after a failed BeginScene, when
+    // neither Render nor Present ran. Neither runs while the status is not 0: the window then keeps what
+    // it showed.
     virtual void PreDraw3D(CDC* pDC);
     virtual void PostDraw3D(CDC* pDC);
 
