@@ -151,6 +151,26 @@ private:
     DWORD m_pausedMs = 0;
 };
 
+// The frame shows the program's own icon: its upper right quarter is the lit face's orange, its corners
+// are transparent.
+void CheckIcon(OctahedronCheck& check) {
+    auto icon = reinterpret_cast<HICON>(::GetClassLongPtr(check.Frame()->m_hWnd, GCLP_HICON));
+    ICONINFO info{};
+    BITMAP bitmap{};
+    if (icon == nullptr || !::GetIconInfo(icon, &info) ||
+        ::GetObject(info.hbmColor, sizeof bitmap, &bitmap) != sizeof bitmap) {
+        Check(false, "the frame has an icon");
+        return;
+    }
+    const auto* pixels = static_cast<const DWORD*>(bitmap.bmBits);
+    const LONG side = bitmap.bmWidth;
+    const DWORD upperRight = pixels[side / 4 * side + side * 5 / 8];
+    const DWORD corner = pixels[0];
+    ::DeleteObject(info.hbmColor);
+    Check(upperRight >> 24 == 0xFF && Near(RgbOf(upperRight), s_Faces[0].colour, 0) && corner >> 24 == 0,
+          "the frame's icon is the program's octahedron");
+}
+
 void CheckTurning(HeadlessHost& host, OctahedronCheck& check) {
     check.CheckQuarterTurnFrame("first frame");
 
@@ -250,6 +270,7 @@ int main(int argc, char* argv[]) {
         std::printf("opened with: %s", g_szError[0] != '\0' ? g_szError : "no error\n");
         g_szError[0] = '\0';
         if (s_failures == 0) {
+            CheckIcon(check);
             CheckTurning(host, check);
             CheckResizeAndDeviceLoss(host, check);
             Check(g_szError[0] == '\0', std::string("no error was reported since: ") + g_szError);
