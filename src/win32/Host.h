@@ -104,6 +104,9 @@ public:
     virtual BOOL IsDisplayAvailable() = 0;
     virtual BOOL PresentFrame(HWND hWnd, const DWORD* pixels, UINT widthPx, UINT heightPx,
                               UINT pitchBytes) = 0;
+    // The memory the window is shown from, while a presenter may draw there (see GetWindowPixels). The
+    // window system has already checked that the window exists.
+    virtual BOOL LendWindowPixels(HWND /*hWnd*/, WINDOWPIXELS* /*pixels*/) { return FALSE; }
     // An OpenGL context for the window (NULL: for no window); NULL when the host has no OpenGL. The
     // window system has already checked that the window exists.
     virtual OpenGLSurface* CreateOpenGLSurface(HWND /*hWnd*/) { return nullptr; }

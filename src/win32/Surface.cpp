@@ -27,6 +27,13 @@ BOOL PresentToWindow(HWND hWnd, const DWORD* pixels, UINT widthPx, UINT heightPx
     return GetHost().PresentFrame(hWnd, pixels, widthPx, heightPx, pitchBytes);
 }
 
+BOOL GetWindowPixels(HWND hWnd, WINDOWPIXELS* pixels) {
+    if (pixels == nullptr || LookupWindow(hWnd) == nullptr) {
+        return FALSE;
+    }
+    return GetHost().LendWindowPixels(hWnd, pixels);
+}
+
 OpenGLSurface* CreateOpenGLSurface(HWND hWnd) {
     if (hWnd != nullptr && LookupWindow(hWnd) == nullptr) {
         return nullptr;

@@ -26,6 +26,25 @@ BOOL IsDisplayAvailable();
 // bad arguments. The window keeps showing the frame until the next one is presented.
 BOOL PresentToWindow(HWND hWnd, const DWORD* pixels, UINT widthPx, UINT heightPx, UINT pitchBytes);
 
+// The memory a window's client area is shown from, lent to a presenter while the window paints so that it
+// can draw its frame there and present it without a copy.
+struct WINDOWPIXELS {
+    DWORD* Pixels;   // the top-left client pixel; X8R8G8B8 pixels written as 0xFFRRGGBB, top row first
+    UINT WidthPx;    // the client size in pixels
+    UINT HeightPx;
+    UINT PitchBytes;
+    // Changes whenever the memory stops holding what the presenter drew there last (the window moved or
+    // was resized, the host drew something else there, the memory is new). While Pixels, PitchBytes and
+    // Version stay the same, the pixels are exactly what the presenter left.
+    UINT_PTR Version;
+};
+
+// TRUE while the window paints and its host lets the window's presenter draw straight into what the window
+// shows; FALSE otherwise (then the presenter draws into its own memory and presents that). The memory is
+// the presenter's only until that paint ends: ask again at each step of a frame, never keep the pointer.
+// PresentToWindow with Pixels and the window's size puts what was drawn there on the screen as it is.
+BOOL GetWindowPixels(HWND hWnd, WINDOWPIXELS* pixels);
+
 // Called on the user-interface thread after the mode of any screen changed or screens came or went.
 typedef void (*DISPLAYCHANGEPROC)(void* context);
 

@@ -4,6 +4,9 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 using felvaro::test::OnScreen;
@@ -51,6 +54,59 @@ TEST_F(ViewSurfaceTest, FrameOfAnotherSizeIsStretchedOverTheView) {
     EXPECT_EQ(Shown(QPoint(3 * width / 4, height / 4)), 0x00FF00u);
     EXPECT_EQ(Shown(QPoint(width / 4, 3 * height / 4)), 0x0000FFu);
     EXPECT_EQ(Shown(QPoint(3 * width / 4, 3 * height / 4)), 0xFFFFFFu);
+}
+
+// A paint of the whole view lends the presenter the view's part of Qt's backing store: a frame drawn
+// there is on screen with no copy, and the next paint finds it there under the same version until the
+// view's place or size changes. Outside a paint nothing is lent.
+TEST_F(ViewSurfaceTest, PaintLendsTheMemoryTheViewIsShownFrom) {
+    constexpr DWORD Mark = 0xFF010203u; // left in the top-left pixel by each frame
+    struct Paint {
+        bool lent = false;
+        WINDOWPIXELS pixels{};
+        bool foundMark = false;
+    };
+    std::vector<Paint> paints;
+    View()->m_draw = [&] {
+        Paint paint;
+        paint.lent = GetWindowPixels(ViewHandle(), &paint.pixels) != FALSE;
+        if (paint.lent) {
+            const WINDOWPIXELS& lent = paint.pixels;
+            paint.foundMark = lent.Pixels[0] == Mark;
+            for (UINT y = 0; y < lent.HeightPx; ++y) {
+                DWORD* row = lent.Pixels + y * (lent.PitchBytes / sizeof(DWORD));
+                std::fill(row, row + lent.WidthPx, 0xFF000000u | View()->m_color);
+            }
+            lent.Pixels[0] = Mark;
+            PresentToWindow(ViewHandle(), lent.Pixels, lent.WidthPx, lent.HeightPx, lent.PitchBytes);
+        }
+        paints.push_back(paint);
+    };
+    const auto paintInColour = [&](DWORD color) {
+        size_t before = paints.size();
+        View()->m_color = color;
+        View()->Invalidate(FALSE);
+        EXPECT_TRUE(WaitUntil([&] { return paints.size() > before && Shown(QPoint(5, 5)) == color; }));
+        return paints.back();
+    };
+
+    const Paint first = paintInColour(0x00C02040);
+    ASSERT_TRUE(first.lent);
+    EXPECT_EQ(first.pixels.WidthPx, static_cast<UINT>(ViewWidget()->width()));
+    EXPECT_EQ(first.pixels.HeightPx, static_cast<UINT>(ViewWidget()->height()));
+    EXPECT_EQ(Shown(QPoint(ViewWidget()->width() - 1, ViewWidget()->height() - 1)), 0xC02040u);
+    const Paint second = paintInColour(0x00206080);
+    ASSERT_TRUE(second.lent);
+    EXPECT_TRUE(second.foundMark);
+    EXPECT_EQ(second.pixels.Pixels, first.pixels.Pixels);
+    EXPECT_EQ(second.pixels.Version, first.pixels.Version);
+    WINDOWPIXELS outside{};
+    EXPECT_FALSE(GetWindowPixels(ViewHandle(), &outside));
+
+    FrameWidget()->resize(FrameWidget()->width() + 30, FrameWidget()->height() + 20);
+    ASSERT_TRUE(WaitUntil([&] { return paints.size() > 2 && paints.back().lent; }));
+    EXPECT_NE(paints.back().pixels.Version, second.pixels.Version);
+    View()->m_draw = nullptr;
 }
 
 TEST_F(ViewSurfaceTest, ResizedViewGetsItsNewClientSize) {

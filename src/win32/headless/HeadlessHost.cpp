@@ -211,6 +211,26 @@ BOOL HeadlessHost::PresentFrame(HWND hWnd, const DWORD* pixels, UINT widthPx, UI
     return TRUE;
 }
 
+void HeadlessHost::LendPixels(HWND hWnd, DWORD* pixels, UINT pitchBytes, UINT_PTR version) {
+    if (pixels == nullptr) {
+        m_lentPixels.erase(hWnd);
+        return;
+    }
+    RECT client{};
+    GetClientRect(hWnd, &client);
+    m_lentPixels[hWnd] = WINDOWPIXELS{pixels, static_cast<UINT>(client.right), static_cast<UINT>(client.bottom),
+                                      pitchBytes, version};
+}
+
+BOOL HeadlessHost::LendWindowPixels(HWND hWnd, WINDOWPIXELS* pixels) {
+    auto lent = m_lentPixels.find(hWnd);
+    if (lent == m_lentPixels.end()) {
+        return FALSE;
+    }
+    *pixels = lent->second;
+    return TRUE;
+}
+
 // The window shows a frame of another size scaled to its client area, each surface pixel taking the frame
 // pixel its top-left corner falls on (nearest neighbour). The tables change only with the sizes.
 void HeadlessHost::ScaleFrame(const Frame& frame, Surface& surface) {
@@ -239,6 +259,7 @@ void HeadlessHost::ScaleFrame(const Frame& frame, Surface& surface) {
 void HeadlessHost::WindowDestroyed(HWND hWnd) {
     m_frames.erase(hWnd);
     m_presentCounts.erase(hWnd);
+    m_lentPixels.erase(hWnd);
     m_surfaces.erase(hWnd);
     std::erase(m_modalDialogs, hWnd);
 }

@@ -79,6 +79,10 @@ public:
     // What the window's client area shows: background fills and presented frames (scaled to the client
     // size). 0 where nothing was drawn. (x, y) outside the client area: 0.
     DWORD SurfacePixel(HWND hWnd, int x, int y) const;
+    // Lends the window's presenter memory of the test's to draw its frames in (see GetWindowPixels),
+    // with the window's client size, pitchBytes a row and the version given; null lends nothing. A test
+    // that writes the memory itself lends it again with another version.
+    void LendPixels(HWND hWnd, DWORD* pixels, UINT pitchBytes, UINT_PTR version);
 
     // --- Screens ---
     void SetScreens(const std::vector<DISPLAYMODEINFO>& screens);  // notifies listeners
@@ -164,6 +168,7 @@ public:
     BOOL GetScreenDisplayMode(UINT screen, DISPLAYMODEINFO* mode) override;
     BOOL IsDisplayAvailable() override { return m_displayAvailable ? TRUE : FALSE; }
     BOOL PresentFrame(HWND hWnd, const DWORD* pixels, UINT widthPx, UINT heightPx, UINT pitchBytes) override;
+    BOOL LendWindowPixels(HWND hWnd, WINDOWPIXELS* pixels) override;
     std::string GetSettingsFolder() override { return m_settingsFolder; }
     OpenGLSurface* CreateOpenGLSurface(HWND hWnd) override { return m_openGL.CreateSurface(hWnd); }
 
@@ -198,6 +203,7 @@ private:
     std::deque<std::function<void()>> m_waitActions;
     std::map<HWND, Frame> m_frames;
     std::map<HWND, int> m_presentCounts;
+    std::map<HWND, WINDOWPIXELS> m_lentPixels;
     std::map<HWND, Surface> m_surfaces;
     std::vector<DISPLAYMODEINFO> m_screens;
     bool m_displayAvailable = true;

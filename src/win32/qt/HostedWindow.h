@@ -42,6 +42,8 @@ public:
     virtual bool Present(const DWORD* /*pixels*/, UINT /*widthPx*/, UINT /*heightPx*/, UINT /*pitchBytes*/) {
         return false;
     }
+    // The memory the window is shown from, while a presenter may draw there (see GetWindowPixels).
+    virtual bool LendPixels(WINDOWPIXELS* /*pixels*/) { return false; }
 
 protected:
     // What every child widget does: shown, enabled, placed and focused as the window system says.

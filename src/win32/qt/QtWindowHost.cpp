@@ -443,6 +443,12 @@ BOOL QtWindowHost::PresentFrame(HWND hWnd, const DWORD* pixels, UINT widthPx, UI
     return window != nullptr && window->Present(pixels, widthPx, heightPx, pitchBytes) ? TRUE : FALSE;
 }
 
+BOOL QtWindowHost::LendWindowPixels(HWND hWnd, WINDOWPIXELS* pixels) {
+    // Asked at each step of a frame: a lookup, nothing the window system must hear of.
+    HostedWindow* window = Find(hWnd);
+    return window != nullptr && window->LendPixels(pixels) ? TRUE : FALSE;
+}
+
 OpenGLSurface* QtWindowHost::CreateOpenGLSurface(HWND hWnd) {
     Notification notification(*this);
     if (hWnd == nullptr) {

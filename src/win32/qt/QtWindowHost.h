@@ -55,6 +55,7 @@ public:
     BOOL GetScreenDisplayMode(UINT screen, DISPLAYMODEINFO* mode) override;
     BOOL IsDisplayAvailable() override;
     BOOL PresentFrame(HWND hWnd, const DWORD* pixels, UINT widthPx, UINT heightPx, UINT pitchBytes) override;
+    BOOL LendWindowPixels(HWND hWnd, WINDOWPIXELS* pixels) override;
     // A view gets a native child window with a context of its own; no window, an offscreen context.
     OpenGLSurface* CreateOpenGLSurface(HWND hWnd) override;
     std::string GetSettingsFolder() override;

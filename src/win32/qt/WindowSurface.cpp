@@ -4,11 +4,14 @@
 #include "win32/qt/OpenGLChildWindow.h"
 #include "win32/qt/QtWindowHost.h"
 
+#include <QBackingStore>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -56,6 +59,7 @@ void WindowSurface::Invalidated() {
         return; // what is still invalid once the paint is over gets a paint of its own
     }
     m_windowPaintDue = true;
+    m_paintAsked = true;
     RECT invalid{};
     if (IsAlive() && GetUpdateRect(Handle(), &invalid, FALSE)) {
         update(ToLogicalRect(invalid, DevicePixelRatioOf(this)));
@@ -103,6 +107,7 @@ void WindowSurface::OpenGLChildExposed() {
 }
 
 void WindowSurface::RequestPaint() {
+    m_paintAsked = true;
     update();
     RequestOpenGLPaint();
 }
@@ -172,6 +177,13 @@ bool WindowSurface::Present(const DWORD* pixels, UINT widthPx, UINT heightPx, UI
     // RGB32 as opaque whatever that byte holds, and the screen's pixels have no alpha.
     const QImage frame(reinterpret_cast<const uchar*>(pixels), static_cast<int>(widthPx),
                        static_cast<int>(heightPx), static_cast<qsizetype>(pitchBytes), QImage::Format_RGB32);
+    if (m_paintEventPainter != nullptr && pixels == m_lent.Pixels && widthPx == m_lent.WidthPx &&
+        heightPx == m_lent.HeightPx && pitchBytes == m_lent.PitchBytes) {
+        // Drawn where the window is shown: on the screen as it is once the paint event ends.
+        m_paintEventShowsFrame = true;
+        m_pixels = QImage();
+        return true;
+    }
     if (m_paintEventPainter != nullptr) {
         // Inside the paint event that sent WM_PAINT: drawn at once into the window's backing store, the
         // one copy the frame takes on its way to the screen. It covers the whole client area, so the
@@ -212,6 +224,7 @@ void WindowSurface::DrawFrame(QImage& target, const QImage& frame) {
 }
 
 void WindowSurface::DrawShown(QPainter& painter, const QImage& image) {
+    ForgetLentPixels();
     qreal ratio = DevicePixelRatioOf(this);
     if (image.size() == DeviceSizeOf(this)) {
         // Device pixel for device pixel: an unscaled copy.
@@ -256,11 +269,26 @@ void WindowSurface::paintEvent(QPaintEvent* event) {
     bool paintDue = m_windowPaintDue || m_pixels.isNull();
     bool canPaint = m_openGLChildren.empty() && IsAlive();
     m_paintEventShowsFrame = false;
+    if (!std::exchange(m_paintAsked, false)) {
+        // A paint of Qt's own (shown, uncovered, a widget around it changed): whatever drew where the
+        // window is shown, it may not have been the presenter.
+        ForgetLentPixels();
+    }
     if (paintDue && canPaint && Host().CanCallWindowSystem()) {
         RECT exposed = ToDeviceRect(event->rect(), DevicePixelRatioOf(this));
+        if (FindLendablePixels(*event, painter, &m_lent)) {
+            if (qAlpha(m_lent.Pixels[0]) != 0xFF) {
+                // A presenter leaves every pixel opaque: the store is new, or was cleared for this paint.
+                ForgetLentPixels();
+            }
+            m_lent.Version = m_lentVersion;
+        } else {
+            ForgetLentPixels();
+        }
         m_paintEventPainter = &painter;
         PaintWindow(&exposed);
         m_paintEventPainter = nullptr;
+        m_lent = WINDOWPIXELS{};
     } else if (paintDue && canPaint) {
         // Inside a window-system call: the window paints once that is over.
         m_windowPaintDue = true;
@@ -271,6 +299,7 @@ void WindowSurface::paintEvent(QPaintEvent* event) {
         return; // presented while the window painted, and drawn then
     }
     if (m_pixels.isNull()) {
+        ForgetLentPixels();
         painter.fillRect(event->rect(), QColor(Qt::black));
         return;
     }
@@ -278,8 +307,58 @@ void WindowSurface::paintEvent(QPaintEvent* event) {
     DrawShown(painter, m_pixels);
 }
 
+bool WindowSurface::LendPixels(WINDOWPIXELS* pixels) {
+    if (m_lent.Pixels == nullptr) {
+        return false;
+    }
+    *pixels = m_lent;
+    return true;
+}
+
+bool WindowSurface::FindLendablePixels(const QPaintEvent& event, QPainter& painter, WINDOWPIXELS* pixels) const {
+    const QRegion whole(rect());
+    if (!m_openGLChildren.empty() || !(whole - event.region()).isEmpty() || !(whole - visibleRegion()).isEmpty()) {
+        return false;
+    }
+    QBackingStore* store = backingStore();
+    QPaintDevice* device = store != nullptr ? store->paintDevice() : nullptr;
+    if (device == nullptr || device->devType() != QInternal::Image || painter.paintEngine() == nullptr ||
+        painter.paintEngine()->paintDevice() != device) {
+        return false;
+    }
+    auto* image = static_cast<QImage*>(device);
+    const qreal ratio = DevicePixelRatioOf(this);
+    // Opaque pixels of 0xFFRRGGBB are the same in both formats.
+    const bool opaqueFormat =
+        image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32_Premultiplied;
+    if (!opaqueFormat || image->devicePixelRatio() != ratio ||
+        ratio != std::floor(ratio)) {
+        return false;
+    }
+    const QPoint origin = mapTo(window(), QPoint(0, 0)) * static_cast<int>(ratio);
+    const QSize size = DeviceSizeOf(this);
+    if (size.isEmpty() || !image->rect().contains(QRect(origin, size))) {
+        return false;
+    }
+    // The store's own memory, without the detach that bits() could make: the presenter's pixels must land
+    // in the image that is put on the screen.
+    auto* first = const_cast<uchar*>(image->constBits()) + static_cast<qsizetype>(origin.y()) * image->bytesPerLine() +
+                  static_cast<qsizetype>(origin.x()) * static_cast<qsizetype>(sizeof(QRgb));
+    pixels->Pixels = reinterpret_cast<DWORD*>(first);
+    pixels->WidthPx = static_cast<UINT>(size.width());
+    pixels->HeightPx = static_cast<UINT>(size.height());
+    pixels->PitchBytes = static_cast<UINT>(image->bytesPerLine());
+    return true;
+}
+
+void WindowSurface::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    ForgetLentPixels();
+}
+
 void WindowSurface::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    ForgetLentPixels();
     if (m_fillChild != nullptr) {
         m_fillChild->setGeometry(rect());
     }
@@ -296,6 +375,7 @@ void WindowSurface::resizeEvent(QResizeEvent* event) {
 
 void WindowSurface::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    ForgetLentPixels();
     m_windowPaintDue = true;
 }
 

@@ -3,6 +3,8 @@
 // presents is on screen when the event ends; the widget never erases its background itself. A presented
 // frame is drawn at once from the presenter's memory into Qt's backing store (inside that paint event, or
 // by a paint of its own), and the window keeps no copy of it: a later paint asks the window to paint again.
+// While a paint event covers the whole window, the window lends the presenter its part of the backing
+// store itself: a frame drawn there reaches the screen with no copy at all.
 // While the window has an OpenGL child window (an OpenGL surface of the window), the child is what is on
 // screen: its exposes and the window's invalidations become WM_PAINT instead, from the event loop.
 #pragma once
@@ -30,6 +32,7 @@ public:
     void Invalidated() override;
     void Fill(const RECT& rect, COLORREF color) override;
     bool Present(const DWORD* pixels, UINT widthPx, UINT heightPx, UINT pitchBytes) override;
+    bool LendPixels(WINDOWPIXELS* pixels) override;
 
     // A child widget kept filling this one (a frame's client window).
     void SetFillChild(QWidget* child);
@@ -46,6 +49,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -54,6 +58,13 @@ private:
         QPointer<QWidget> container;
     };
 
+    // The window's part of the backing store, when the paint event under way may lend it: the event
+    // paints all of the window, nothing covers it, and the store is an image of X8R8G8B8 pixels placed
+    // on whole device pixels, and the painter paints there (not into a grab of the window).
+    bool FindLendablePixels(const QPaintEvent& event, QPainter& painter, WINDOWPIXELS* pixels) const;
+    // Something other than the presenter drew where the window is shown, or the memory moved: what a
+    // presenter left there is gone.
+    void ForgetLentPixels() { ++m_lentVersion; }
     void MatchPixelsToSize();
     // Copies a presented frame into target, stretched when the sizes differ.
     static void DrawFrame(QImage& target, const QImage& frame);
@@ -78,6 +89,11 @@ private:
     // was drawn with it.
     QPainter* m_paintEventPainter = nullptr;
     bool m_paintEventShowsFrame = false;
+    // What the paint event under way lends (Pixels null: nothing), and the version it is lent with.
+    WINDOWPIXELS m_lent{};
+    UINT_PTR m_lentVersion = 1;
+    // The last paint event was asked for by the window system (an invalidation), not by Qt.
+    bool m_paintAsked = false;
     QPointer<QWidget> m_fillChild;
     bool m_painting = false;
     // The next paint event asks the window to paint (it was invalidated, shown or resized); otherwise it
