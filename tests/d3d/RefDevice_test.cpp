@@ -1097,5 +1097,68 @@ TEST_P(DeviceTest, PresentScalesTheBackBufferOverTheWindow) {
     EXPECT_EQ(Present(), D3DERR_INVALIDCALL);
 }
 
+using LentPixelsTest = DeviceFixture;
+
+// Frames drawn where the window lends its memory are the frames the device draws in its own: whatever
+// the memory held when lent, after the window wrote it, and when the window stops and starts lending.
+TEST_F(LentPixelsTest, FramesDrawnInTheWindowsMemoryAreThoseOfTheDevicesOwn) {
+    UseScreenSpaceColors();
+    // A small triangle in another place each frame, so that each clear must undo the last draw.
+    std::vector<ColoredVertex> vertices;
+    const float places[][2] = {{-0.8f, -0.8f}, {0.2f, 0.2f}, {-0.8f, 0.2f}, {0.2f, -0.8f}, {-0.3f, -0.3f}};
+    for (const auto& place : places) {
+        const float x = place[0];
+        const float y = place[1];
+        vertices.push_back({x, y, 0.5f, Red});
+        vertices.push_back({x, y + 0.6f, 0.5f, Red});
+        vertices.push_back({x + 0.6f, y + 0.6f, 0.5f, Red});
+    }
+    BindVertices(vertices, ColoredFvf);
+    const size_t frameCount = 2 * std::size(places);
+    const auto drawFrame = [&](size_t frame) {
+        SCOPED_TRACE(frame);
+        ASSERT_EQ(ClearAll(Grey), D3D_OK);
+        ASSERT_EQ(DrawList(static_cast<UINT>(3 * (frame % std::size(places))), 1), D3D_OK);
+        ASSERT_EQ(Present(), D3D_OK);
+    };
+    std::vector<std::vector<DWORD>> ownFrames;
+    for (size_t frame = 0; frame < frameCount; ++frame) {
+        drawFrame(frame);
+        ownFrames.push_back(Frame()->pixels);
+    }
+
+    // A wider pitch than the window's, and junk that is not even opaque.
+    constexpr UINT Pitch = WindowSize + 3;
+    std::vector<DWORD> memory(Pitch * WindowSize, 0x00123456u);
+    const auto lentRows = [&] {
+        std::vector<DWORD> rows;
+        for (UINT y = 0; y < WindowSize; ++y) {
+            rows.insert(rows.end(), memory.begin() + y * Pitch, memory.begin() + y * Pitch + WindowSize);
+        }
+        return rows;
+    };
+    enum class Lending { Lent, Scribbled, NotLent };
+    const Lending schedule[] = {Lending::Lent,      Lending::Lent,   Lending::Scribbled, Lending::Lent,
+                                Lending::NotLent,   Lending::Lent,   Lending::Lent,      Lending::NotLent,
+                                Lending::Scribbled, Lending::Lent};
+    static_assert(std::size(schedule) == 2 * std::size(places));
+    UINT_PTR version = 1;
+    for (size_t frame = 0; frame < frameCount; ++frame) {
+        SCOPED_TRACE(frame);
+        if (schedule[frame] == Lending::Scribbled) {
+            std::fill(memory.begin(), memory.begin() + Pitch * WindowSize / 2, Blue);
+            ++version;
+        }
+        const bool lent = schedule[frame] != Lending::NotLent;
+        Host().LendPixels(m_window, lent ? memory.data() : nullptr, Pitch * sizeof(DWORD), version);
+        drawFrame(frame);
+        EXPECT_EQ(Frame()->pixels, ownFrames[frame]);
+        if (lent) {
+            EXPECT_EQ(lentRows(), ownFrames[frame]) << "not drawn in the lent memory";
+        }
+    }
+    Host().LendPixels(m_window, nullptr, 0, 0);
+}
+
 } // namespace
 } // namespace felvaro::test

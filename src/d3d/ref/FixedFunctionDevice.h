@@ -124,6 +124,8 @@ protected:
     UINT BackBufferWidth() const { return m_backBufferWidth; }
     UINT BackBufferHeight() const { return m_backBufferHeight; }
     bool HasDepth() const { return m_hasDepth; }
+    // The window the device presents into unless Present names another.
+    HWND DeviceWindow() const { return m_window; }
 
     DeviceState m_state;
     bool m_lost = false;

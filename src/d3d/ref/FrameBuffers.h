@@ -1,4 +1,6 @@
-// The back buffer and the depth buffer of a software device.
+// The back buffer and the depth buffer of a software device. The colour is drawn into the memory the
+// device's window is shown from while the window lends it (see GetWindowPixels), so that presenting needs
+// no copy, and into the buffers' own memory otherwise.
 #pragma once
 
 #include "d3d/ref/RenderTarget.h"
@@ -14,6 +16,15 @@ public:
     HRESULT Allocate(UINT width, UINT height, bool withDepth);
 
     RenderTarget Target() const;
+
+    // Before each step of a frame (a clear, a draw, a present): draws the colour where window lends its
+    // memory now, or into the own memory. TRUE when the colour memory no longer holds what was drawn
+    // last (another memory, or the window's memory changed meanwhile): its contents are then unknown.
+    bool FollowWindow(HWND window);
+    // Whether the colour is drawn into memory the window lends.
+    bool DrawsIntoWindow() const { return m_shownColor != m_color.get(); }
+    // The buffers' own colour memory, for a copy of part of the frame.
+    DWORD* OwnColor() const { return m_color.get(); }
     UINT Width() const { return m_width; }
     UINT Height() const { return m_height; }
     bool HasDepth() const { return m_depth != nullptr; }
@@ -21,6 +32,10 @@ public:
 private:
     std::unique_ptr<DWORD[]> m_color;
     std::unique_ptr<WORD[]> m_depth;
+    // Where the colour is drawn: the own memory, or the window's with its pitch (in pixels) and version.
+    DWORD* m_shownColor = nullptr;
+    UINT m_shownPitch = 0;
+    UINT_PTR m_shownVersion = 0;
     UINT m_width = 0;
     UINT m_height = 0;
 };

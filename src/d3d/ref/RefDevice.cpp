@@ -37,12 +37,31 @@ HRESULT CRefDevice::GetDeviceCaps(D3DCAPS8* caps) {
     return D3D_OK;
 }
 
+void CRefDevice::FollowWindow() {
+    if (m_frameBuffers.FollowWindow(DeviceWindow())) {
+        m_clearedColor.Forget();
+    }
+}
+
+// A frame drawn where the window is shown is presented as it is. Part of it, stretched over the window,
+// is first copied out of the window's memory, which the stretch writes.
 BOOL CRefDevice::PresentRect(HWND window, const RECT& source) {
+    FollowWindow();
     const RenderTarget target = m_frameBuffers.Target();
+    const UINT width = static_cast<UINT>(source.right - source.left);
+    const UINT height = static_cast<UINT>(source.bottom - source.top);
     const DWORD* first = target.Color + static_cast<size_t>(source.top) * target.ColorPitch + source.left;
-    return PresentToWindow(window, first, static_cast<UINT>(source.right - source.left),
-                           static_cast<UINT>(source.bottom - source.top),
-                           target.ColorPitch * static_cast<UINT>(sizeof(DWORD)));
+    UINT pitch = target.ColorPitch;
+    if (m_frameBuffers.DrawsIntoWindow() && window == DeviceWindow() && (width != target.Width || height != target.Height)) {
+        DWORD* copy = m_frameBuffers.OwnColor();
+        for (UINT row = 0; row < height; ++row) {
+            std::memcpy(copy + static_cast<size_t>(row) * width, first + static_cast<size_t>(row) * pitch,
+                        width * sizeof(DWORD));
+        }
+        first = copy;
+        pitch = width;
+    }
+    return PresentToWindow(window, first, width, height, pitch * static_cast<UINT>(sizeof(DWORD)));
 }
 
 namespace {
@@ -82,6 +101,7 @@ template <typename Job> void ForEachChunk(WorkerPool* workers, UINT total, UINT 
 // the calling thread could alone. After draws on the calling thread its own cache holds the target, and
 // the calling thread clears fastest.
 void CRefDevice::ClearRect(const RECT& rect, DWORD flags, D3DCOLOR color, float z) {
+    FollowWindow();
     const RenderTarget target = m_frameBuffers.Target();
     const bool afterSharedDraws = m_drawnByWorkers;
     m_drawnByWorkers = false;
@@ -170,6 +190,7 @@ void CRefDevice::EnsureCapacity(UINT vertexCount, UINT triangleCount) {
 // primitives and then by bands of rows; the stages see the same inputs either way, so the picture does
 // not depend on how the work was shared.
 void CRefDevice::Draw(const DrawInput& input) {
+    FollowWindow();
     VertexLayout layout;
     DescribeVertexFormat(m_state.VertexShader, &layout);
     const VertexSnapshot vertexSnapshot = MakeVertexSnapshot(m_state, layout);

@@ -40,6 +40,8 @@ private:
     void ClearRect(const RECT& rect, DWORD flags, D3DCOLOR color, float z) override;
     BOOL PresentRect(HWND window, const RECT& source) override;
 
+    // Draws the colour where the window lends its memory now (see FrameBuffers::FollowWindow).
+    void FollowWindow();
     RECT DrawnArea(UINT vertexCount, bool shared) const;
     void VertexStage(WorkerPool* workers, const DrawInput& input, const VertexSnapshot& snapshot);
     void DrawTriangles(WorkerPool* workers, const DrawInput& input, const GuardBand& guard);
