@@ -3,14 +3,25 @@
 #include "d3d/d3d8.h"
 #include "win32/surface.h"
 
-#include <new>
+#include <algorithm>
+#include <cstdlib>
 
 namespace felvaro::ref {
 
+namespace {
+
+// Zeroed by calloc: a large buffer comes as fresh pages that the system zeroes when they are first
+// touched, so a colour buffer never drawn in (while the window lends its memory) costs no memory.
+template <typename T> ZeroedBuffer<T> AllocateZeroed(size_t count) {
+    return ZeroedBuffer<T>(static_cast<T*>(std::calloc(std::max<size_t>(count, 1), sizeof(T))));
+}
+
+} // namespace
+
 HRESULT FrameBuffers::Allocate(UINT width, UINT height, bool withDepth) {
     const size_t pixels = static_cast<size_t>(width) * height;
-    std::unique_ptr<DWORD[]> color(new (std::nothrow) DWORD[pixels]());
-    std::unique_ptr<WORD[]> depth(withDepth ? new (std::nothrow) WORD[pixels]() : nullptr);
+    ZeroedBuffer<DWORD> color = AllocateZeroed<DWORD>(pixels);
+    ZeroedBuffer<WORD> depth = withDepth ? AllocateZeroed<WORD>(pixels) : nullptr;
     if (!color || (withDepth && !depth)) {
         return E_OUTOFMEMORY;
     }

@@ -5,13 +5,19 @@
 
 #include "d3d/ref/RenderTarget.h"
 
+#include <cstdlib>
 #include <memory>
 
 namespace felvaro::ref {
 
+struct FreeMemory {
+    void operator()(void* memory) const { std::free(memory); }
+};
+template <typename T> using ZeroedBuffer = std::unique_ptr<T[], FreeMemory>;
+
 class FrameBuffers {
 public:
-    // New buffers of the given size (contents undefined until cleared). E_OUTOFMEMORY leaves the old
+    // New buffers of the given size (all zero until drawn). E_OUTOFMEMORY leaves the old
     // buffers in place.
     HRESULT Allocate(UINT width, UINT height, bool withDepth);
 
@@ -30,8 +36,8 @@ public:
     bool HasDepth() const { return m_depth != nullptr; }
 
 private:
-    std::unique_ptr<DWORD[]> m_color;
-    std::unique_ptr<WORD[]> m_depth;
+    ZeroedBuffer<DWORD> m_color;
+    ZeroedBuffer<WORD> m_depth;
     // Where the colour is drawn: the own memory, or the window's with its pitch (in pixels) and version.
     DWORD* m_shownColor = nullptr;
     UINT m_shownPitch = 0;
