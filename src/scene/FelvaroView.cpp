@@ -57,6 +57,7 @@ constexpr float FarPlane = 300.0f;
 
 constexpr D3DCOLORVALUE MaterialColour = {0.6f, 0.6f, 1.0f, 1.0f};
 static_assert(std::bit_cast<std::uint32_t>(MaterialColour.r) == 0x3F19999Au);
+constexpr D3DCOLOR ClearColour = 0xFF545454;  // every frame starts from this grey (0x54 = 84 of 255)
 constexpr D3DCOLOR AmbientLevel = 0xFFCCCCCC; // 0.8 in red, green and blue
 constexpr D3DCOLORVALUE WhiteLight = {1.0f, 1.0f, 1.0f, 0.0f};
 constexpr float LightRange = 300.0f;
@@ -103,7 +104,7 @@ END_MESSAGE_MAP()
 CFelvaroView::CFelvaroView()
     : m_pCubeVertices(nullptr), m_pCubeIndices(nullptr), m_pMaterial(nullptr), m_vEye(), m_matView(),
       m_matProj(), m_matWorld(), m_pVB(nullptr), m_pIB(nullptr) {
-    m_ClearColor = 0xFF545454;
+    m_ClearColor = ClearColour;
 }
 
 CFelvaroView::~CFelvaroView() {
