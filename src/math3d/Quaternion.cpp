@@ -7,6 +7,38 @@
 
 namespace {
 
+// A vector part widened to double, the working precision of the product (a product of two floats is
+// exact in it).
+struct WorkingVector {
+    double x;
+    double y;
+    double z;
+};
+
+WorkingVector VectorPart(const Quaternion& q) {
+    return {q.x, q.y, q.z};
+}
+
+WorkingVector operator-(const WorkingVector& v) {
+    return {-v.x, -v.y, -v.z};
+}
+
+WorkingVector operator*(double s, const WorkingVector& v) {
+    return {s * v.x, s * v.y, s * v.z};
+}
+
+WorkingVector operator+(const WorkingVector& a, const WorkingVector& b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+
+WorkingVector Cross(const WorkingVector& a, const WorkingVector& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+double Dot(const WorkingVector& a, const WorkingVector& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
 // The squared length at working precision, before any rounding to float.
 double LengthSqWorking(const Quaternion* q) {
     const double x = q->x;
@@ -32,16 +64,18 @@ float QuaternionLengthSq(const Quaternion* q) {
 }
 
 Quaternion* MultiplyQuaternion(Quaternion* out, const Quaternion* q1, const Quaternion* q2) {
-    // Copies first, so that out may be either input.
-    const double ax = q1->x, ay = q1->y, az = q1->z, aw = q1->w;
-    const double bx = q2->x, by = q2->y, bz = q2->z, bw = q2->w;
-    const Quaternion product = {
-        static_cast<float>(bw * ax + bx * aw + by * az - bz * ay),
-        static_cast<float>(bw * ay - bx * az + by * aw + bz * ax),
-        static_cast<float>(bw * az + bx * ay - by * ax + bz * aw),
-        static_cast<float>(bw * aw - bx * ax - by * ay - bz * az),
-    };
-    *out = product;
+    // With q = (v, s), vector part and scalar part: q2 q1 = (s2 v1 + s1 v2 + v2 x v1, s2 s1 - v2 . v1).
+    // Both inputs are read before out is written, so out may be either.
+    const WorkingVector v1 = VectorPart(*q1);
+    const WorkingVector v2 = VectorPart(*q2);
+    const double s1 = q1->w;
+    const double s2 = q2->w;
+    const WorkingVector vector = s2 * v1 + s1 * v2 + Cross(v2, v1);
+    // Adding (-v2) . v1 rather than subtracting v2 . v1 sums the same four terms, so that a sum of
+    // zeros has the same sign whatever the order of the additions: -0 only when every term is -0.
+    const double scalar = s2 * s1 + Dot(-v2, v1);
+    *out = {static_cast<float>(vector.x), static_cast<float>(vector.y), static_cast<float>(vector.z),
+            static_cast<float>(scalar)};
     return out;
 }
 

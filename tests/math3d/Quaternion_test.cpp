@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <limits>
 #include <numbers>
+#include <random>
 #include <string>
 
 namespace {
@@ -76,6 +81,105 @@ TEST(MultiplyQuaternion, FormsTheSecondTimesTheFirstIntoAnyDestination) {
         Quaternion intoSecond = c.q2;
         MultiplyQuaternion(&intoSecond, &c.q1, &intoSecond);
         EXPECT_TRUE(HaveSameBits(intoSecond, separate));
+    }
+}
+
+// The product as it was first written: sixteen products in double, summed in the order of q2's
+// components. The vector form must give its results bit for bit.
+Quaternion MultiplyBySixteenTerms(const Quaternion& q1, const Quaternion& q2) {
+    const double ax = q1.x, ay = q1.y, az = q1.z, aw = q1.w;
+    const double bx = q2.x, by = q2.y, bz = q2.z, bw = q2.w;
+    return {
+        static_cast<float>(bw * ax + bx * aw + by * az - bz * ay),
+        static_cast<float>(bw * ay - bx * az + by * aw + bz * ax),
+        static_cast<float>(bw * az + bx * ay - by * ax + bz * aw),
+        static_cast<float>(bw * aw - bx * ax - by * ay - bz * az),
+    };
+}
+
+// Bit for bit, signed zeros included; a NaN need only meet a NaN, since which input's NaN comes
+// through depends on the order of the sums.
+::testing::AssertionResult AgreesBitForBit(const Quaternion& actual, const Quaternion& expected) {
+    const auto actualComponents = Components(actual);
+    const auto expectedComponents = Components(expected);
+    for (size_t i = 0; i < actualComponents.size(); ++i) {
+        const float a = actualComponents[i];
+        const float e = expectedComponents[i];
+        const bool bothNaN = std::isnan(a) && std::isnan(e);
+        if (!bothNaN && std::bit_cast<std::uint32_t>(a) != std::bit_cast<std::uint32_t>(e)) {
+            return HaveSameBits(actual, expected);
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult MultipliesAsSixteenTerms(const Quaternion& q1, const Quaternion& q2) {
+    Quaternion product;
+    MultiplyQuaternion(&product, &q1, &q2);
+    ::testing::AssertionResult agreement = AgreesBitForBit(product, MultiplyBySixteenTerms(q1, q2));
+    if (!agreement) {
+        agreement << "\n  for q1 " << ::testing::PrintToString(q1) << " and q2 "
+                  << ::testing::PrintToString(q2);
+    }
+    return agreement;
+}
+
+// Floats made from the engine's raw bits, which are the same on every standard library (its
+// distributions are not).
+struct FloatSource {
+    std::string name;
+    std::function<float(std::mt19937&)> draw;
+};
+
+const FloatSource s_floatSources[] = {
+    {"UnitRange", [](std::mt19937& bits) { return static_cast<float>(bits() >> 8) / (1 << 23) - 1.0f; }},
+    // Every normal magnitude, so that terms of very different size meet in one sum.
+    {"AnyMagnitude",
+     [](std::mt19937& bits) {
+         const auto sign = static_cast<std::uint32_t>(bits() & 0x80000000u);
+         const auto exponent = static_cast<std::uint32_t>(1 + bits() % 254);
+         const auto fraction = static_cast<std::uint32_t>(bits() & 0x007FFFFFu);
+         return std::bit_cast<float>(sign | exponent << 23 | fraction);
+     }},
+    // Any pattern: subnormals, infinities and NaNs too.
+    {"AnyBits", [](std::mt19937& bits) { return std::bit_cast<float>(static_cast<std::uint32_t>(bits())); }},
+};
+
+// The two forms add the same exact products in another order. That rounds differently only where the
+// terms cancel beyond double's reach: q1 = (2^30, 1, -2^30, 1) and q2 = (1, 2^30, 2^-20, 2^30) give
+// x = -2^-20 term by term and 0 in vector form, of an exact 1 - 2^-20. No input drawn here comes near.
+TEST(MultiplyQuaternion, GivesTheSixteenTermProductForRandomInputs) {
+    std::mt19937 bits(20261225);
+    for (const FloatSource& source : s_floatSources) {
+        SCOPED_TRACE(source.name);
+        for (int pair = 0; pair < 250000; ++pair) {
+            Quaternion q1;
+            Quaternion q2;
+            for (float* component : {&q1.x, &q1.y, &q1.z, &q1.w, &q2.x, &q2.y, &q2.z, &q2.w}) {
+                *component = source.draw(bits);
+            }
+            ASSERT_TRUE(MultipliesAsSixteenTerms(q1, q2));
+        }
+    }
+}
+
+// Every combination of these in all eight inputs: the signs of zero sums, infinities against zeros
+// and each other, and NaNs.
+TEST(MultiplyQuaternion, GivesTheSixteenTermProductForEverySpecialCombination) {
+    constexpr float Infinity = std::numeric_limits<float>::infinity();
+    constexpr std::array<float, 6> specials = {0.0f, -0.0f, 1.0f, -2.0f, Infinity, NaN};
+    constexpr size_t combinations = 6 * 6 * 6 * 6 * 6 * 6 * 6 * 6;
+    for (size_t combination = 0; combination < combinations; ++combination) {
+        // The combination's digits in base 6, one an input.
+        size_t digits = combination;
+        const auto next = [&] {
+            const float value = specials[digits % specials.size()];
+            digits /= specials.size();
+            return value;
+        };
+        const Quaternion q1 = {next(), next(), next(), next()};
+        const Quaternion q2 = {next(), next(), next(), next()};
+        ASSERT_TRUE(MultipliesAsSixteenTerms(q1, q2));
     }
 }
 
