@@ -151,6 +151,63 @@ void CZYRD3DView8::OnDestroy() {
     CView::OnDestroy();
 }
 
+namespace {
+
+// Steps of Open3D with names of their own. Each reports its failure under Open3D.
+
+// Adapter 0 and its current display mode.
+HRESULT ReadDisplayMode(CZYRD3DView8& view, IDirect3D8& direct3D, D3DDISPLAYMODE* mode) {
+    if (direct3D.GetAdapterCount() == 0) {
+        view.ReportError("Open3D", "GetAdapterCount (no adapters)", E_FAIL);
+        return E_FAIL;
+    }
+    HRESULT result = direct3D.GetAdapterDisplayMode(0, mode);
+    if (result != S_OK) {
+        view.ReportError("Open3D", "GetAdapterDisplayMode", result);
+        return result;
+    }
+    view.Trace("%s: GetAdapterDisplayMode -> %d x %d (%dHz)", "Open3D", static_cast<int>(mode->Width),
+               static_cast<int>(mode->Height), static_cast<int>(mode->RefreshRate));
+    return S_OK;
+}
+
+// The hardware device, else the reference device. *caps is set to the record of each type before
+// its device is created, so it ends on the type that was made (or tried last).
+HRESULT CreateDeviceHalThenRef(CZYRD3DView8& view, D3DCAPS8** caps, D3DCAPS8* capsHal, D3DCAPS8* capsRef) {
+    *caps = capsHal;
+    HRESULT result = view.Create3DDevice(D3DDEVTYPE_HAL);
+    if (result == S_OK) {
+        return S_OK;
+    }
+    view.ReportError("Open3D", "Create3DDevice (HAL)", result);
+    *caps = capsRef;
+    result = view.Create3DDevice(D3DDEVTYPE_REF);
+    if (result != S_OK) {
+        view.ReportError("Open3D", "Create3DDevice (REF)", result);
+    }
+    return result;
+}
+
+// The derived view's objects for its first ready device: InitDeviceObjects, then
+// RestoreDeviceObjects. A failure closes the view again.
+HRESULT CreateDeviceObjects(CZYRD3DView8& view) {
+    HRESULT result = view.InitDeviceObjects();
+    if (result != S_OK) {
+        view.ReportError("Open3D", "InitDeviceObjects", result);
+        view.Close3D();
+        return result;
+    }
+    result = view.RestoreDeviceObjects();
+    if (result != S_OK) {
+        view.ReportError("Open3D", "RestoreDeviceObjects", result);
+        view.Close3D();
+        return result;
+    }
+    return S_OK;
+}
+
+} // namespace
+
 HRESULT CZYRD3DView8::Open3D() {
     Trace("%s: Direct3D = 0x%" PRIXPTR, "Open3D", reinterpret_cast<std::uintptr_t>(m_pD3D));
     if (m_pD3D != nullptr) {
@@ -162,33 +219,17 @@ HRESULT CZYRD3DView8::Open3D() {
         ReportError("Open3D", "Direct3DCreate", E_FAIL);
         return E_FAIL;
     }
-    if (m_pD3D->GetAdapterCount() == 0) {
-        ReportError("Open3D", "GetAdapterCount (no adapters)", E_FAIL);
-        return E_FAIL;
-    }
-    HRESULT result = m_pD3D->GetAdapterDisplayMode(0, &m_DisplayMode);
+    HRESULT result = ReadDisplayMode(*this, *m_pD3D, &m_DisplayMode);
     if (result != S_OK) {
-        ReportError("Open3D", "GetAdapterDisplayMode", result);
         return result;
     }
-    Trace("%s: GetAdapterDisplayMode -> %d x %d (%dHz)", "Open3D", static_cast<int>(m_DisplayMode.Width),
-          static_cast<int>(m_DisplayMode.Height), static_cast<int>(m_DisplayMode.RefreshRate));
-
     m_CapsHAL = {};
     m_CapsREF = {};
     m_pD3D->GetDeviceCaps(0, D3DDEVTYPE_HAL, &m_CapsHAL);
     m_pD3D->GetDeviceCaps(0, D3DDEVTYPE_REF, &m_CapsREF);
-
-    m_pCaps = &m_CapsHAL;
-    result = Create3DDevice(D3DDEVTYPE_HAL);
+    result = CreateDeviceHalThenRef(*this, &m_pCaps, &m_CapsHAL, &m_CapsREF);
     if (result != S_OK) {
-        ReportError("Open3D", "Create3DDevice (HAL)", result);
-        m_pCaps = &m_CapsREF;
-        result = Create3DDevice(D3DDEVTYPE_REF);
-        if (result != S_OK) {
-            ReportError("Open3D", "Create3DDevice (REF)", result);
-            return result;
-        }
+        return result;
     }
     Trace("Open3D: DeviceType = %s, BackBufferCount = %d", m_pCaps == &m_CapsHAL ? "HAL" : "REF",
           static_cast<int>(m_PresentParams.BackBufferCount));
@@ -203,19 +244,7 @@ HRESULT CZYRD3DView8::Open3D() {
         return S_OK;
     }
     m_bInitPending = FALSE;
-    result = InitDeviceObjects();
-    if (result != S_OK) {
-        ReportError("Open3D", "InitDeviceObjects", result);
-        Close3D();
-        return result;
-    }
-    result = RestoreDeviceObjects();
-    if (result != S_OK) {
-        ReportError("Open3D", "RestoreDeviceObjects", result);
-        Close3D();
-        return result;
-    }
-    return S_OK;
+    return CreateDeviceObjects(*this);
 }
 
 HRESULT CZYRD3DView8::Create3DDevice(D3DDEVTYPE type) {
