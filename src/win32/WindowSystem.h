@@ -225,7 +225,7 @@ std::span<const Entry> FindResourceEntries(HINSTANCE instance, LPCSTR name, LPCS
     return {static_cast<const Entry*>(resource.data), resource.sizeBytes / sizeof(Entry)};
 }
 
-// Windows (Windows.cpp). Moves or resizes a window as SetWindowPos does: WM_SIZE/WM_MOVE, invalid
+// Windows (WindowObjects.cpp). Moves or resizes a window as SetWindowPos does: WM_SIZE/WM_MOVE, invalid
 // areas, the host told (unless the host itself reported the change), a frame laid out again.
 void ApplyWindowRect(HWND hWnd, const RECT& rect, bool fromHost);
 const WindowClass* FindClass(LPCSTR className);
@@ -272,7 +272,7 @@ HICON AddIcon(Image image);
 void DestroyMenuTree(HMENU menu);
 bool FindMenuCommand(HMENU menu, UINT id, HMENU* holder, int* position);
 
-// Display listeners (Surface.cpp).
+// Display listeners (Presentation.cpp).
 void RunDisplayChangeListeners();
 
 } // namespace win32

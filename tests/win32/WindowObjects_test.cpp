@@ -10,7 +10,7 @@ using ::testing::ElementsAre;
 
 namespace {
 
-class WindowsTest : public HeadlessFixture {};
+class WindowObjectsTest : public HeadlessFixture {};
 
 // Reads each window's text when it is told of the window, as a host of real windows does.
 class TextReadingHost : public HeadlessHost {
@@ -21,7 +21,7 @@ public:
     std::vector<std::string> m_texts;
 };
 
-TEST_F(WindowsTest, AHostReadsAWindowsTextFromTheMomentItIsToldOfIt) {
+TEST_F(WindowObjectsTest, AHostReadsAWindowsTextFromTheMomentItIsToldOfIt) {
     TextReadingHost host;
     host.Install();
     TestWindow window;
@@ -39,7 +39,7 @@ TEST_F(WindowsTest, AHostReadsAWindowsTextFromTheMomentItIsToldOfIt) {
     Host().Install();
 }
 
-TEST_F(WindowsTest, CreationSendsCreateMessagesThenTheClientSize) {
+TEST_F(WindowObjectsTest, CreationSendsCreateMessagesThenTheClientSize) {
     TestWindow window;
     HWND hWnd = window.Create(WS_OVERLAPPEDWINDOW, nullptr, 64, 48);
     ASSERT_NE(hWnd, nullptr);
@@ -49,7 +49,7 @@ TEST_F(WindowsTest, CreationSendsCreateMessagesThenTheClientSize) {
     EXPECT_EQ(HIWORD(size.lParam), 48);
 }
 
-TEST_F(WindowsTest, TheDesktopActivatesAnEnabledWindowButNotADisabledOne) {
+TEST_F(WindowObjectsTest, TheDesktopActivatesAnEnabledWindowButNotADisabledOne) {
     TestWindow owner;
     TestWindow other;
     HWND ownerWindow = owner.Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
@@ -63,7 +63,7 @@ TEST_F(WindowsTest, TheDesktopActivatesAnEnabledWindowButNotADisabledOne) {
     EXPECT_EQ(GetActiveWindow(), ownerWindow);
 }
 
-TEST_F(WindowsTest, CreateStructCarriesTheCreationParameters) {
+TEST_F(WindowObjectsTest, CreateStructCarriesTheCreationParameters) {
     TestWindow window;
     LPVOID seen = nullptr;
     int width = 0;
@@ -78,7 +78,7 @@ TEST_F(WindowsTest, CreateStructCarriesTheCreationParameters) {
     EXPECT_EQ(width, 80);
 }
 
-TEST_F(WindowsTest, CreateAnsweringMinusOneFailsTheCreation) {
+TEST_F(WindowObjectsTest, CreateAnsweringMinusOneFailsTheCreation) {
     TestWindow window;
     window.On(WM_CREATE, [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return -1; });
     EXPECT_EQ(window.Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE), nullptr);
@@ -87,14 +87,14 @@ TEST_F(WindowsTest, CreateAnsweringMinusOneFailsTheCreation) {
     EXPECT_THAT(window.MessageIds(), ElementsAre(WM_NCCREATE, WM_CREATE, WM_DESTROY, WM_NCDESTROY));
 }
 
-TEST_F(WindowsTest, NcCreateAnsweringFalseFailsTheCreation) {
+TEST_F(WindowObjectsTest, NcCreateAnsweringFalseFailsTheCreation) {
     TestWindow window;
     window.On(WM_NCCREATE, [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return FALSE; });
     EXPECT_EQ(window.Create(WS_OVERLAPPEDWINDOW), nullptr);
     EXPECT_EQ(window.Count(WM_CREATE), 0);
 }
 
-TEST_F(WindowsTest, DestroySendsDestroyParentFirstAndNcDestroyChildrenFirst) {
+TEST_F(WindowObjectsTest, DestroySendsDestroyParentFirstAndNcDestroyChildrenFirst) {
     std::vector<std::pair<HWND, UINT>> order;
     TestWindow parent;
     TestWindow child;
@@ -121,7 +121,7 @@ TEST_F(WindowsTest, DestroySendsDestroyParentFirstAndNcDestroyChildrenFirst) {
     }
 }
 
-TEST_F(WindowsTest, DestroyingAWindowDropsItsTimersAndQueuedMessages) {
+TEST_F(WindowObjectsTest, DestroyingAWindowDropsItsTimersAndQueuedMessages) {
     TestWindow window;
     HWND hWnd = window.Create(WS_OVERLAPPEDWINDOW);
     SetTimer(hWnd, 7, 100, nullptr);
@@ -146,7 +146,7 @@ LRESULT CALLBACK AddOne(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return message == WM_APP ? answer + 1 : answer;
 }
 
-TEST_F(WindowsTest, SubclassingReplacesTheProcedureAndChainsToTheOldOne) {
+TEST_F(WindowObjectsTest, SubclassingReplacesTheProcedureAndChainsToTheOldOne) {
     WNDCLASS windowClass{};
     windowClass.lpfnWndProc = AnswerFortyTwo;
     windowClass.lpszClassName = "Answering";
@@ -160,7 +160,7 @@ TEST_F(WindowsTest, SubclassingReplacesTheProcedureAndChainsToTheOldOne) {
     EXPECT_EQ(SendMessage(hWnd, WM_APP, 0, 0), 43);
 }
 
-TEST_F(WindowsTest, RegisteringAClassTwiceFails) {
+TEST_F(WindowObjectsTest, RegisteringAClassTwiceFails) {
     WNDCLASS windowClass{};
     windowClass.lpfnWndProc = AnswerFortyTwo;
     windowClass.lpszClassName = "Twice";
@@ -169,7 +169,7 @@ TEST_F(WindowsTest, RegisteringAClassTwiceFails) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_ALREADY_EXISTS));
 }
 
-TEST_F(WindowsTest, WindowDataAndTreeQueries) {
+TEST_F(WindowObjectsTest, WindowDataAndTreeQueries) {
     TestWindow parent;
     TestWindow first;
     TestWindow second;
@@ -193,7 +193,7 @@ TEST_F(WindowsTest, WindowDataAndTreeQueries) {
     EXPECT_FALSE(IsWindowVisible(two));
 }
 
-TEST_F(WindowsTest, CallsWithADestroyedHandleFail) {
+TEST_F(WindowObjectsTest, CallsWithADestroyedHandleFail) {
     TestWindow window;
     HWND hWnd = window.Create(WS_OVERLAPPEDWINDOW);
     DestroyWindow(hWnd);
@@ -205,7 +205,7 @@ TEST_F(WindowsTest, CallsWithADestroyedHandleFail) {
     EXPECT_FALSE(DestroyWindow(hWnd));
 }
 
-TEST_F(WindowsTest, ResizingSendsTheNewClientSize) {
+TEST_F(WindowObjectsTest, ResizingSendsTheNewClientSize) {
     TestWindow window;
     HWND hWnd = window.Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, 64, 48);
     window.ClearMessages();
@@ -220,7 +220,7 @@ TEST_F(WindowsTest, ResizingSendsTheNewClientSize) {
     EXPECT_EQ(window.Count(WM_SIZE), 1) << "the same size again is no change";
 }
 
-TEST_F(WindowsTest, TextGoesThroughTheWindowProcedure) {
+TEST_F(WindowObjectsTest, TextGoesThroughTheWindowProcedure) {
     TestWindow window;
     HWND hWnd = window.Create(WS_OVERLAPPEDWINDOW);
     ASSERT_TRUE(SetWindowText(hWnd, "Untitled - Felvaro"));

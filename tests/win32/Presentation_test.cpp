@@ -23,9 +23,9 @@ void CALLBACK OnDisplayChange(void* context) {
     }
 }
 
-class SurfaceTest : public HeadlessFixture {};
+class PresentationTest : public HeadlessFixture {};
 
-TEST_F(SurfaceTest, ScreensAndModesComeFromTheHost) {
+TEST_F(PresentationTest, ScreensAndModesComeFromTheHost) {
     Host().SetScreens({{1280, 1024, 75, 32}, {800, 600, 60, 16}});
     EXPECT_EQ(GetScreenCount(), 2u);
     DISPLAYMODEINFO mode{};
@@ -36,7 +36,7 @@ TEST_F(SurfaceTest, ScreensAndModesComeFromTheHost) {
     EXPECT_FALSE(GetScreenDisplayMode(0, nullptr));
 }
 
-TEST_F(SurfaceTest, AModeChangeNotifiesListenersAndTopLevelWindows) {
+TEST_F(PresentationTest, AModeChangeNotifiesListenersAndTopLevelWindows) {
     TestWindow window;
     window.Create(WS_OVERLAPPEDWINDOW);
     ListenerLog first;
@@ -61,7 +61,7 @@ TEST_F(SurfaceTest, AModeChangeNotifiesListenersAndTopLevelWindows) {
     EXPECT_EQ(AddDisplayChangeListener(nullptr, nullptr), 0u);
 }
 
-TEST_F(SurfaceTest, PresentingChecksItsArgumentsAndTheWindowShowsTheFrame) {
+TEST_F(PresentationTest, PresentingChecksItsArgumentsAndTheWindowShowsTheFrame) {
     TestWindow window;
     HWND hWnd = window.Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, 4, 2);
     // 2 by 1 frame with a padded row: left red, right blue; the 4 by 2 window shows it doubled.
