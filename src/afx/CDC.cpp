@@ -6,16 +6,6 @@ IMPLEMENT_DYNAMIC(CDC, CObject)
 IMPLEMENT_DYNAMIC(CPaintDC, CDC)
 IMPLEMENT_DYNAMIC(CClientDC, CDC)
 
-int CDC::FillRect(LPCRECT lpRect, HBRUSH hBrush) {
-    return ::FillRect(m_hDC, lpRect, hBrush);
-}
-
-void CDC::FillSolidRect(LPCRECT lpRect, COLORREF color) {
-    HBRUSH hBrush = ::CreateSolidBrush(color);
-    ::FillRect(m_hDC, lpRect, hBrush);
-    ::DeleteObject(hBrush);
-}
-
 CSize CDC::GetTextExtent(LPCTSTR lpszString) const {
     SIZE size{0, 0};
     ::GetTextExtentPoint32(m_hDC, lpszString, -1, &size);

@@ -18,8 +18,6 @@ public:
     HDC GetSafeHdc() const { return m_hDC; }
     // The window the DC draws into.
     HWND GetWindowHandle() const { return ::WindowFromDC(m_hDC); }
-    int FillRect(LPCRECT lpRect, HBRUSH hBrush);
-    void FillSolidRect(LPCRECT lpRect, COLORREF color);
     // The size of one line of text in the font of the DC's window.
     CSize GetTextExtent(LPCTSTR lpszString) const;
 

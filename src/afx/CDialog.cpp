@@ -97,12 +97,3 @@ void DDX_Text(CDataExchange* pDX, int nIDC, CString& value) {
         ::SetDlgItemText(hWndDialog, nIDC, value);
     }
 }
-
-void DDX_Check(CDataExchange* pDX, int nIDC, int& value) {
-    HWND hWndDialog = pDX->m_pDlgWnd->m_hWnd;
-    if (pDX->m_bSaveAndValidate) {
-        value = static_cast<int>(::IsDlgButtonChecked(hWndDialog, nIDC));
-    } else {
-        ::CheckDlgButton(hWndDialog, nIDC, static_cast<UINT>(value));
-    }
-}

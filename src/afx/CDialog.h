@@ -20,7 +20,6 @@ public:
 };
 
 void DDX_Text(CDataExchange* pDX, int nIDC, CString& value);
-void DDX_Check(CDataExchange* pDX, int nIDC, int& value);
 
 class CDialog : public CWnd {
     DECLARE_DYNAMIC(CDialog)

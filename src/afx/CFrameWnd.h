@@ -10,6 +10,7 @@
 
 class CControlBar;
 class CDocument;
+class CMenu;
 class CView;
 struct CCreateContext;
 

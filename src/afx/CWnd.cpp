@@ -52,10 +52,6 @@ HINSTANCE AfxGetInstanceHandle() {
     return ::GetModuleHandle(nullptr);
 }
 
-const MSG* AfxGetCurrentMessage() {
-    return &s_lastSentMsg;
-}
-
 LRESULT AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     MSG previous = s_lastSentMsg;
     s_lastSentMsg.hwnd = hWnd;
@@ -250,33 +246,12 @@ void CWnd::Invalidate(BOOL bErase) {
     ::InvalidateRect(m_hWnd, nullptr, bErase);
 }
 
-void CWnd::InvalidateRect(LPCRECT lpRect, BOOL bErase) {
-    ::InvalidateRect(m_hWnd, lpRect, bErase);
-}
-
-void CWnd::ValidateRect(LPCRECT lpRect) {
-    ::ValidateRect(m_hWnd, lpRect);
-}
-
 void CWnd::UpdateWindow() {
     ::UpdateWindow(m_hWnd);
 }
 
 void CWnd::GetClientRect(LPRECT lpRect) const {
     ::GetClientRect(m_hWnd, lpRect);
-}
-
-void CWnd::GetWindowRect(LPRECT lpRect) const {
-    ::GetWindowRect(m_hWnd, lpRect);
-}
-
-void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint) {
-    ::MoveWindow(m_hWnd, x, y, nWidth, nHeight, bRepaint);
-}
-
-void CWnd::MoveWindow(LPCRECT lpRect, BOOL bRepaint) {
-    MoveWindow(lpRect->left, lpRect->top, lpRect->right - lpRect->left, lpRect->bottom - lpRect->top,
-               bRepaint);
 }
 
 void CWnd::CenterWindow(CWnd* pAlternateOwner) {
@@ -320,10 +295,6 @@ BOOL CWnd::EnableWindow(BOOL bEnable) {
     return ::EnableWindow(m_hWnd, bEnable);
 }
 
-BOOL CWnd::IsWindowEnabled() const {
-    return ::IsWindowEnabled(m_hWnd);
-}
-
 void CWnd::SetWindowText(LPCTSTR lpszString) {
     ::SetWindowText(m_hWnd, lpszString);
 }
@@ -338,30 +309,8 @@ int CWnd::GetDlgCtrlID() const {
     return ::GetDlgCtrlID(m_hWnd);
 }
 
-int CWnd::SetDlgCtrlID(int nID) {
-    return static_cast<int>(::SetWindowLongPtr(m_hWnd, GWLP_ID, nID));
-}
-
 DWORD CWnd::GetStyle() const {
     return static_cast<DWORD>(::GetWindowLong(m_hWnd, GWL_STYLE));
-}
-
-DWORD CWnd::GetExStyle() const {
-    return static_cast<DWORD>(::GetWindowLong(m_hWnd, GWL_EXSTYLE));
-}
-
-BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd) {
-    DWORD dwStyle = GetStyle();
-    DWORD dwNewStyle = (dwStyle & ~dwRemove) | dwAdd;
-    if (dwStyle == dwNewStyle) {
-        return FALSE;
-    }
-    ::SetWindowLong(m_hWnd, GWL_STYLE, static_cast<LONG>(dwNewStyle));
-    return TRUE;
-}
-
-CWnd* CWnd::GetParent() const {
-    return FromHandlePermanent(::GetParent(m_hWnd));
 }
 
 CFrameWnd* CWnd::GetParentFrame() const {
@@ -372,10 +321,6 @@ CFrameWnd* CWnd::GetParentFrame() const {
         }
     }
     return nullptr;
-}
-
-CWnd* CWnd::GetDlgItem(int nID) const {
-    return FromHandlePermanent(::GetDlgItem(m_hWnd, nID));
 }
 
 static HWND FindDescendant(HWND hWndParent, int nID, BOOL bOnlyPerm) {
@@ -397,14 +342,6 @@ static HWND FindDescendant(HWND hWndParent, int nID, BOOL bOnlyPerm) {
 
 CWnd* CWnd::GetDescendantWindow(int nID, BOOL bOnlyPerm) const {
     return FromHandlePermanent(FindDescendant(m_hWnd, nID, bOnlyPerm));
-}
-
-int CWnd::MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType) {
-    if (lpszCaption == nullptr) {
-        CWinApp* pApp = AfxGetApp();
-        lpszCaption = pApp != nullptr ? pApp->m_pszAppName : "";
-    }
-    return ::MessageBox(m_hWnd, lpszText, lpszCaption, nType);
 }
 
 LRESULT CWnd::Default() {
@@ -512,30 +449,10 @@ void CWnd::OnNcDestroy() {
     Default();
 }
 
-void CWnd::OnClose() {
-    Default();
-}
-
-void CWnd::OnPaint() {
-    Default();
-}
-
 void CWnd::OnSize(UINT, int, int) {
-    Default();
-}
-
-void CWnd::OnTimer(UINT_PTR) {
     Default();
 }
 
 BOOL CWnd::OnEraseBkgnd(CDC*) {
     return static_cast<BOOL>(Default());
-}
-
-void CWnd::OnInitMenuPopup(CMenu*, UINT, BOOL) {
-    Default();
-}
-
-void CWnd::OnMenuSelect(UINT, UINT, HMENU) {
-    Default();
 }

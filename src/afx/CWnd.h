@@ -7,7 +7,6 @@
 #include "win32/windows.h"
 
 class CDC;
-class CMenu;
 class CFrameWnd;
 struct CCreateContext;
 
@@ -19,12 +18,10 @@ public:
     // Destroys the window if it still exists.
     ~CWnd() override;
 
-    HWND GetSafeHwnd() const { return m_hWnd; }
     operator HWND() const { return m_hWnd; }
 
     // The framework object bound to the handle; null for windows made outside the framework.
     static CWnd* FromHandlePermanent(HWND hWnd);
-    static CWnd* FromHandle(HWND hWnd) { return FromHandlePermanent(hWnd); }
     BOOL Attach(HWND hWndNew);
     HWND Detach();
     // Binds this object to a window made elsewhere and routes its messages through the message map;
@@ -55,37 +52,24 @@ public:
     BOOL KillTimer(UINT_PTR nIDEvent);
 
     void Invalidate(BOOL bErase = TRUE);
-    void InvalidateRect(LPCRECT lpRect, BOOL bErase = TRUE);
-    void ValidateRect(LPCRECT lpRect);
     void UpdateWindow();
     void GetClientRect(LPRECT lpRect) const;
     // Centres the window over its owner (or the given window), or over the screen when it has none.
     void CenterWindow(CWnd* pAlternateOwner = nullptr);
-    void GetWindowRect(LPRECT lpRect) const;
-    void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);
-    void MoveWindow(LPCRECT lpRect, BOOL bRepaint = TRUE);
     BOOL ShowWindow(int nCmdShow);
     BOOL IsWindowVisible() const;
     BOOL IsIconic() const;
     BOOL EnableWindow(BOOL bEnable = TRUE);
-    BOOL IsWindowEnabled() const;
     void SetWindowText(LPCTSTR lpszString);
     void GetWindowText(CString& rString) const;
     int GetDlgCtrlID() const;
-    int SetDlgCtrlID(int nID);
     DWORD GetStyle() const;
-    DWORD GetExStyle() const;
-    BOOL ModifyStyle(DWORD dwRemove, DWORD dwAdd);
 
-    CWnd* GetParent() const;
     // The nearest frame among the ancestors.
     CFrameWnd* GetParentFrame() const;
-    // The framework child with that id; GetDescendantWindow looks through all descendants.
-    CWnd* GetDlgItem(int nID) const;
+    // The framework window with that id among all descendants (bOnlyPerm: framework windows only).
     CWnd* GetDescendantWindow(int nID, BOOL bOnlyPerm = FALSE) const;
     virtual BOOL IsFrameWnd() const { return FALSE; }
-
-    int MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption = nullptr, UINT nType = MB_OK);
 
     // Hands the message being handled to the window's default procedure and returns its answer.
     LRESULT Default();
@@ -106,13 +90,8 @@ protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnDestroy();
     afx_msg void OnNcDestroy();
-    afx_msg void OnClose();
-    afx_msg void OnPaint();
     afx_msg void OnSize(UINT nType, int cx, int cy);
-    afx_msg void OnTimer(UINT_PTR nIDEvent);
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
-    afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
-    afx_msg void OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu);
 
     // The window's own procedure when it was subclassed; null for framework classes.
     WNDPROC m_pfnSuper = nullptr;
@@ -129,6 +108,4 @@ LRESULT AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT message, WPARAM wParam, LPARA
 // A window class with AfxWndProc and these attributes, registered once; returns its name.
 LPCTSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor = nullptr, HBRUSH hbrBackground = nullptr,
                             HICON hIcon = nullptr);
-// The message being handled by the innermost framework window procedure.
-const MSG* AfxGetCurrentMessage();
 HINSTANCE AfxGetInstanceHandle();
