@@ -14,7 +14,6 @@ void RegisterPredefined(LPCSTR name, WNDPROC procedure, int windowExtra) {
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<UINT_PTR>(COLOR_BTNFACE + 1));
     windowClass.lpszClassName = name;
     RegisterClass(&windowClass);
-    GetSession().classes[ToLower(name)]->predefined = true;
 }
 
 ControlData& ControlOf(HWND hWnd) {

@@ -59,10 +59,6 @@ HCURSOR SetCursor(HCURSOR cursor) {
     return previous;
 }
 
-HCURSOR GetCursor() {
-    return GetSession().cursor;
-}
-
 WORD HostGetCursorId() {
     WORD id = CursorIdOf(GetSession().cursor);
     return id != 0 ? id : 32512;

@@ -146,10 +146,6 @@ LRESULT CALLBACK win32::DialogProcedure(HWND hWnd, UINT message, WPARAM wParam, 
     return DefaultDialogBehaviour(hWnd, message, wParam, lParam);
 }
 
-LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DialogProcedure(dialog, message, wParam, lParam);
-}
-
 HWND CreateDialogIndirectParam(HINSTANCE instance, LPCDLGTEMPLATE dialogTemplate, HWND owner,
                                DLGPROC dialogProc, LPARAM initParam) {
     if (dialogTemplate == nullptr || (dialogTemplate->cdit > 0 && dialogTemplate->items == nullptr) ||
@@ -168,7 +164,6 @@ HWND CreateDialogIndirectParam(HINSTANCE instance, LPCDLGTEMPLATE dialogTemplate
     if (dialog == nullptr) {
         return nullptr;
     }
-    DialogOf(dialog)->baseUnits = baseUnits;
     SetWindowLongPtr(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(dialogProc));
     if (!CreateControls(dialog, instance, dialogTemplate, baseUnits)) {
         DestroyWindow(dialog);
@@ -238,15 +233,6 @@ INT_PTR DialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGP
     return DialogBoxIndirectParam(instance, dialogTemplate, owner, dialogProc, initParam);
 }
 
-HWND CreateDialogParam(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC dialogProc,
-                       LPARAM initParam) {
-    const DLGTEMPLATE* dialogTemplate = FindDialogTemplate(instance, templateName);
-    if (dialogTemplate == nullptr) {
-        return nullptr;
-    }
-    return CreateDialogIndirectParam(instance, dialogTemplate, owner, dialogProc, initParam);
-}
-
 BOOL EndDialog(HWND dialog, INT_PTR result) {
     DialogData* data = DialogOf(dialog);
     if (data == nullptr) {
@@ -287,27 +273,6 @@ BOOL IsDialogMessage(HWND dialog, LPMSG msg) {
     return TRUE;
 }
 
-BOOL MapDialogRect(HWND dialog, LPRECT rect) {
-    DialogData* data = DialogOf(dialog);
-    if (data == nullptr || rect == nullptr) {
-        return FALSE;
-    }
-    *rect =
-        RECT{MulDivide(rect->left, data->baseUnits.cx, 4), MulDivide(rect->top, data->baseUnits.cy, 8),
-             MulDivide(rect->right, data->baseUnits.cx, 4), MulDivide(rect->bottom, data->baseUnits.cy, 8)};
-    return TRUE;
-}
-
-LONG GetDialogBaseUnits() {
-    SIZE units = GetHost().GetDialogBaseUnits(nullptr, 0);
-    return MAKELONG(units.cx, units.cy);
-}
-
-LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam) {
-    HWND control = GetDlgItem(dialog, id);
-    return control != nullptr ? SendMessage(control, message, wParam, lParam) : 0;
-}
-
 BOOL SetDlgItemText(HWND dialog, int id, LPCSTR text) {
     HWND control = GetDlgItem(dialog, id);
     return control != nullptr ? SetWindowText(control, text) : FALSE;
@@ -322,19 +287,6 @@ UINT GetDlgItemText(HWND dialog, int id, LPSTR buffer, int maxCount) {
         return 0;
     }
     return static_cast<UINT>(GetWindowText(control, buffer, maxCount));
-}
-
-BOOL CheckDlgButton(HWND dialog, int id, UINT check) {
-    HWND control = GetDlgItem(dialog, id);
-    if (control == nullptr) {
-        return FALSE;
-    }
-    SendMessage(control, BM_SETCHECK, check, 0);
-    return TRUE;
-}
-
-UINT IsDlgButtonChecked(HWND dialog, int id) {
-    return static_cast<UINT>(SendDlgItemMessage(dialog, id, BM_GETCHECK, 0, 0));
 }
 
 BOOL HostIsModalDialog(HWND dialog) {

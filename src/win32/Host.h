@@ -16,7 +16,7 @@ enum class WindowChange {
     Enabled,    // enabled or disabled
     Text,       // caption or control text
     Geometry,   // position or size (the host may ignore sizes it produced itself)
-    Menu,       // menu bar attached, detached or to be redrawn (DrawMenuBar)
+    Menu,       // menu bar attached or detached, or its items changed
     Icon,       // WM_SETICON
     Toolbar,    // buttons, their states, the bitmap, the hot button
     StatusBar,  // panes or texts

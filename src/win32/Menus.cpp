@@ -331,33 +331,9 @@ UINT GetMenuState(HMENU menu, UINT id, UINT flags) {
     return ItemState(place.menu->items[place.index]);
 }
 
-BOOL SetMenu(HWND hWnd, HMENU menu) {
-    Window* window = FindWindowData(hWnd);
-    if (window == nullptr || window->IsChild() || (menu != nullptr && FindMenuData(menu) == nullptr)) {
-        return FALSE;
-    }
-    if (Menu* old = FindMenuData(window->menu)) {
-        old->window = nullptr;
-    }
-    window->menu = menu;
-    if (Menu* data = FindMenuData(menu)) {
-        data->window = hWnd;
-    }
-    NotifyHost(hWnd, WindowChange::Menu);
-    return TRUE;
-}
-
 HMENU GetMenu(HWND hWnd) {
     Window* window = FindWindowData(hWnd);
     return window == nullptr || window->IsChild() ? nullptr : window->menu;
-}
-
-BOOL DrawMenuBar(HWND hWnd) {
-    if (FindWindowData(hWnd) == nullptr) {
-        return FALSE;
-    }
-    NotifyHost(hWnd, WindowChange::Menu);
-    return TRUE;
 }
 
 HMENU LoadMenuIndirect(const MENUITEMTEMPLATE* items, UINT count) {

@@ -86,12 +86,8 @@ bool FetchMessage(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool re
         }
         found = true;
     }
-    found = found || FetchPaint(msg, filter, filterMin, filterMax) ||
-            FetchTimer(msg, filter, filterMin, filterMax, remove);
-    if (found) {
-        session.messageTime = msg->time;
-    }
-    return found;
+    return found || FetchPaint(msg, filter, filterMin, filterMax) ||
+           FetchTimer(msg, filter, filterMin, filterMax, remove);
 }
 
 // Waits through the host. When the host says nothing can ever arrive, the loops are ended with WM_QUIT
@@ -208,14 +204,6 @@ BOOL PeekMessage(LPMSG msg, HWND hWnd, UINT filterMin, UINT filterMax, UINT remo
     return FetchMessage(msg, hWnd, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0) ? TRUE : FALSE;
 }
 
-BOOL WaitMessage() {
-    MSG msg;
-    while (!FetchMessage(&msg, nullptr, 0, 0, false)) {
-        WaitForHost();
-    }
-    return TRUE;
-}
-
 BOOL TranslateMessage(const MSG* msg) {
     if (msg == nullptr || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) {
         return FALSE;
@@ -249,10 +237,6 @@ LRESULT CallWindowProc(WNDPROC proc, HWND hWnd, UINT message, WPARAM wParam, LPA
         return 0;
     }
     return proc(hWnd, message, wParam, lParam);
-}
-
-DWORD GetMessageTime() {
-    return GetSession().messageTime;
 }
 
 LRESULT DefWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {

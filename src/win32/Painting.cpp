@@ -225,23 +225,6 @@ BOOL GetTextExtentPoint32(HDC hdc, LPCSTR text, int length, LPSIZE size) {
     return TRUE;
 }
 
-DWORD GetSysColor(int index) {
-    return index >= 0 && index < SystemColorCount ? s_systemColors[index] : 0;
-}
-
-HBRUSH GetSysColorBrush(int index) {
-    if (index < 0 || index >= SystemColorCount) {
-        return nullptr;
-    }
-    return SharedBrush(index, s_systemColors[index], false);
-}
-
-HBRUSH CreateSolidBrush(COLORREF color) {
-    HBRUSH brush = MakeHandle<HBRUSH>(NewHandleValue());
-    GetSession().brushes[HandleValue(brush)] = Brush{color & 0x00FFFFFF, false, false};
-    return brush;
-}
-
 HGDIOBJ GetStockObject(int object) {
     switch (object) {
     case WHITE_BRUSH:

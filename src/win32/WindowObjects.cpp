@@ -9,7 +9,6 @@ using namespace win32;
 
 namespace {
 
-constexpr DWORD ErrorClassHasWindows = 1412;
 constexpr DWORD ErrorInvalidIndex = 1413;
 constexpr DWORD ErrorChildWithoutParent = 1406;
 constexpr ATOM FirstClassAtom = 0xC000;
@@ -130,7 +129,6 @@ void ReleaseWindow(HWND hWnd) {
         }
     }
     DetachFromParent(*window);
-    window->windowClass->windowCount--;
     session.windows.erase(HandleValue(hWnd));
     GetHost().WindowDestroyed(hWnd);
 }
@@ -207,20 +205,6 @@ ATOM RegisterClass(const WNDCLASS* windowClass) {
     return entry->atom;
 }
 
-BOOL UnregisterClass(LPCSTR className, HINSTANCE /*instance*/) {
-    auto windowClass = FindClassShared(className);
-    if (windowClass == nullptr || windowClass->predefined) {
-        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
-        return FALSE;
-    }
-    if (windowClass->windowCount > 0) {
-        SetLastError(ErrorClassHasWindows);
-        return FALSE;
-    }
-    GetSession().classes.erase(ToLower(windowClass->name));
-    return TRUE;
-}
-
 BOOL GetClassInfo(HINSTANCE /*instance*/, LPCSTR className, LPWNDCLASS windowClass) {
     const WindowClass* found = FindClass(className);
     if (found == nullptr || windowClass == nullptr) {
@@ -229,15 +213,6 @@ BOOL GetClassInfo(HINSTANCE /*instance*/, LPCSTR className, LPWNDCLASS windowCla
     }
     *windowClass = found->info;
     return TRUE;
-}
-
-int GetClassName(HWND hWnd, LPSTR className, int maxCount) {
-    Window* window = FindWindowData(hWnd);
-    if (window == nullptr || className == nullptr || maxCount <= 0) {
-        return 0;
-    }
-    CopyText(window->windowClass->name, className, maxCount);
-    return static_cast<int>(std::strlen(className));
 }
 
 ULONG_PTR GetClassLongPtr(HWND hWnd, int index) {
@@ -261,35 +236,6 @@ ULONG_PTR GetClassLongPtr(HWND hWnd, int index) {
         SetLastError(ErrorInvalidIndex);
         return 0;
     }
-}
-
-ULONG_PTR SetClassLongPtr(HWND hWnd, int index, LONG_PTR newValue) {
-    ULONG_PTR old = GetClassLongPtr(hWnd, index);
-    Window* window = LookupWindow(hWnd);
-    if (window == nullptr) {
-        return 0;
-    }
-    WNDCLASS& info = window->windowClass->info;
-    switch (index) {
-    case GCLP_HBRBACKGROUND:
-        info.hbrBackground = reinterpret_cast<HBRUSH>(newValue);
-        break;
-    case GCLP_HCURSOR:
-        info.hCursor = reinterpret_cast<HCURSOR>(newValue);
-        break;
-    case GCLP_HICON:
-        info.hIcon = reinterpret_cast<HICON>(newValue);
-        break;
-    case GCLP_WNDPROC:
-        info.lpfnWndProc = reinterpret_cast<WNDPROC>(newValue);
-        break;
-    case GCL_STYLE:
-        info.style = static_cast<UINT>(newValue);
-        break;
-    default:
-        return 0;
-    }
-    return old;
 }
 
 HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
@@ -337,7 +283,6 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
         window->owner = GetTopLevel(parent);
         window->menu = menu;
     }
-    windowClass->windowCount++;
     GetSession().windows[HandleValue(hWnd)] = std::move(window);
     if (child) {
         LookupWindow(parent)->children.push_back(hWnd);
@@ -381,12 +326,6 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
         LayoutFrameIfNeeded(parent);
     }
     return IsWindow(hWnd) ? hWnd : nullptr;
-}
-
-HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width, int height,
-                  HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
-    return CreateWindowEx(0, className, windowName, style, x, y, width, height, parent, menu, instance,
-                          param);
 }
 
 BOOL DestroyWindow(HWND hWnd) {
@@ -530,9 +469,6 @@ LONG_PTR SetWindowLongPtr(HWND hWnd, int index, LONG_PTR newValue) {
 LONG GetWindowLong(HWND hWnd, int index) {
     return static_cast<LONG>(GetWindowLongPtr(hWnd, index));
 }
-LONG SetWindowLong(HWND hWnd, int index, LONG newValue) {
-    return static_cast<LONG>(SetWindowLongPtr(hWnd, index, newValue));
-}
 
 HWND GetParent(HWND hWnd) {
     Window* window = FindWindowData(hWnd);
@@ -540,23 +476,6 @@ HWND GetParent(HWND hWnd) {
         return nullptr;
     }
     return window->IsChild() ? window->parent : window->owner;
-}
-
-HWND SetParent(HWND child, HWND newParent) {
-    Window* window = FindWindowData(child);
-    Window* parentWindow = FindWindowData(newParent);
-    if (window == nullptr || parentWindow == nullptr || !window->IsChild() || child == newParent ||
-        IsChild(child, newParent)) {
-        return nullptr;
-    }
-    HWND oldParent = window->parent;
-    DetachFromParent(*window);
-    window->parent = newParent;
-    parentWindow->children.push_back(child);
-    NotifyHost(child, WindowChange::Geometry);
-    LayoutFrameIfNeeded(oldParent);
-    LayoutFrameIfNeeded(newParent);
-    return oldParent;
 }
 
 HWND GetWindow(HWND hWnd, UINT relation) {
@@ -626,20 +545,6 @@ int GetDlgCtrlID(HWND hWnd) {
     return window == nullptr || !window->IsChild() ? 0 : static_cast<int>(window->id);
 }
 
-BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam) {
-    if (proc == nullptr || FindWindowData(parent) == nullptr) {
-        return FALSE;
-    }
-    std::vector<HWND> order;
-    CollectSubtree(parent, &order);
-    for (size_t index = 1; index < order.size(); ++index) {
-        if (IsWindow(order[index]) && !proc(order[index], lParam)) {
-            break;
-        }
-    }
-    return TRUE;
-}
-
 BOOL ShowWindow(HWND hWnd, int showCommand) {
     Window* window = FindWindowData(hWnd);
     if (window == nullptr) {
@@ -707,11 +612,6 @@ BOOL IsWindowVisible(HWND hWnd) {
 BOOL IsIconic(HWND hWnd) {
     Window* window = LookupWindow(hWnd);
     return window != nullptr && (window->style & WS_MINIMIZE) != 0 ? TRUE : FALSE;
-}
-
-BOOL IsZoomed(HWND hWnd) {
-    Window* window = LookupWindow(hWnd);
-    return window != nullptr && (window->style & WS_MAXIMIZE) != 0 ? TRUE : FALSE;
 }
 
 BOOL EnableWindow(HWND hWnd, BOOL enable) {

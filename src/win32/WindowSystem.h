@@ -19,8 +19,6 @@ struct WindowClass {
     std::string name;
     std::string menuName; // empty if lpszMenuName was NULL or a number
     WNDCLASS info{};      // lpszClassName / lpszMenuName point into this structure's strings
-    bool predefined = false;
-    int windowCount = 0;
     ATOM atom = 0;
 };
 
@@ -50,7 +48,6 @@ struct StatusBarData {
 };
 
 struct DialogData {
-    SIZE baseUnits{6, 13};
     bool ended = false;
     INT_PTR result = 0;
     bool modal = false;
@@ -165,7 +162,6 @@ struct Session {
     int quitCode = 0;
     std::vector<Timer> timers;
     UINT_PTR nextThreadTimerId = 1;
-    DWORD messageTime = 0;
 
     HWND focus = nullptr;
     HWND active = nullptr;

@@ -212,9 +212,7 @@ typedef CREATESTRUCT* LPCREATESTRUCT;
 
 // 0 when a class of that name exists already (ERROR_CLASS_ALREADY_EXISTS) or the structure is incomplete.
 ATOM RegisterClass(const WNDCLASS* windowClass);
-BOOL UnregisterClass(LPCSTR className, HINSTANCE instance);
 BOOL GetClassInfo(HINSTANCE instance, LPCSTR className, LPWNDCLASS windowClass);
-int GetClassName(HWND hWnd, LPSTR className, int maxCount);
 
 #define GCLP_HBRBACKGROUND (-10)
 #define GCLP_HCURSOR (-12)
@@ -222,7 +220,6 @@ int GetClassName(HWND hWnd, LPSTR className, int maxCount);
 #define GCLP_WNDPROC (-24)
 #define GCL_STYLE (-26)
 ULONG_PTR GetClassLongPtr(HWND hWnd, int index);
-ULONG_PTR SetClassLongPtr(HWND hWnd, int index, LONG_PTR newValue);
 
 // Sends WM_NCCREATE then WM_CREATE with a CREATESTRUCT; a FALSE answer to the first or -1 to the second
 // destroys the window again (WM_DESTROY, WM_NCDESTROY) and returns NULL. hMenu is the menu of a top-level
@@ -232,8 +229,6 @@ ULONG_PTR SetClassLongPtr(HWND hWnd, int index, LONG_PTR newValue);
 // its client size) and WM_MOVE, then later WM_SIZE whenever its client size changes.
 HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
-HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width, int height,
-                  HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 
 // Sends WM_DESTROY to the window and then to its children (parents before children, each child's own
 // children after it), then WM_NCDESTROY in the reverse order; owned windows (dialogs) go first. The
@@ -255,7 +250,6 @@ BOOL IsWindow(HWND hWnd);
 LONG_PTR GetWindowLongPtr(HWND hWnd, int index);
 LONG_PTR SetWindowLongPtr(HWND hWnd, int index, LONG_PTR newValue);
 LONG GetWindowLong(HWND hWnd, int index);
-LONG SetWindowLong(HWND hWnd, int index, LONG newValue);
 
 #define GW_HWNDFIRST 0
 #define GW_HWNDLAST 1
@@ -265,13 +259,10 @@ LONG SetWindowLong(HWND hWnd, int index, LONG newValue);
 #define GW_CHILD 5
 
 HWND GetParent(HWND hWnd); // the parent of a child, the owner of a popup/dialog, NULL otherwise
-HWND SetParent(HWND child, HWND newParent);
 HWND GetWindow(HWND hWnd, UINT relation); // children in creation order
 BOOL IsChild(HWND parent, HWND hWnd);     // TRUE for any descendant
 HWND GetDlgItem(HWND parent, int id);     // direct child with that id (any window, not only dialogs)
 int GetDlgCtrlID(HWND hWnd);
-typedef BOOL(CALLBACK* WNDENUMPROC)(HWND, LPARAM);
-BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam); // all descendants, depth first
 
 #define SW_HIDE 0
 #define SW_SHOWNORMAL 1
@@ -292,7 +283,6 @@ BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam); // all desc
 BOOL ShowWindow(HWND hWnd, int showCommand);
 BOOL IsWindowVisible(HWND hWnd); // the window and all its ancestors are visible
 BOOL IsIconic(HWND hWnd);
-BOOL IsZoomed(HWND hWnd);
 
 // Returns whether the window was disabled before. Sends WM_ENABLE on a change. A disabled window gets
 // no keyboard or mouse input from the host.
@@ -365,7 +355,6 @@ void PostQuitMessage(int exitCode);
 // it records that and WM_QUIT is posted, so loops end instead of hanging.
 BOOL GetMessage(LPMSG msg, HWND hWnd, UINT filterMin, UINT filterMax);
 BOOL PeekMessage(LPMSG msg, HWND hWnd, UINT filterMin, UINT filterMax, UINT removeFlags);
-BOOL WaitMessage(); // returns once a message is available
 // WM_KEYDOWN of a character key queues WM_CHAR with the character (shift applied). TRUE if translated.
 BOOL TranslateMessage(const MSG* msg);
 // Calls the procedure of msg->hwnd; a WM_TIMER with a TIMERPROC in lParam calls that procedure instead.
@@ -377,8 +366,6 @@ LRESULT CallWindowProc(WNDPROC proc, HWND hWnd, UINT message, WPARAM wParam, LPA
 // validates through BeginPaint/EndPaint; WM_SETTEXT/WM_GETTEXT/WM_GETTEXTLENGTH keep the window text;
 // WM_SETICON/WM_GETICON keep the icons; WM_SYSCOMMAND SC_CLOSE sends WM_CLOSE; everything else answers 0.
 LRESULT DefWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
-
-DWORD GetMessageTime();
 
 // ---------------------------------------------------------------------------------------------------
 // Timers and time
@@ -466,9 +453,6 @@ BOOL GetTextExtentPoint32(HDC hdc, LPCSTR text, int length, LPSIZE size);
 #define BLACK_BRUSH 4
 #define NULL_BRUSH 5
 
-DWORD GetSysColor(int index);
-HBRUSH GetSysColorBrush(int index); // shared; deleting it does nothing
-HBRUSH CreateSolidBrush(COLORREF color);
 HGDIOBJ GetStockObject(int object);
 BOOL DeleteObject(HGDIOBJ object); // brushes and bitmaps
 // Fills the rectangle (client coordinates of the DC's window) on the window's surface. A brush
@@ -563,7 +547,6 @@ SHORT GetKeyState(int virtualKey);
 HCURSOR LoadCursor(HINSTANCE instance, LPCSTR cursorName);
 // Makes the host show the cursor over the program's windows; returns the previous one.
 HCURSOR SetCursor(HCURSOR cursor);
-HCURSOR GetCursor();
 
 // An icon group registered as RT_GROUP_ICON (the bytes of an .ico file); the 32 by 32 image, or the
 // largest one. instance NULL: a system icon (IDI_APPLICATION).
@@ -771,12 +754,8 @@ int GetMenuString(HMENU menu, UINT item, LPSTR buffer, int maxCount, UINT flags)
 // high byte. (UINT)-1 when there is no such item.
 UINT GetMenuState(HMENU menu, UINT id, UINT flags);
 
-// The menu bar of a top-level window. SetMenu does not destroy the previous menu.
-BOOL SetMenu(HWND hWnd, HMENU menu);
+// The menu bar of a top-level window.
 HMENU GetMenu(HWND hWnd);
-// Tells the host to show the menu bar's current items again (after changes made outside
-// WM_INITMENUPOPUP).
-BOOL DrawMenuBar(HWND hWnd);
 
 HMENU LoadMenu(HINSTANCE instance, LPCSTR menuName);
 HMENU LoadMenuIndirect(const MENUITEMTEMPLATE* items, UINT count);
@@ -1121,10 +1100,8 @@ HWND CreateDialogIndirectParam(HINSTANCE instance, LPCDLGTEMPLATE dialogTemplate
 // WM_QUIT posted again).
 INT_PTR DialogBoxIndirectParam(HINSTANCE instance, LPCDLGTEMPLATE dialogTemplate, HWND owner,
                                DLGPROC dialogProc, LPARAM initParam);
-// Modal or modeless dialog from an RT_DIALOG resource.
+// Modal dialog from an RT_DIALOG resource.
 INT_PTR DialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC dialogProc,
-                       LPARAM initParam);
-HWND CreateDialogParam(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC dialogProc,
                        LPARAM initParam);
 // Marks the dialog ended with that result; a modal loop returns at once after the current message.
 BOOL EndDialog(HWND dialog, INT_PTR result);
@@ -1132,16 +1109,8 @@ BOOL EndDialog(HWND dialog, INT_PTR result);
 // WM_COMMAND with the default button's id (the BS_DEFPUSHBUTTON, else IDOK), both with BN_CLICKED and the
 // button's handle (if it exists); everything else is dispatched. FALSE for other messages.
 BOOL IsDialogMessage(HWND dialog, LPMSG msg);
-LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-// Dialog units to pixels with the dialog's font (horizontal: base width / 4, vertical: base height / 8).
-BOOL MapDialogRect(HWND dialog, LPRECT rect);
-LONG GetDialogBaseUnits(); // MAKELONG(base width, base height) of the system font
-
-LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL SetDlgItemText(HWND dialog, int id, LPCSTR text);
 UINT GetDlgItemText(HWND dialog, int id, LPSTR buffer, int maxCount);
-BOOL CheckDlgButton(HWND dialog, int id, UINT check);
-UINT IsDlgButtonChecked(HWND dialog, int id);
 
 // ---------------------------------------------------------------------------------------------------
 // Message boxes and file prompts

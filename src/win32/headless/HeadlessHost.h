@@ -66,7 +66,7 @@ public:
     void SetPumpFilter(std::function<BOOL(MSG*)> filter) { m_pumpFilter = std::move(filter); }
     bool QuitReceived() const { return m_quitReceived; }
     int QuitCode() const { return m_quitCode; }
-    // Runs when a message loop waits (a modal dialog's loop, GetMessage, WaitMessage); one action a wait.
+    // Runs when a message loop waits (a modal dialog's loop, GetMessage); one action a wait.
     void PushWaitAction(std::function<void()> action) { m_waitActions.push_back(std::move(action)); }
 
     // --- Windows ---
