@@ -61,9 +61,3 @@ void CCmdTarget::EndWaitCursor() {
         pApp->DoWaitCursor(-1);
     }
 }
-
-void CCmdTarget::RestoreWaitCursor() {
-    if (CWinApp* pApp = AfxGetApp()) {
-        pApp->DoWaitCursor(0);
-    }
-}

@@ -24,7 +24,6 @@ public:
     // The application's wait cursor; nested calls are counted.
     void BeginWaitCursor();
     void EndWaitCursor();
-    void RestoreWaitCursor();
 
     // The first entry of the map chain for this message, code and id; null when there is none.
     static const AFX_MSGMAP_ENTRY* FindMessageEntry(const AFX_MSGMAP* pMap, UINT nMessage, UINT nCode,

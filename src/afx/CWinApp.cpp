@@ -40,14 +40,6 @@ CWinApp* AfxGetApp() {
     return s_pApp;
 }
 
-CWnd* AfxGetMainWnd() {
-    return s_pApp != nullptr ? s_pApp->GetMainWnd() : nullptr;
-}
-
-LPCTSTR AfxGetAppName() {
-    return s_pApp != nullptr ? s_pApp->m_pszAppName : "";
-}
-
 int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT nIDHelp) {
     if (s_pApp != nullptr) {
         return s_pApp->DoMessageBox(lpszText, nType, nIDHelp);
@@ -199,20 +191,6 @@ void CWinApp::AddDocTemplate(CDocTemplate* pTemplate) {
     m_templateList.push_back(pTemplate);
 }
 
-POSITION CWinApp::GetFirstDocTemplatePosition() const {
-    return m_templateList.empty() ? nullptr : reinterpret_cast<POSITION>(static_cast<UINT_PTR>(1));
-}
-
-CDocTemplate* CWinApp::GetNextDocTemplate(POSITION& rPosition) const {
-    auto index = reinterpret_cast<UINT_PTR>(rPosition) - 1;
-    if (rPosition == nullptr || index >= m_templateList.size()) {
-        rPosition = nullptr;
-        return nullptr;
-    }
-    rPosition = index + 1 < m_templateList.size() ? reinterpret_cast<POSITION>(index + 2) : nullptr;
-    return m_templateList[index];
-}
-
 CDocument* CWinApp::OpenDocumentFile(LPCTSTR lpszFileName) {
     CDocTemplate* pBestTemplate = nullptr;
     CDocument* pOpenDocument = nullptr;
@@ -291,14 +269,6 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
 LPCTSTR CWinApp::SettingsCompanyKey() const {
     // Without a registry key the settings still need a folder of their own: the program's name.
     return m_pszRegistryKey != nullptr ? m_pszRegistryKey : m_pszExeName;
-}
-
-UINT CWinApp::GetProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nDefault) {
-    return ::GetSettingsInt(SettingsCompanyKey(), m_pszAppName, lpszSection, lpszEntry, nDefault);
-}
-
-BOOL CWinApp::WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue) {
-    return ::WriteSettingsInt(SettingsCompanyKey(), m_pszAppName, lpszSection, lpszEntry, nValue);
 }
 
 CString CWinApp::GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszDefault) {
@@ -477,11 +447,5 @@ CWaitCursor::CWaitCursor() {
 CWaitCursor::~CWaitCursor() {
     if (CWinApp* pApp = AfxGetApp()) {
         pApp->EndWaitCursor();
-    }
-}
-
-void CWaitCursor::Restore() {
-    if (CWinApp* pApp = AfxGetApp()) {
-        pApp->RestoreWaitCursor();
     }
 }

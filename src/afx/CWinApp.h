@@ -35,8 +35,6 @@ public:
     void LoadStdProfileSettings(UINT nMaxMRU = 4);
     // The application owns the template from now on.
     void AddDocTemplate(CDocTemplate* pTemplate);
-    POSITION GetFirstDocTemplatePosition() const;
-    CDocTemplate* GetNextDocTemplate(POSITION& rPosition) const;
 
     // Opens the file through the template that fits it best; null when it failed (the user has been
     // told why). A document already open under that path is shown again, not reloaded.
@@ -50,8 +48,6 @@ public:
     // the program should end.
     BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
 
-    UINT GetProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nDefault);
-    BOOL WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue);
     CString GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszDefault = nullptr);
     // lpszValue null removes the entry. FALSE when the settings could not be written.
     BOOL WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszValue);
@@ -111,12 +107,9 @@ public:
     ~CWaitCursor();
     CWaitCursor(const CWaitCursor&) = delete;
     CWaitCursor& operator=(const CWaitCursor&) = delete;
-    void Restore();
 };
 
 CWinApp* AfxGetApp();
-CWnd* AfxGetMainWnd();
-LPCTSTR AfxGetAppName();
 // A message box over the main window with the application's name as its caption; returns the button.
 int AfxMessageBox(LPCTSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
 int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = static_cast<UINT>(-1));

@@ -264,21 +264,6 @@ bool SaveSettings(const std::string& folder, const std::string& path, const Sett
     return true;
 }
 
-bool ParseInteger(const std::string& text, UINT* value) {
-    if (text.empty()) {
-        return false;
-    }
-    errno = 0;
-    char* end = nullptr;
-    long long number = std::strtoll(text.c_str(), &end, 10);
-    if (errno != 0 || end != text.c_str() + text.size() || number < INT_MIN ||
-        number > static_cast<long long>(UINT_MAX)) {
-        return false;
-    }
-    *value = static_cast<UINT>(number);
-    return true;
-}
-
 DWORD CopyOut(const std::string& text, LPSTR buffer, DWORD bufferSize) {
     if (buffer != nullptr && bufferSize > 0) {
         CopyText(text, buffer, static_cast<int>(std::min<DWORD>(bufferSize, INT_MAX)));
@@ -287,21 +272,6 @@ DWORD CopyOut(const std::string& text, LPSTR buffer, DWORD bufferSize) {
 }
 
 } // namespace
-
-UINT GetSettingsInt(LPCSTR companyKey, LPCSTR application, LPCSTR section, LPCSTR entry, INT defaultValue) {
-    std::string folder;
-    std::string path;
-    UINT value = static_cast<UINT>(defaultValue);
-    if (section == nullptr || entry == nullptr || !SettingsPaths(companyKey, application, &folder, &path)) {
-        return value;
-    }
-    std::lock_guard lock(s_mutex);
-    const std::string* stored = LoadSettings(path).document.Find(section, entry);
-    if (stored == nullptr || !ParseInteger(*stored, &value)) {
-        return static_cast<UINT>(defaultValue);
-    }
-    return value;
-}
 
 DWORD GetSettingsString(LPCSTR companyKey, LPCSTR application, LPCSTR section, LPCSTR entry,
                         LPCSTR defaultValue, LPSTR buffer, DWORD bufferSize) {
@@ -345,14 +315,6 @@ BOOL WriteSettingsString(LPCSTR companyKey, LPCSTR application, LPCSTR section, 
     s_unwritablePaths.erase(path);
     s_settingsError.clear();
     return TRUE;
-}
-
-BOOL WriteSettingsInt(LPCSTR companyKey, LPCSTR application, LPCSTR section, LPCSTR entry, INT value) {
-    if (entry == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    return WriteSettingsString(companyKey, application, section, entry, std::to_string(value).c_str());
 }
 
 DWORD GetSettingsPath(LPCSTR companyKey, LPCSTR application, LPSTR buffer, DWORD bufferSize) {

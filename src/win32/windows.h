@@ -1254,14 +1254,11 @@ BOOL VerQueryValue(LPCVOID block, LPCSTR subBlock, LPVOID* buffer, UINT* length)
 // Values hold any text, including newlines. Names of sections and entries are compared without regard to
 // case. companyKey and application must be non-empty and may not contain '/' or be "." or "..".
 
-// The integer stored (decimal text), defaultValue when the entry is missing or not an integer.
-UINT GetSettingsInt(LPCSTR companyKey, LPCSTR application, LPCSTR section, LPCSTR entry, INT defaultValue);
 // Copies the stored string (or defaultValue, NULL meaning "") into buffer: at most bufferSize - 1
 // characters and a terminating 0. Returns the full length of the value, so a caller can size its buffer
 // (buffer may be NULL with bufferSize 0).
 DWORD GetSettingsString(LPCSTR companyKey, LPCSTR application, LPCSTR section, LPCSTR entry,
                         LPCSTR defaultValue, LPSTR buffer, DWORD bufferSize);
-BOOL WriteSettingsInt(LPCSTR companyKey, LPCSTR application, LPCSTR section, LPCSTR entry, INT value);
 // value NULL deletes the entry; entry NULL deletes the whole section; a write that changes nothing
 // leaves the file as it is. FALSE when the file cannot be written (GetLastError says why;
 // GetSettingsError gives the path and the system's reason in words); the old file is then left as it was.

@@ -71,17 +71,6 @@ TEST_F(SettingsTest, NamesThatLookLikeSyntaxRoundTripToo) {
     EXPECT_EQ(ReadString(";Comment-like", "[entry"), "w");
 }
 
-TEST_F(SettingsTest, IntegersAndDefaults) {
-    ASSERT_TRUE(WriteSettingsInt(Company, App, "Settings", "PreviewPages", 4));
-    ASSERT_TRUE(WriteSettingsInt(Company, App, "Settings", "Negative", -7));
-    ASSERT_TRUE(WriteSettingsString(Company, App, "Settings", "NotANumber", "12abc"));
-    EXPECT_EQ(GetSettingsInt(Company, App, "settings", "previewpages", 0), 4u) << "names ignore case";
-    EXPECT_EQ(static_cast<INT>(GetSettingsInt(Company, App, "Settings", "Negative", 0)), -7);
-    EXPECT_EQ(GetSettingsInt(Company, App, "Settings", "NotANumber", 9), 9u);
-    EXPECT_EQ(GetSettingsInt(Company, App, "Settings", "Missing", 5), 5u);
-    EXPECT_EQ(ReadString("Settings", "Missing", "fallback"), "fallback");
-}
-
 TEST_F(SettingsTest, EntriesAndSectionsAreDeleted) {
     WriteSettingsString(Company, App, "Recent File List", "File1", "a");
     WriteSettingsString(Company, App, "Recent File List", "File2", "b");
