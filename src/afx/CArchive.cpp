@@ -92,24 +92,6 @@ void CArchive::Write(const void* lpBuf, UINT nMax) {
     }
 }
 
-BOOL CArchive::ReadString(CString& rString) {
-    rString.Empty();
-    char ch = 0;
-    UINT nRead = 0;
-    BOOL bAny = FALSE;
-    while ((nRead = Read(&ch, 1)) == 1 && ch != '\n') {
-        rString += ch;
-        bAny = TRUE;
-    }
-    return (bAny || nRead == 1) ? TRUE : FALSE;
-}
-
-void CArchive::WriteString(LPCTSTR lpsz) {
-    if (lpsz != nullptr) {
-        Write(lpsz, static_cast<UINT>(std::strlen(lpsz)));
-    }
-}
-
 void CArchive::Flush() {
     if (m_pFile == nullptr || !IsStoring() || m_bError || m_nBufferUsed == 0) {
         return;
@@ -155,18 +137,9 @@ CArchive& CArchive::operator<<(BYTE by) {
     WriteLittleEndian(by, 1);
     return *this;
 }
-CArchive& CArchive::operator<<(char ch) {
-    return *this << static_cast<BYTE>(ch);
-}
-CArchive& CArchive::operator<<(bool b) {
-    return *this << static_cast<BYTE>(b ? 1 : 0);
-}
 CArchive& CArchive::operator<<(WORD w) {
     WriteLittleEndian(w, 2);
     return *this;
-}
-CArchive& CArchive::operator<<(short n) {
-    return *this << static_cast<WORD>(n);
 }
 CArchive& CArchive::operator<<(int n) {
     return *this << static_cast<UINT>(n);
@@ -203,20 +176,8 @@ CArchive& CArchive::operator>>(BYTE& by) {
     by = static_cast<BYTE>(ReadLittleEndian(1));
     return *this;
 }
-CArchive& CArchive::operator>>(char& ch) {
-    ch = static_cast<char>(ReadLittleEndian(1));
-    return *this;
-}
-CArchive& CArchive::operator>>(bool& b) {
-    b = ReadLittleEndian(1) != 0;
-    return *this;
-}
 CArchive& CArchive::operator>>(WORD& w) {
     w = static_cast<WORD>(ReadLittleEndian(2));
-    return *this;
-}
-CArchive& CArchive::operator>>(short& n) {
-    n = static_cast<short>(ReadLittleEndian(2));
     return *this;
 }
 CArchive& CArchive::operator>>(int& n) {

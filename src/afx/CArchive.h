@@ -4,6 +4,7 @@
 #include "afx/CFile.h"
 #include "afx/CString.h"
 
+#include <cstdint>
 #include <vector>
 
 class CDocument;
@@ -25,14 +26,10 @@ public:
 
     BOOL IsLoading() const { return (m_nMode & load) ? TRUE : FALSE; }
     BOOL IsStoring() const { return (m_nMode & load) ? FALSE : TRUE; }
-    CFile* GetFile() const { return m_pFile; }
 
     // Bytes read, fewer than nMax only at the end of the file.
     UINT Read(void* lpBuf, UINT nMax);
     void Write(const void* lpBuf, UINT nMax);
-    // A line without its "\n"; FALSE at the end of the file.
-    BOOL ReadString(CString& rString);
-    void WriteString(LPCTSTR lpsz);
 
     // Writes the buffer to the file.
     void Flush();
@@ -46,10 +43,7 @@ public:
     CString GetErrorMessage() const;
 
     CArchive& operator<<(BYTE by);
-    CArchive& operator<<(char ch);
-    CArchive& operator<<(bool b);
     CArchive& operator<<(WORD w);
-    CArchive& operator<<(short n);
     CArchive& operator<<(int n);
     CArchive& operator<<(UINT n);
     CArchive& operator<<(float f);
@@ -57,10 +51,7 @@ public:
     CArchive& operator<<(const CString& string);
 
     CArchive& operator>>(BYTE& by);
-    CArchive& operator>>(char& ch);
-    CArchive& operator>>(bool& b);
     CArchive& operator>>(WORD& w);
-    CArchive& operator>>(short& n);
     CArchive& operator>>(int& n);
     CArchive& operator>>(UINT& n);
     CArchive& operator>>(float& f);

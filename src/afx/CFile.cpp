@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 IMPLEMENT_DYNAMIC(CFile, CObject)
@@ -183,17 +182,4 @@ void CFile::Abort() {
         ::close(m_hFile);
         m_hFile = hFileNull;
     }
-}
-
-std::uint64_t CFile::GetLength() const {
-    struct stat status {};
-    if (m_hFile == hFileNull || ::fstat(m_hFile, &status) != 0) {
-        return 0;
-    }
-    return static_cast<std::uint64_t>(status.st_size);
-}
-
-CString CFile::GetFileName() const {
-    int slash = m_strFileName.ReverseFind('/');
-    return m_strFileName.Mid(slash + 1);
 }

@@ -4,8 +4,6 @@
 #include "afx/CObject.h"
 #include "afx/CString.h"
 
-#include <cstdint>
-
 // Why a file operation failed: the framework's cause and the system's error number.
 class CFileException {
 public:
@@ -76,9 +74,6 @@ public:
     // Closes without reporting errors.
     virtual void Abort();
 
-    std::uint64_t GetLength() const;
-    CString GetFilePath() const { return m_strFileName; }
-    CString GetFileName() const;
     int GetLastOsError() const { return m_nLastOsError; }
 
     int m_hFile = hFileNull;
