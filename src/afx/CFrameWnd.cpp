@@ -33,6 +33,20 @@ ON_UPDATE_COMMAND_UI(ID_INDICATOR_NUM, &CFrameWnd::OnUpdateKeyIndicator)
 ON_UPDATE_COMMAND_UI(ID_INDICATOR_SCRL, &CFrameWnd::OnUpdateKeyIndicator)
 END_MESSAGE_MAP()
 
+namespace {
+
+// WM_MENUSELECT's flags, with no menu, when the menus closed.
+constexpr UINT MenusClosedFlags = 0xFFFF;
+// System commands (SC_SIZE, SC_MOVE, ...) are 16 ids apart, the low four bits being the window system's
+// own. The first 31 of them have prompts, at AFX_IDS_SCFIRST onwards in the same order; the string after
+// those (AFX_IDS_MDICHILD) is not one.
+constexpr UINT SystemCommandStep = 16;
+constexpr UINT SystemCommandPromptCount = 31;
+constexpr UINT FirstSystemCommand = SC_SIZE;
+constexpr UINT SystemCommandEnd = FirstSystemCommand + SystemCommandPromptCount * SystemCommandStep;
+
+} // namespace
+
 const CRect CFrameWnd::rectDefault(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0);
 
 BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd,
@@ -376,15 +390,14 @@ LRESULT CFrameWnd::OnSetMessageString(WPARAM wParam, LPARAM lParam) {
 }
 
 void CFrameWnd::OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu) {
-    if (nFlags == 0xFFFF && hSysMenu == nullptr) {
+    if (nFlags == MenusClosedFlags && hSysMenu == nullptr) {
         // The menus closed.
         m_nIDTracking = AFX_IDS_IDLEMESSAGE;
     } else if (nItemID == 0 || (nFlags & (MF_SEPARATOR | MF_POPUP))) {
         // Nothing with a prompt is highlighted (a popup's title, a separator): the idle message.
         m_nIDTracking = AFX_IDS_IDLEMESSAGE;
-    } else if (nItemID >= 0xF000 && nItemID < 0xF1F0) {
-        // A system command: its prompt string follows the system commands' order.
-        m_nIDTracking = AFX_IDS_SCFIRST + (nItemID - 0xF000) / 16;
+    } else if (nItemID >= FirstSystemCommand && nItemID < SystemCommandEnd) {
+        m_nIDTracking = AFX_IDS_SCFIRST + (nItemID - FirstSystemCommand) / SystemCommandStep;
     } else {
         m_nIDTracking = nItemID;
     }

@@ -147,6 +147,26 @@ TEST_F(CFrameWndTest, MessagePaneShowsPromptsAndOtherwiseTheIdleMessage) {
     EXPECT_EQ(PaneText(0), "Ready");
 }
 
+TEST_F(CFrameWndTest, SystemCommandsShowThePromptOfTheirSlot) {
+    ASSERT_TRUE(StartApp());
+    HMENU hMenu = ::GetMenu(Frame()->m_hWnd);
+    struct Case {
+        const char* name;
+        UINT nItemID;
+        const char* expected;
+    } cases[] = {
+        {"an early slot", SC_CLOSE, "Close the active window"},
+        {"a later slot", SC_RESTORE, "Restore the window to normal size"},
+        {"past the last slot, not the next string's prompt", SC_SIZE + 31 * 16, ""},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        Frame()->SendMessage(WM_MENUSELECT, MAKEWPARAM(each.nItemID, MF_SYSMENU),
+                             reinterpret_cast<LPARAM>(hMenu));
+        EXPECT_EQ(PaneText(0), each.expected);
+    }
+}
+
 TEST_F(CFrameWndTest, TooltipsAreTheTextAfterTheNewline) {
     ASSERT_TRUE(StartApp());
     EXPECT_EQ(Host().ToolbarTooltip(Toolbar(), ButtonIndex(ID_FILE_NEW)), "New");
