@@ -60,8 +60,12 @@ void DialogWindow::Changed(WindowChange change) {
     case WindowChange::Icon:
         ScheduleIconUpdate();
         break;
-    default:
-        break;
+    case WindowChange::Menu:
+    case WindowChange::Toolbar:
+    case WindowChange::StatusBar:
+    case WindowChange::Docking:
+    case WindowChange::Layout:
+        break; // a dialog has no menu, bars or client window
     }
 }
 

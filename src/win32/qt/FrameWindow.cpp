@@ -88,8 +88,10 @@ void FrameWindow::Changed(WindowChange change) {
         // A disabled frame keeps its look; the host takes its input away (a modal dialog owns it).
         ApplyTopLevelEnabled();
         break;
-    default:
-        break;
+    case WindowChange::Toolbar:
+    case WindowChange::StatusBar:
+    case WindowChange::Docking:
+        break; // changes of the bars, which are windows of their own
     }
 }
 

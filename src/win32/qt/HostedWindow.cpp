@@ -41,8 +41,15 @@ void HostedWindow::Changed(WindowChange change) {
     case WindowChange::Focus:
         ApplyFocus();
         break;
-    default:
-        break;
+    case WindowChange::Style:
+    case WindowChange::Text:
+    case WindowChange::Menu:
+    case WindowChange::Icon:
+    case WindowChange::Toolbar:
+    case WindowChange::StatusBar:
+    case WindowChange::Docking:
+    case WindowChange::Layout:
+        break; // what only some kinds of window show; they handle it before calling here
     }
 }
 
