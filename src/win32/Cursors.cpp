@@ -1,23 +1,22 @@
 // System cursors and the cursor the host shows (the wait cursor while the program is busy).
 #include "win32/WindowSystem.h"
 
+#include <algorithm>
+#include <iterator>
+
 using namespace win32;
 
 namespace {
 
+WORD ResourceId(LPCSTR name) {
+    return static_cast<WORD>(reinterpret_cast<ULONG_PTR>(name));
+}
+
 bool IsSystemCursor(WORD id) {
-    switch (id) {
-    case 32512: // IDC_ARROW
-    case 32513: // IDC_IBEAM
-    case 32514: // IDC_WAIT
-    case 32515: // IDC_CROSS
-    case 32646: // IDC_SIZEALL
-    case 32648: // IDC_NO
-    case 32650: // IDC_APPSTARTING
-        return true;
-    default:
-        return false;
-    }
+    const LPCSTR systemCursors[] = {IDC_ARROW,   IDC_IBEAM, IDC_WAIT,       IDC_CROSS,
+                                    IDC_SIZEALL, IDC_NO,    IDC_APPSTARTING};
+    return std::any_of(std::begin(systemCursors), std::end(systemCursors),
+                       [id](LPCSTR cursor) { return ResourceId(cursor) == id; });
 }
 
 WORD CursorIdOf(HCURSOR cursor) {
@@ -29,7 +28,7 @@ WORD CursorIdOf(HCURSOR cursor) {
 } // namespace
 
 HCURSOR LoadCursor(HINSTANCE instance, LPCSTR cursorName) {
-    auto id = static_cast<WORD>(reinterpret_cast<ULONG_PTR>(cursorName));
+    WORD id = ResourceId(cursorName);
     if (instance != nullptr || !IS_INTRESOURCE(cursorName) || !IsSystemCursor(id)) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND); // the program has no cursors of its own
         return nullptr;
@@ -61,5 +60,5 @@ HCURSOR SetCursor(HCURSOR cursor) {
 
 WORD HostGetCursorId() {
     WORD id = CursorIdOf(GetSession().cursor);
-    return id != 0 ? id : 32512;
+    return id != 0 ? id : ResourceId(IDC_ARROW); // no cursor set: the arrow
 }

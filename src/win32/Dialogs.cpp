@@ -58,9 +58,9 @@ LRESULT DefaultDialogBehaviour(HWND hWnd, UINT message, WPARAM wParam, LPARAM lP
 LPCSTR ControlClass(LPCSTR windowClass) {
     if (IS_INTRESOURCE(windowClass)) {
         switch (reinterpret_cast<ULONG_PTR>(windowClass)) {
-        case 0x0080:
+        case ButtonClassAtom:
             return "Button";
-        case 0x0082:
+        case StaticClassAtom:
             return "Static";
         default:
             return nullptr;

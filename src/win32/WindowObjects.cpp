@@ -12,8 +12,6 @@ namespace {
 constexpr DWORD ErrorInvalidIndex = 1413;
 constexpr DWORD ErrorChildWithoutParent = 1406;
 constexpr ATOM FirstClassAtom = 0xC000;
-constexpr ATOM ButtonAtom = 0x0080;
-constexpr ATOM StaticAtom = 0x0082;
 
 std::shared_ptr<WindowClass> FindClassShared(LPCSTR className) {
     if (className == nullptr) {
@@ -22,10 +20,10 @@ std::shared_ptr<WindowClass> FindClassShared(LPCSTR className) {
     auto& classes = GetSession().classes;
     if (IS_INTRESOURCE(className)) {
         auto atom = static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(className));
-        if (atom == ButtonAtom) {
+        if (atom == ButtonClassAtom) {
             return FindClassShared("Button");
         }
-        if (atom == StaticAtom) {
+        if (atom == StaticClassAtom) {
             return FindClassShared("Static");
         }
         for (auto& entry : classes) {

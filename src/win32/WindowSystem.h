@@ -15,6 +15,10 @@
 
 namespace win32 {
 
+// The atoms by which a dialog template names the predefined control classes.
+constexpr ATOM ButtonClassAtom = 0x0080;
+constexpr ATOM StaticClassAtom = 0x0082;
+
 struct WindowClass {
     std::string name;
     std::string menuName; // empty if lpszMenuName was NULL or a number
