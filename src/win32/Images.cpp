@@ -12,6 +12,16 @@ constexpr size_t FileHeaderSize = 14;
 constexpr size_t InfoHeaderSize = 40;
 constexpr LONG MaximumSidePx = 16384;
 
+// Decoded pixels are A8R8G8B8.
+constexpr DWORD AlphaBits = 0xFF000000;
+constexpr DWORD ColorBits = 0x00FFFFFF;
+constexpr DWORD OpaqueBlack = AlphaBits;
+constexpr DWORD OpaqueWhite = 0xFFFFFFFF;
+
+DWORD OpaqueColor(BYTE red, BYTE green, BYTE blue) {
+    return AlphaBits | static_cast<DWORD>(red) << 16 | static_cast<DWORD>(green) << 8 | blue;
+}
+
 DWORD ReadLittle32(const BYTE* bytes) {
     return static_cast<DWORD>(bytes[0]) | static_cast<DWORD>(bytes[1]) << 8 |
            static_cast<DWORD>(bytes[2]) << 16 | static_cast<DWORD>(bytes[3]) << 24;
@@ -83,10 +93,10 @@ bool ReadLayout(const BYTE* data, size_t size, size_t pixelOffset, int heightDiv
 
 DWORD PaletteColor(const DibLayout& layout, size_t index) {
     if (index >= layout.paletteCount) {
-        return 0xFF000000;
+        return OpaqueBlack;
     }
     const BYTE* quad = layout.palette + index * 4;
-    return 0xFF000000 | static_cast<DWORD>(quad[2]) << 16 | static_cast<DWORD>(quad[1]) << 8 | quad[0];
+    return OpaqueColor(quad[2], quad[1], quad[0]);
 }
 
 DWORD PixelAt(const DibLayout& layout, const BYTE* row, LONG x) {
@@ -99,7 +109,7 @@ DWORD PixelAt(const DibLayout& layout, const BYTE* row, LONG x) {
         return PaletteColor(layout, row[x]);
     case 24: {
         const BYTE* bgr = row + x * 3;
-        return 0xFF000000 | static_cast<DWORD>(bgr[2]) << 16 | static_cast<DWORD>(bgr[1]) << 8 | bgr[0];
+        return OpaqueColor(bgr[2], bgr[1], bgr[0]);
     }
     default: {
         const BYTE* bgra = row + x * 4;
@@ -123,7 +133,7 @@ void DecodeRows(const DibLayout& layout, bool keepAlpha, Image* image) {
         for (LONG x = 0; x < layout.width; ++x) {
             DWORD pixel = PixelAt(layout, row, x);
             image->pixels[static_cast<size_t>(y) * layout.width + x] =
-                keepAlpha ? pixel : (pixel | 0xFF000000);
+                keepAlpha ? pixel : (pixel | AlphaBits);
         }
     }
 }
@@ -199,7 +209,7 @@ void ApplyMask(const DibLayout& layout, const BYTE* imageEnd, Image* image) {
         const BYTE* row = RowOf(layout.end, maskStride, layout.rows, layout.bottomUp, y);
         for (LONG x = 0; x < layout.width; ++x) {
             if ((row[x / 8] >> (7 - x % 8)) & 1) {
-                image->pixels[static_cast<size_t>(y) * layout.width + x] &= 0x00FFFFFF;
+                image->pixels[static_cast<size_t>(y) * layout.width + x] &= ColorBits;
             }
         }
     }
@@ -207,7 +217,7 @@ void ApplyMask(const DibLayout& layout, const BYTE* imageEnd, Image* image) {
 
 bool HasAnyAlpha(const Image& image) {
     for (DWORD pixel : image.pixels) {
-        if ((pixel & 0xFF000000) != 0) {
+        if ((pixel & AlphaBits) != 0) {
             return true;
         }
     }
@@ -224,7 +234,7 @@ bool DecodeIconImage(const IconEntry& entry, Image* image) {
         return true;
     }
     for (DWORD& pixel : image->pixels) {
-        pixel |= 0xFF000000;
+        pixel |= AlphaBits;
     }
     ApplyMask(layout, entry.data + entry.size, image);
     return true;
@@ -249,10 +259,10 @@ HICON SystemIcon() {
     Image image;
     image.width = 32;
     image.height = 32;
-    image.pixels.assign(32 * 32, 0xFFFFFFFF);
+    image.pixels.assign(32 * 32, OpaqueWhite);
     for (int index = 0; index < 32; ++index) {
-        image.pixels[index] = image.pixels[31 * 32 + index] = 0xFF000000;
-        image.pixels[index * 32] = image.pixels[index * 32 + 31] = 0xFF000000;
+        image.pixels[index] = image.pixels[31 * 32 + index] = OpaqueBlack;
+        image.pixels[index * 32] = image.pixels[index * 32 + 31] = OpaqueBlack;
     }
     return AddIcon(std::move(image));
 }
