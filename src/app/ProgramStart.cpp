@@ -2,6 +2,7 @@
 
 #include "afx/CWinApp.h"
 #include "res/Resources.h"
+#include "win32/Host.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -3,10 +3,10 @@
 // resources (which the platform's loader would provide from the program file).
 #pragma once
 
-#include "win32/Host.h"
-
 #include <memory>
 #include <string>
+
+class Host;
 
 // What the command line asks for before any window exists.
 enum class StartAction {
