@@ -236,78 +236,92 @@ ULONG_PTR GetClassLongPtr(HWND hWnd, int index) {
     }
 }
 
-HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
-                    int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
-    auto windowClass = FindClassShared(className);
+namespace {
+
+// FALSE, with the last error set, when the window cannot be made: no such class, a bad parent or menu, or
+// the host refusing it.
+bool CheckCreation(const WindowClass* windowClass, DWORD style, HWND parent, HMENU menu) {
     if (windowClass == nullptr) {
         SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
-        return nullptr;
+        return false;
     }
     bool child = (style & WS_CHILD) != 0;
     if (parent != nullptr && LookupWindow(parent) == nullptr) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return nullptr;
+        return false;
     }
     if (child && parent == nullptr) {
         SetLastError(ErrorChildWithoutParent);
-        return nullptr;
+        return false;
     }
     if (!child && menu != nullptr && GetSession().menus.count(HandleValue(menu)) == 0) {
         SetLastError(ERROR_INVALID_MENU_HANDLE);
-        return nullptr;
+        return false;
     }
     if (!GetHost().AcceptWindow(windowClass->name.c_str(), parent)) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
+        return false;
     }
+    return true;
+}
 
-    CREATESTRUCT create{param,      instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
-                        windowName, className, exStyle};
+// Makes the window's record, hidden, in the tree, and tells the host of it and of its menu bar.
+HWND AddWindow(std::shared_ptr<WindowClass> windowClass, const CREATESTRUCT& create) {
+    const auto style = static_cast<DWORD>(create.style);
+    const bool child = (style & WS_CHILD) != 0;
     auto window = std::make_unique<Window>();
     HWND hWnd = MakeHandle<HWND>(NewHandleValue());
     window->handle = hWnd;
-    window->windowClass = windowClass;
     window->kind = KindOf(*windowClass, style);
     window->procedure = windowClass->info.lpfnWndProc;
     window->style = style & ~WS_VISIBLE; // shown after WM_CREATE
-    window->exStyle = exStyle;
-    window->instance = instance;
+    window->exStyle = create.dwExStyle;
+    window->instance = create.hInstance;
     window->rect = InitialRect(create);
     window->extraBytes.assign(static_cast<size_t>(windowClass->info.cbWndExtra), 0);
+    window->windowClass = std::move(windowClass);
     if (child) {
-        window->parent = parent;
-        window->id = reinterpret_cast<UINT_PTR>(menu);
+        window->parent = create.hwndParent;
+        window->id = reinterpret_cast<UINT_PTR>(create.hMenu);
     } else {
-        window->owner = GetTopLevel(parent);
-        window->menu = menu;
+        window->owner = GetTopLevel(create.hwndParent);
+        window->menu = create.hMenu;
     }
     GetSession().windows[HandleValue(hWnd)] = std::move(window);
     if (child) {
-        LookupWindow(parent)->children.push_back(hWnd);
+        LookupWindow(create.hwndParent)->children.push_back(hWnd);
     }
-    if (windowName != nullptr && !IS_INTRESOURCE(windowName)) {
-        LookupWindow(hWnd)->text = windowName; // a number names a resource (an icon of a static control)
+    if (create.lpszName != nullptr && !IS_INTRESOURCE(create.lpszName)) {
+        LookupWindow(hWnd)->text = create.lpszName; // a number names a resource (an icon of a static control)
     }
     GetHost().WindowCreated(hWnd, LookupWindow(hWnd)->kind);
-    if (!child && menu != nullptr) {
-        if (Menu* menuData = FindMenuData(menu)) {
+    if (!child && create.hMenu != nullptr) {
+        if (Menu* menuData = FindMenuData(create.hMenu)) {
             menuData->window = hWnd;
         }
         NotifyHost(hWnd, WindowChange::Menu);
     }
+    return hWnd;
+}
 
-    if (!SendMessage(hWnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create))) {
+// WM_NCCREATE and WM_CREATE. FALSE when either refused (the window is destroyed again) or the window
+// destroyed itself meanwhile.
+bool SendCreateMessages(HWND hWnd, CREATESTRUCT* create) {
+    if (!SendMessage(hWnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(create))) {
         DestroyWindow(hWnd);
-        return nullptr;
+        return false;
     }
-    if (!IsWindow(hWnd) || SendMessage(hWnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
+    if (!IsWindow(hWnd) || SendMessage(hWnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(create)) == -1) {
         DestroyWindow(hWnd);
-        return nullptr;
+        return false;
     }
+    return IsWindow(hWnd) != FALSE;
+}
+
+// After WM_CREATE: the first WM_SIZE and WM_MOVE, the frame laid out, and a WS_VISIBLE window shown.
+void CompleteCreation(HWND hWnd, DWORD style, HWND parent) {
+    const bool child = (style & WS_CHILD) != 0;
     Window* created = LookupWindow(hWnd);
-    if (created == nullptr) {
-        return nullptr;
-    }
     created->created = true;
     SendSizeAndMove(*created);
     if (!child) {
@@ -323,6 +337,23 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     if (child) {
         LayoutFrameIfNeeded(parent);
     }
+}
+
+} // namespace
+
+HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                    int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+    auto windowClass = FindClassShared(className);
+    if (!CheckCreation(windowClass.get(), style, parent, menu)) {
+        return nullptr;
+    }
+    CREATESTRUCT create{param,      instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
+                        windowName, className, exStyle};
+    HWND hWnd = AddWindow(std::move(windowClass), create);
+    if (!SendCreateMessages(hWnd, &create)) {
+        return nullptr;
+    }
+    CompleteCreation(hWnd, style, parent);
     return IsWindow(hWnd) ? hWnd : nullptr;
 }
 
