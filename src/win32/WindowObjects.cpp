@@ -357,43 +357,30 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     return IsWindow(hWnd) ? hWnd : nullptr;
 }
 
-BOOL DestroyWindow(HWND hWnd) {
-    Window* window = FindWindowData(hWnd);
-    if (window == nullptr) {
-        return FALSE;
-    }
-    if (window->destroying) {
-        return TRUE; // already on its way (DestroyWindow from inside WM_DESTROY)
-    }
-    // Owned windows (dialogs, message boxes) go first, as on the platform.
+namespace {
+
+// Owned windows (dialogs, message boxes) go before their owner, as on the platform.
+void DestroyOwnedWindows(HWND owner) {
     std::vector<HWND> owned;
     for (auto& [handle, other] : GetSession().windows) {
-        if (other->owner == hWnd && !other->destroying) {
+        if (other->owner == owner && !other->destroying) {
             owned.push_back(other->handle);
         }
     }
     for (HWND ownedWindow : owned) {
         DestroyWindow(ownedWindow);
     }
-    if (LookupWindow(hWnd) == nullptr) {
-        return TRUE; // an owned window's handler destroyed this one already
-    }
+}
 
-    std::vector<HWND> order;
-    CollectSubtree(hWnd, &order);
-    HWND parent = LookupWindow(hWnd)->parent;
-    Window* parentWindow = LookupWindow(parent);
-    bool wasBar =
-        IsBarWindow(*LookupWindow(hWnd)) || (parentWindow != nullptr && parentWindow->frameClient == hWnd);
-    for (HWND each : order) {
-        Window* member = LookupWindow(each);
-        member->destroying = true;
-    }
-    if (Window* top = LookupWindow(hWnd); top != nullptr && (top->style & WS_VISIBLE) != 0) {
-        top->style &= ~WS_VISIBLE;
-        NotifyHost(hWnd, WindowChange::Visibility);
-    }
-    ClearFocusInside(hWnd);
+// A bar or the client window of a frame: the frame is laid out again without it.
+bool IsPartOfFrameLayout(HWND hWnd) {
+    Window* window = LookupWindow(hWnd);
+    Window* parentWindow = LookupWindow(window->parent);
+    return IsBarWindow(*window) || (parentWindow != nullptr && parentWindow->frameClient == hWnd);
+}
+
+// WM_DESTROY parents first, then WM_NCDESTROY children first, each window released after its last message.
+void SendDestroyMessages(const std::vector<HWND>& order) {
     for (HWND each : order) {
         if (IsWindow(each)) {
             SendMessage(each, WM_DESTROY, 0, 0);
@@ -405,8 +392,38 @@ BOOL DestroyWindow(HWND hWnd) {
             ReleaseWindow(*each);
         }
     }
-    if (wasBar) {
-        parentWindow = LookupWindow(parent);
+}
+
+} // namespace
+
+BOOL DestroyWindow(HWND hWnd) {
+    Window* window = FindWindowData(hWnd);
+    if (window == nullptr) {
+        return FALSE;
+    }
+    if (window->destroying) {
+        return TRUE; // already on its way (DestroyWindow from inside WM_DESTROY)
+    }
+    DestroyOwnedWindows(hWnd);
+    if (LookupWindow(hWnd) == nullptr) {
+        return TRUE; // an owned window's handler destroyed this one already
+    }
+
+    std::vector<HWND> order;
+    CollectSubtree(hWnd, &order);
+    HWND parent = LookupWindow(hWnd)->parent;
+    bool wasFramePart = IsPartOfFrameLayout(hWnd);
+    for (HWND each : order) {
+        LookupWindow(each)->destroying = true;
+    }
+    if (Window* top = LookupWindow(hWnd); top != nullptr && (top->style & WS_VISIBLE) != 0) {
+        top->style &= ~WS_VISIBLE;
+        NotifyHost(hWnd, WindowChange::Visibility);
+    }
+    ClearFocusInside(hWnd);
+    SendDestroyMessages(order);
+    if (wasFramePart) {
+        Window* parentWindow = LookupWindow(parent);
         if (parentWindow != nullptr && !parentWindow->destroying) {
             LayoutFrameIfNeeded(parent);
         }

@@ -121,6 +121,26 @@ TEST_F(WindowObjectsTest, DestroySendsDestroyParentFirstAndNcDestroyChildrenFirs
     }
 }
 
+TEST_F(WindowObjectsTest, DestroyTakesOwnedWindowsBeforeTheirOwner) {
+    std::vector<std::pair<HWND, UINT>> order;
+    TestWindow owner;
+    TestWindow popup;
+    for (TestWindow* window : {&owner, &popup}) {
+        window->On(WM_DESTROY, [&order](HWND hWnd, UINT msg, WPARAM, LPARAM) -> LRESULT {
+            order.push_back({hWnd, msg});
+            return 0;
+        });
+    }
+    HWND top = owner.Create(WS_OVERLAPPEDWINDOW);
+    HWND owned = popup.Create(WS_POPUP, top);
+    ASSERT_EQ(GetWindow(owned, GW_OWNER), top);
+
+    ASSERT_TRUE(DestroyWindow(top));
+    using Step = std::pair<HWND, UINT>;
+    EXPECT_THAT(order, ElementsAre(Step{owned, WM_DESTROY}, Step{top, WM_DESTROY}));
+    EXPECT_FALSE(IsWindow(owned));
+}
+
 TEST_F(WindowObjectsTest, DestroyingAWindowDropsItsTimersAndQueuedMessages) {
     TestWindow window;
     HWND hWnd = window.Create(WS_OVERLAPPEDWINDOW);
