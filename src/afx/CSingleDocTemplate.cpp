@@ -78,54 +78,69 @@ CDocument* CSingleDocTemplate::CreateDocumentAndFrame(CFrameWnd*& rpFrame) {
     return pDocument;
 }
 
-CDocument* CSingleDocTemplate::OpenDocumentFile(LPCTSTR lpszPathName, BOOL bMakeVisible) {
+CDocument* CSingleDocTemplate::DocumentToFill(CFrameWnd*& rpFrame, BOOL& rbCreated) {
     CDocument* pDocument = m_pOnlyDoc;
-    CFrameWnd* pFrame = nullptr;
-    BOOL bCreated = FALSE;
     if (pDocument != nullptr) {
         if (!pDocument->SaveModified()) {
             return nullptr;
         }
-        pFrame = FrameOfDocument(pDocument);
+        rpFrame = FrameOfDocument(pDocument);
+        if (rpFrame != nullptr) {
+            return pDocument;
+        }
+        // A document left without a frame cannot be shown again: start afresh.
+        RemoveDocument(pDocument);
+        delete pDocument;
     }
-    if (pDocument == nullptr || pFrame == nullptr) {
-        if (pDocument != nullptr) {
-            // A document left without a frame cannot be shown again: start afresh.
-            RemoveDocument(pDocument);
-            delete pDocument;
-        }
-        pDocument = CreateDocumentAndFrame(pFrame);
-        if (pDocument == nullptr) {
-            return nullptr;
-        }
-        bCreated = TRUE;
+    pDocument = CreateDocumentAndFrame(rpFrame);
+    rbCreated = pDocument != nullptr;
+    return pDocument;
+}
+
+BOOL CSingleDocTemplate::StartNewDocument(CDocument* pDocument, CFrameWnd* pCreatedFrame) {
+    SetDefaultTitle(pDocument);
+    if (pDocument->OnNewDocument()) {
+        return TRUE;
     }
-    if (lpszPathName == nullptr) {
-        SetDefaultTitle(pDocument);
-        if (!pDocument->OnNewDocument()) {
-            if (bCreated) {
-                pFrame->DestroyWindow(); // takes the document with it
-            }
-            return nullptr;
-        }
-    } else {
-        CWaitCursor wait;
-        BOOL bWasModified = pDocument->IsModified();
-        pDocument->SetModifiedFlag(FALSE);
-        if (!pDocument->OnOpenDocument(lpszPathName)) {
-            if (bCreated) {
-                pFrame->DestroyWindow();
-            } else if (!pDocument->IsModified()) {
-                // The file could not even be opened: the document is untouched.
-                pDocument->SetModifiedFlag(bWasModified);
-            } else {
-                // Reading failed half-way and emptied the document: make it a fresh new one.
-                SetDefaultTitle(pDocument);
-                pDocument->OnNewDocument();
-            }
-            return nullptr;
-        }
+    if (pCreatedFrame != nullptr) {
+        pCreatedFrame->DestroyWindow(); // takes the document with it
+    }
+    return FALSE;
+}
+
+BOOL CSingleDocTemplate::ReadDocument(CDocument* pDocument, LPCTSTR lpszPathName, CFrameWnd* pCreatedFrame) {
+    CWaitCursor wait;
+    BOOL bWasModified = pDocument->IsModified();
+    pDocument->SetModifiedFlag(FALSE);
+    if (pDocument->OnOpenDocument(lpszPathName)) {
         pDocument->SetPathName(lpszPathName);
+        return TRUE;
+    }
+    if (pCreatedFrame != nullptr) {
+        pCreatedFrame->DestroyWindow();
+    } else if (!pDocument->IsModified()) {
+        // The file could not even be opened: the document is untouched.
+        pDocument->SetModifiedFlag(bWasModified);
+    } else {
+        // Reading failed half-way and emptied the document: make it a fresh new one.
+        SetDefaultTitle(pDocument);
+        pDocument->OnNewDocument();
+    }
+    return FALSE;
+}
+
+CDocument* CSingleDocTemplate::OpenDocumentFile(LPCTSTR lpszPathName, BOOL bMakeVisible) {
+    CFrameWnd* pFrame = nullptr;
+    BOOL bCreated = FALSE;
+    CDocument* pDocument = DocumentToFill(pFrame, bCreated);
+    if (pDocument == nullptr) {
+        return nullptr;
+    }
+    CFrameWnd* pCreatedFrame = bCreated ? pFrame : nullptr;
+    BOOL bFilled = lpszPathName == nullptr ? StartNewDocument(pDocument, pCreatedFrame)
+                                           : ReadDocument(pDocument, lpszPathName, pCreatedFrame);
+    if (!bFilled) {
+        return nullptr;
     }
     CWinApp* pApp = AfxGetApp();
     if (bCreated && pApp != nullptr && pApp->m_pMainWnd == nullptr) {

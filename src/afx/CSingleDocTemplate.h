@@ -27,4 +27,11 @@ protected:
 private:
     CFrameWnd* FrameOfDocument(CDocument* pDocument) const;
     CDocument* CreateDocumentAndFrame(CFrameWnd*& rpFrame);
+    // The one document with its frame, ready to be filled: the open one once the user let it go, else a
+    // new one in a new frame (rbCreated TRUE). Null when the user kept the old one or creation failed.
+    CDocument* DocumentToFill(CFrameWnd*& rpFrame, BOOL& rbCreated);
+    // Empty the document for New, or read the file into it. On failure a frame made for this call goes
+    // with its document; a reused document is left as it was, or made new when reading emptied it.
+    BOOL StartNewDocument(CDocument* pDocument, CFrameWnd* pCreatedFrame);
+    BOOL ReadDocument(CDocument* pDocument, LPCTSTR lpszPathName, CFrameWnd* pCreatedFrame);
 };
