@@ -2,8 +2,8 @@
 // behind one interface. The window system's core (windows, procedures, queue, timers, invalid areas,
 // menus, accelerators, resources, controls, layout) calls it; a host never sends window messages on its
 // own except through the entry points of win32/HostEvents.h. Hosts: headless (in memory) and Qt (real
-// windows). Programs never see this header: only their start-up (app/ProgramStart.cpp), which does the
-// platform loader's part, installs a host with it.
+// windows). A program's own code never sees this header: only its start-up, which does the platform
+// loader's part (app/ProgramStart.cpp, an example's main), installs a host with it.
 #pragma once
 
 #include "win32/windows.h"
