@@ -1,4 +1,5 @@
 #include "scene/SceneRandom.h"
+#include "faults/FaultPlan.h"
 
 #include <cstdlib>
 
@@ -18,14 +19,11 @@ int DrawFromCLibrary() {
     return static_cast<int>(static_cast<unsigned long long>(std::rand()) / SliceWidth);
 }
 
-SCENERANDOMPROC s_source = &DrawFromCLibrary;
-
 } // namespace
 
 int DrawSceneRandom() {
-    return s_source();
-}
-
-void SetSceneRandomSource(SCENERANDOMPROC source) {
-    s_source = source != nullptr ? source : &DrawFromCLibrary;
+    if (auto replacement = FaultReplacement<SCENERANDOMPROC>(FaultPoint::SceneRandom)) {
+        return replacement();
+    }
+    return DrawFromCLibrary();
 }

@@ -4,6 +4,7 @@
 #include "win32/WindowSystem.h"
 #include "win32/AtomicFile.h"
 #include "win32/SettingsFile.h"
+#include "faults/FaultPlan.h"
 
 #include <cerrno>
 #include <climits>
@@ -175,8 +176,9 @@ void ReadSettings(const std::string& path, CachedSettings* cached) {
     cached->document = SettingsDocument{};
     cached->state = FileState::Unusable;
     struct stat info {};
-    int error = 0;
-    int descriptor = OpenRegularFile(path, O_RDONLY, 0, &error, &info);
+    std::int32_t error = 0;
+    int descriptor =
+        FaultFires(FaultPoint::SettingsRead, &error) ? -1 : OpenRegularFile(path, O_RDONLY, 0, &error, &info);
     clock_gettime(CLOCK_REALTIME, &cached->readAt);
     if (descriptor < 0) {
         cached->version = CurrentVersion(path);
@@ -245,6 +247,10 @@ bool WriteAll(int descriptor, const std::string& text) {
 // AtomicFile. A file that could not be read whole is kept aside as <name>.corrupt.
 bool SaveSettings(const std::string& folder, const std::string& path, const SettingsDocument& document,
                   FileState oldState) {
+    std::int32_t error = 0;
+    if (FaultFires(FaultPoint::SettingsWrite, &error)) {
+        return Fail("write", path, error);
+    }
     if (!MakeFolder(folder)) {
         return false;
     }

@@ -1,5 +1,6 @@
 // Window timers keyed by (window, id), the host's clock, and the ticks handed to the message loop.
 #include "win32/WindowSystem.h"
+#include "faults/FaultPlan.h"
 
 #include <algorithm>
 
@@ -40,14 +41,15 @@ void win32::KillTimersOf(HWND hWnd) {
                  timers.end());
 }
 
-// A late timer gets one tick however many intervals passed, and keeps its phase.
+// A late timer gets one tick however many intervals passed, and keeps its phase. A tick the fault plan
+// drops is lost as a busy system loses it: the timer just waits for its next interval.
 void win32::PostDueTimers() {
     DWORD now = GetHost().GetTickCount();
     for (Timer& timer : GetSession().timers) {
         if (!IsDue(now, timer.nextDue)) {
             continue;
         }
-        timer.pending = true;
+        timer.pending = timer.pending || !FaultFires(FaultPoint::TimerTick);
         DWORD late = now - timer.nextDue;
         timer.nextDue += (late / timer.elapseMs + 1) * timer.elapseMs;
     }

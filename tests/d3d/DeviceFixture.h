@@ -3,7 +3,6 @@
 #pragma once
 
 #include "d3d/d3d8.h"
-#include "d3d/ref/RefDeviceTestSwitches.h"
 #include "support/HeadlessFixture.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +51,6 @@ protected:
 
     void SetUp() override {
         HeadlessFixture::SetUp();
-        ResetRefDeviceTestSwitches();
         if (DeviceType() == D3DDEVTYPE_HAL) {
             setenv("FELVARO_DEVICE", "hal", 1);
         }
@@ -66,7 +64,6 @@ protected:
         if (m_direct3D != nullptr) {
             m_direct3D->Release();
         }
-        ResetRefDeviceTestSwitches();
         unsetenv("FELVARO_DEVICE");
         HeadlessFixture::TearDown();
     }

@@ -97,7 +97,7 @@ TEST_F(Direct3D8Test, SoftwareDeviceOffersD16DepthUnlessTheSwitchRefusesIt) {
     EXPECT_EQ(m_direct3D->CheckDeviceFormat(0, static_cast<D3DDEVTYPE>(9), D3DFMT_X8R8G8B8,
                                             D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, D3DFMT_D16),
               D3DERR_INVALIDCALL);
-    GetRefDeviceTestSwitches().RefuseD16Depth = TRUE;
+    Host().Faults().Fail(FaultPoint::DepthFormatD16, FaultRule::From(1));
     EXPECT_EQ(check(D3DDEVTYPE_REF), D3DERR_NOTAVAILABLE);
 }
 
@@ -266,7 +266,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCreation{"StencilDepthFormat",
                     [](auto& p, HWND&, DWORD&, UINT&) { p.AutoDepthStencilFormat = D3DFMT_D24S8; }},
         BadCreation{"RefusedD16",
-                    [](auto&, HWND&, DWORD&, UINT&) { GetRefDeviceTestSwitches().RefuseD16Depth = TRUE; }},
+                    [](auto&, HWND&, DWORD&,
+                       UINT&) { ActiveFaultPlan()->Fail(FaultPoint::DepthFormatD16, FaultRule::From(1)); }},
         BadCreation{"RefreshRateWhenWindowed",
                     [](auto& p, HWND&, DWORD&, UINT&) { p.FullScreen_RefreshRateInHz = 60; }},
         BadCreation{"HugeBackBuffer", [](auto& p, HWND&, DWORD&, UINT&) { p.BackBufferWidth = 100000; }}),

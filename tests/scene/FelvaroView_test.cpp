@@ -4,7 +4,7 @@
 #include "scene/SceneRandom.h"
 #include "support/FakeGraphics.h"
 #include "support/FloatCompare.h"
-#include "view3d/Direct3DCreateHook.h"
+#include "faults/FaultPlan.h"
 
 #include "SceneFixture.h"
 
@@ -87,11 +87,10 @@ const std::array<float, 16> ExpectedView = {
 // A scene view on the graphics fake.
 class SceneOnFake : public SceneFixture {
 protected:
-    SceneOnFake() { m_previousCreate = SetDirect3DCreate8Hook(&FakeGraphics::Direct3DCreate8); }
+    SceneOnFake() { m_host.Faults().Replace(FaultPoint::Direct3DCreate, &FakeGraphics::Direct3DCreate8); }
     ~SceneOnFake() override {
         DestroyView();
         EXPECT_TRUE(m_graphics.AllReleased());
-        SetDirect3DCreate8Hook(m_previousCreate);
     }
 
     // Opens on the fake; every call answers success. Then the log starts afresh.
@@ -126,7 +125,6 @@ protected:
     }
 
     FakeGraphics m_graphics;
-    DIRECT3DCREATE8PROC m_previousCreate = nullptr;
 };
 
 // ---- The class as a whole.
@@ -270,7 +268,7 @@ TEST_F(SceneOnFake, FailedAllocationKeepsWhatWasBuiltBeforeIt) {
         View().DestroyDeviceObjects();
         View().m_matWorld = {};
         View().m_vEye = {};
-        FailSceneAllocation(failing);
+        m_host.Faults().Fail(FaultPoint::SceneAllocation, FaultRule::Once(failing));
 
         EXPECT_EQ(View().InitDeviceObjects(), E_OUTOFMEMORY);
         ASSERT_EQ(View().m_pCubeVertices != nullptr, failing > 1);
@@ -601,7 +599,7 @@ TEST_F(SceneOnFake, PaintWithAMissingBufferShowsTheClearColourOnly) {
 // reset), paints show the clear colour only, and closing frees the part that was built.
 TEST_F(SceneOnFake, FailedInitOnTheResetPathLeavesAnEmptyScene) {
     m_graphics.QueueResults("IDirect3DDevice8::TestCooperativeLevel", {D3DERR_DEVICENOTRESET});
-    FailSceneAllocation(2);
+    m_host.Faults().Fail(FaultPoint::SceneAllocation, FaultRule::Once(2));
     Open();
 
     EXPECT_EQ(View().m_hrDevice, S_OK);

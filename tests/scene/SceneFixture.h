@@ -85,8 +85,6 @@ protected:
     ~SceneFixture() override {
         DestroyView();
         m_parent.DestroyWindow();
-        FailSceneAllocation(0);
-        SetSceneRandomSource(nullptr);
     }
 
     ProbedFelvaroView& View() { return *m_view; }
@@ -121,16 +119,27 @@ protected:
     ProbedFelvaroView* m_view = nullptr;
 };
 
-// Draws from a fixed list, in order, for tests that need known light colours; the list repeats.
+// Draws from a fixed list, in order, for tests that need known light colours; the list repeats. Put in
+// place through the fault plan in force, or a plan of its own when there is none.
 class KnownDraws {
 public:
     explicit KnownDraws(std::vector<int> values) {
+        m_plan = ActiveFaultPlan();
+        if (m_plan == nullptr) {
+            m_plan = &m_ownPlan;
+            SetActiveFaultPlan(m_plan);
+        }
         s_values = std::move(values);
         s_next = 0;
         s_count = 0;
-        SetSceneRandomSource(&Next);
+        m_plan->Replace(FaultPoint::SceneRandom, &Next);
     }
-    ~KnownDraws() { SetSceneRandomSource(nullptr); }
+    ~KnownDraws() {
+        m_plan->Replace(FaultPoint::SceneRandom, nullptr);
+        if (m_plan == &m_ownPlan) {
+            SetActiveFaultPlan(nullptr);
+        }
+    }
     KnownDraws(const KnownDraws&) = delete;
     KnownDraws& operator=(const KnownDraws&) = delete;
 
@@ -143,6 +152,8 @@ private:
         s_next = (s_next + 1) % s_values.size();
         return value;
     }
+    FaultPlan m_ownPlan;
+    FaultPlan* m_plan = nullptr;
     static inline std::vector<int> s_values;
     static inline std::size_t s_next = 0;
     static inline int s_count = 0;

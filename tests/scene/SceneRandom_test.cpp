@@ -1,4 +1,5 @@
 #include "scene/SceneRandom.h"
+#include "faults/FaultPlan.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,8 @@ namespace {
 
 class SceneRandomTest : public ::testing::Test {
 protected:
-    void TearDown() override { SetSceneRandomSource(nullptr); }
+    FaultPlan m_plan;
+    ScopedFaultPlan m_active{m_plan};
 };
 
 // With glibc's rand running to 2^31 - 1, a careless mapping (a plain rand(), or % 32767) would leave
@@ -36,11 +38,11 @@ int AlwaysSeven() {
 }
 
 TEST_F(SceneRandomTest, InstalledSourceIsUsedUntilRemoved) {
-    SetSceneRandomSource(&AlwaysSeven);
+    m_plan.Replace(FaultPoint::SceneRandom, &AlwaysSeven);
     EXPECT_EQ(DrawSceneRandom(), 7);
     EXPECT_EQ(DrawSceneRandom(), 7);
 
-    SetSceneRandomSource(nullptr);
+    m_plan.Replace(FaultPoint::SceneRandom, nullptr);
     std::srand(1);
     bool leftSeven = false;
     for (int draw = 0; draw < 10 && !leftSeven; ++draw) {

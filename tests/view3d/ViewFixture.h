@@ -9,7 +9,7 @@
 #include "afx/afxpriv.h"
 #include "afx/afxres.h"
 #include "support/FakeGraphics.h"
-#include "view3d/Direct3DCreateHook.h"
+#include "faults/FaultPlan.h"
 #include "view3d/ZYRD3DView8.h"
 #include "win32/headless/HeadlessHost.h"
 
@@ -161,7 +161,7 @@ inline constexpr int ViewHeightPx = 48;
 class ViewFixture : public ::testing::Test {
 protected:
     ViewFixture() {
-        m_previousCreate = SetDirect3DCreate8Hook(&FakeGraphics::Direct3DCreate8);
+        m_host.Faults().Replace(FaultPoint::Direct3DCreate, &FakeGraphics::Direct3DCreate8);
         g_szError[0] = '\0';
         m_parent.CreateEx(0, AfxRegisterWndClass(0), "View3DTest", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
                           ViewWidthPx, ViewHeightPx, nullptr, nullptr);
@@ -180,7 +180,6 @@ protected:
         EXPECT_TRUE(m_host.Failures().empty())
             << "the host met something unscripted: " << m_host.Failures().front();
         m_parent.DestroyWindow();
-        SetDirect3DCreate8Hook(m_previousCreate);
     }
 
     RecordingView& View() { return *m_view; }
@@ -231,7 +230,6 @@ protected:
     InstalledHeadlessHost m_host;
     WaitCursorApp m_app;
     FakeGraphics m_graphics;
-    DIRECT3DCREATE8PROC m_previousCreate = nullptr;
     CWnd m_parent;
     RecordingView* m_view = nullptr;
 };

@@ -2,7 +2,6 @@
 // a change of display mode and closing.
 #include "view3d/ZYRD3DView8.h"
 
-#include "d3d/ref/RefDeviceTestSwitches.h"
 #include "view3d/ViewFixture.h"
 
 #include <gtest/gtest.h>
@@ -26,16 +25,12 @@ struct DeviceCase {
 class RealDeviceViewTest : public ViewFixture, public ::testing::WithParamInterface<DeviceCase> {
 protected:
     RealDeviceViewTest() {
-        SetDirect3DCreate8Hook(nullptr); // the platform's Direct3DCreate8, not the fake
-        ResetRefDeviceTestSwitches();
+        m_host.Faults().Replace(FaultPoint::Direct3DCreate, nullptr); // the platform's, not the fake
         if (GetParam().Choice != nullptr) {
             setenv("FELVARO_DEVICE", GetParam().Choice, 1);
         }
     }
-    ~RealDeviceViewTest() override {
-        ResetRefDeviceTestSwitches();
-        unsetenv("FELVARO_DEVICE");
-    }
+    ~RealDeviceViewTest() override { unsetenv("FELVARO_DEVICE"); }
 
     void OpenAndPaint(D3DCOLOR clearColor) {
         View().m_ClearColor = clearColor;
@@ -86,7 +81,7 @@ TEST_P(RealDeviceViewTest, OpensOnTheChosenDeviceAndPaintsItsClearColour) {
 }
 
 TEST_P(RealDeviceViewTest, WithoutADepthBufferTheFrameIsStillCleared) {
-    GetRefDeviceTestSwitches().RefuseD16Depth = TRUE;
+    m_host.Faults().Fail(FaultPoint::DepthFormatD16, FaultRule::From(1));
     OpenAndPaint(0xFF445566);
     EXPECT_EQ(View().m_PresentParams.EnableAutoDepthStencil, FALSE);
     EXPECT_TRUE(FrameIsFilledWith(0xFF445566, ViewWidthPx, ViewHeightPx));

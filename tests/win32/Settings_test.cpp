@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -144,6 +145,24 @@ TEST_F(SettingsTest, AFailedWriteLeavesTheOldFileAsItWas) {
                             std::filesystem::directory_iterator()),
               1)
         << "no temporary file is left";
+}
+
+TEST_F(SettingsTest, PlannedReadAndWriteFailuresGiveDefaultsAndKeepTheFile) {
+    WriteFile("[S]\nE=stored\n");
+    Host().Faults().Fail(FaultPoint::SettingsRead, FaultRule::From(1, EIO));
+    EXPECT_EQ(ReadString("S", "E"), "<missing>") << "an unreadable file gives the defaults";
+    Host().Faults().Clear(FaultPoint::SettingsRead);
+
+    Host().Faults().Fail(FaultPoint::SettingsWrite, FaultRule::Once(1, ENOSPC));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(WriteSettingsString(Company, App, "S", "E", "new"));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_WRITE_FAULT));
+    char error[512];
+    GetSettingsError(error, sizeof(error));
+    EXPECT_EQ(std::string(error), "cannot write '" + SettingsFile() + "': No space left on device");
+    EXPECT_EQ(FileText(SettingsFile()), "[S]\nE=stored\n");
+    EXPECT_EQ(ReadString("S", "E"), "stored");
 }
 
 // What stands where the settings file should be.

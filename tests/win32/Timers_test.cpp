@@ -79,8 +79,16 @@ TEST_F(TimersTest, KillTimerStopsItAndDropsAPendingTick) {
     EXPECT_FALSE(KillTimer(m_hWnd, 9));
 }
 
+TEST_F(TimersTest, LostTickIsSkippedAndTheNextIntervalTicks) {
+    SetTimer(m_hWnd, 9, 100, nullptr);
+    Host().Faults().Fail(FaultPoint::TimerTick, FaultRule::Once(2));
+    Host().RunFor(300);
+    EXPECT_EQ(m_window.Count(WM_TIMER), 2) << "ticks at 100 and 300; the one at 200 was lost";
+    EXPECT_EQ(Host().Faults().Calls(FaultPoint::TimerTick), 3u);
+}
+
 TEST_F(TimersTest, FailuresReturnZero) {
-    Host().FailNextSetTimer();
+    Host().Faults().Fail(FaultPoint::SetTimer, FaultRule::Once(1));
     EXPECT_EQ(SetTimer(m_hWnd, 54237, 500, nullptr), 0u);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_SYSTEM_RESOURCES));
     Host().RunFor(1000);

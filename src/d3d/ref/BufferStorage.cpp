@@ -1,5 +1,7 @@
 #include "d3d/ref/BufferStorage.h"
 
+#include "faults/FaultPlan.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <new>
@@ -37,7 +39,7 @@ HRESULT ValidateBufferParameters(UINT length, DWORD usage, D3DPOOL pool) {
 }
 
 HRESULT BufferStorage::Allocate(UINT length) {
-    m_bytes.reset(new (std::nothrow) BYTE[length]());
+    m_bytes.reset(NewArrayOrFail<BYTE>(FaultPoint::DeviceAllocation, length));
     if (!m_bytes) {
         return E_OUTOFMEMORY;
     }

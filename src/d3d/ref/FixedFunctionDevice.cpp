@@ -1,6 +1,6 @@
 #include "d3d/ref/FixedFunctionDevice.h"
 
-#include "d3d/ref/RefDeviceTestSwitches.h"
+#include "faults/FaultPlan.h"
 #include "d3d/ref/RefIndexBuffer.h"
 #include "d3d/ref/RefVertexBuffer.h"
 #include "d3d/ref/VertexFormat.h"
@@ -172,13 +172,11 @@ HRESULT FixedFunctionDevice::GetDirect3D(IDirect3D8** direct3D) {
 
 // A failed reset leaves the device lost, to be reset again.
 HRESULT FixedFunctionDevice::Reset(D3DPRESENT_PARAMETERS* parameters) {
-    RefDeviceTestSwitches& switches = GetRefDeviceTestSwitches();
     HRESULT result = D3D_OK;
     if (!IsDisplayAvailable()) {
         result = D3DERR_DEVICELOST;
-    } else if (switches.FailNextReset != S_OK) {
-        result = switches.FailNextReset;
-        switches.FailNextReset = S_OK;
+    } else if (FaultFires(FaultPoint::DeviceReset, &result)) {
+        // the plan's result stands
     } else if (m_defaultPoolBuffers > 0) {
         result = D3DERR_INVALIDCALL; // buffers in the default pool must be released before a reset
     } else {
@@ -208,16 +206,29 @@ HRESULT FixedFunctionDevice::Present(const RECT* sourceRect, const RECT* destRec
     if (IsLost()) {
         return D3DERR_DEVICELOST;
     }
+    HRESULT fault = D3D_OK;
+    if (FaultFires(FaultPoint::DevicePresent, &fault)) {
+        m_lost = m_lost || fault == D3DERR_DEVICELOST;
+        return fault;
+    }
     return PresentRect(window, source) ? D3D_OK : D3DERR_INVALIDCALL;
 }
 
 HRESULT FixedFunctionDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                                 IDirect3DVertexBuffer8** vertexBuffer) {
+    HRESULT fault = D3D_OK;
+    if (FaultFires(FaultPoint::CreateVertexBuffer, &fault)) {
+        return fault;
+    }
     return CRefVertexBuffer::Create(this, length, usage, fvf, pool, vertexBuffer);
 }
 
 HRESULT FixedFunctionDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                                IDirect3DIndexBuffer8** indexBuffer) {
+    HRESULT fault = D3D_OK;
+    if (FaultFires(FaultPoint::CreateIndexBuffer, &fault)) {
+        return fault;
+    }
     return CRefIndexBuffer::Create(this, length, usage, format, pool, indexBuffer);
 }
 

@@ -3,6 +3,7 @@
 #include "d3d/ref/FixedFunctionDevice.h"
 #include "d3d/ref/RefIndexBuffer.h"
 #include "d3d/ref/RefVertexBuffer.h"
+#include "faults/FaultPlan.h"
 
 #include <new>
 
@@ -23,7 +24,9 @@ HRESULT RefBuffer<Interface, Derived, Format>::Create(FixedFunctionDevice* devic
     if (result != D3D_OK) {
         return result;
     }
-    Derived* created = new (std::nothrow) Derived(device, usage, format, pool);
+    Derived* created = FaultFires(FaultPoint::DeviceAllocation) ? nullptr
+                                                                : new (std::nothrow)
+                                                                      Derived(device, usage, format, pool);
     if (created == nullptr) {
         return E_OUTOFMEMORY;
     }
@@ -37,7 +40,8 @@ HRESULT RefBuffer<Interface, Derived, Format>::Create(FixedFunctionDevice* devic
 }
 
 template <typename Interface, typename Derived, typename Format>
-RefBuffer<Interface, Derived, Format>::RefBuffer(FixedFunctionDevice* device, DWORD usage, Format format, D3DPOOL pool)
+RefBuffer<Interface, Derived, Format>::RefBuffer(FixedFunctionDevice* device, DWORD usage, Format format,
+                                                 D3DPOOL pool)
     : m_device(device), m_usage(usage), m_format(format), m_pool(pool) {
     m_device->AddRef();
     m_device->OnBufferCreated(pool);
@@ -62,6 +66,10 @@ HRESULT RefBuffer<Interface, Derived, Format>::GetDevice(IDirect3DDevice8** devi
 template <typename Interface, typename Derived, typename Format>
 HRESULT RefBuffer<Interface, Derived, Format>::Lock(UINT offsetToLock, UINT sizeToLock, BYTE** data,
                                                     DWORD flags) {
+    HRESULT fault = D3D_OK;
+    if (FaultFires(FaultPoint::BufferLock, &fault)) {
+        return fault;
+    }
     return m_storage.Lock(offsetToLock, sizeToLock, data, flags, m_usage);
 }
 

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 
 namespace {
 
@@ -54,10 +53,14 @@ HeadlessHost::~HeadlessHost() {
     if (GetWindowSystemHost() == this) {
         SetWindowSystemHost(nullptr);
     }
+    if (ActiveFaultPlan() == &m_faults) {
+        SetActiveFaultPlan(nullptr);
+    }
 }
 
 void HeadlessHost::Install() {
     SetWindowSystemHost(this);
+    SetActiveFaultPlan(&m_faults);
 }
 
 void HeadlessHost::Advance(DWORD milliseconds) {
@@ -465,20 +468,9 @@ BOOL HeadlessHost::PromptForFile(FilePromptKind kind, const OPENFILENAME& reques
 }
 
 BOOL HeadlessHost::AcceptTimer(HWND /*hWnd*/, UINT_PTR /*id*/, UINT /*elapseMs*/) {
-    if (m_failTimers > 0) {
-        m_failTimers--;
-        return FALSE;
-    }
-    return TRUE;
+    return FaultFires(FaultPoint::SetTimer) ? FALSE : TRUE;
 }
 
-BOOL HeadlessHost::AcceptWindow(LPCSTR className, HWND /*parent*/) {
-    for (auto each = m_failWindowClasses.begin(); each != m_failWindowClasses.end(); ++each) {
-        bool matches = each->empty() || (className != nullptr && strcasecmp(each->c_str(), className) == 0);
-        if (matches) {
-            m_failWindowClasses.erase(each);
-            return FALSE;
-        }
-    }
-    return TRUE;
+BOOL HeadlessHost::AcceptWindow(LPCSTR /*className*/, HWND /*parent*/) {
+    return FaultFires(FaultPoint::WindowCreation) ? FALSE : TRUE;
 }

@@ -1,12 +1,13 @@
 // A host that keeps everything in memory: a virtual clock, client sizes and screens set by the test, the
 // pixels each window would show, scripted answers for dialogs, message boxes and file prompts, and
-// fault switches. Needs no display. Tests and command-line tools install it with Install().
+// a fault plan of its own. Needs no display. Tests and command-line tools install it with Install().
 //
 // Nothing here waits: when a message loop (a modal dialog, a program's GetMessage loop) would wait, the
 // next scripted wait action runs; with none scripted the wait is recorded as a failure and the loop is
 // ended with WM_QUIT instead of hanging.
 #pragma once
 
+#include "faults/FaultPlan.h"
 #include "win32/Host.h"
 #include "win32/HostEvents.h"
 #include "win32/headless/HeadlessOpenGL.h"
@@ -48,7 +49,8 @@ public:
     HeadlessHost(const HeadlessHost&) = delete;
     HeadlessHost& operator=(const HeadlessHost&) = delete;
 
-    // Makes this the window system's host (discarding whatever the previous host had).
+    // Makes this the window system's host (discarding whatever the previous host had), and its fault
+    // plan the one in force until the host is destroyed.
     void Install();
 
     // --- Clock and message loop ---
@@ -136,12 +138,9 @@ public:
 
     // --- Settings and faults ---
     void SetSettingsFolder(const std::string& folder) { m_settingsFolder = folder; }
-    // The next count SetTimer calls fail.
-    void FailNextSetTimer(int count = 1) { m_failTimers += count; }
-    // The next window of that class (empty: any class) fails to be created.
-    void FailNextWindowCreation(const std::string& className = {}) {
-        m_failWindowClasses.push_back(className);
-    }
+    // The faults of this run: timers and windows this host refuses, and every other point of the layers
+    // above while the host is installed. Starts empty.
+    FaultPlan& Faults() { return m_faults; }
     // OpenGL: with FALSE no context can be made; LoseOpenGLContexts makes every context made so far
     // report a reset, as after a GPU fault.
     void SetOpenGLAvailable(bool available) { m_openGL.SetAvailable(available); }
@@ -216,8 +215,7 @@ private:
     std::deque<std::optional<std::string>> m_fileAnswers;
     std::vector<FilePromptRecord> m_filePrompts;
     std::string m_settingsFolder;
-    int m_failTimers = 0;
-    std::vector<std::string> m_failWindowClasses;
+    FaultPlan m_faults;
     std::vector<std::string> m_failures;
     HeadlessOpenGL m_openGL;
 };

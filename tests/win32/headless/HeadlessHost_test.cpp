@@ -79,17 +79,33 @@ TEST_F(HeadlessHostTest, KeysGoToTheFocusWindow) {
     EXPECT_EQ(second.Count(WM_SYSKEYDOWN), 2) << "Alt and the key with it";
 }
 
-TEST_F(HeadlessHostTest, WindowCreationCanBeMadeToFail) {
-    Host().FailNextWindowCreation(STATUSCLASSNAME);
+TEST_F(HeadlessHostTest, WindowCreationAndTimersFailAsThePlanSays) {
+    Host().Faults().Fail(FaultPoint::WindowCreation, FaultRule::Once(2));
     TestWindow frame;
     HWND hFrame = frame.Create(WS_OVERLAPPEDWINDOW);
-    ASSERT_NE(hFrame, nullptr) << "another class is not affected";
+    ASSERT_NE(hFrame, nullptr) << "only the second creation fails";
     EXPECT_EQ(
         CreateWindowEx(0, STATUSCLASSNAME, nullptr, WS_CHILD, 0, 0, 0, 0, hFrame, nullptr, nullptr, nullptr),
         nullptr);
     EXPECT_NE(
         CreateWindowEx(0, STATUSCLASSNAME, nullptr, WS_CHILD, 0, 0, 0, 0, hFrame, nullptr, nullptr, nullptr),
         nullptr);
+
+    Host().Faults().Fail(FaultPoint::SetTimer, FaultRule::Every(2));
+    const UINT_PTR ids[] = {SetTimer(hFrame, 1, 100, nullptr), SetTimer(hFrame, 2, 100, nullptr),
+                            SetTimer(hFrame, 3, 100, nullptr), SetTimer(hFrame, 4, 100, nullptr)};
+    EXPECT_EQ(std::vector<UINT_PTR>(std::begin(ids), std::end(ids)), (std::vector<UINT_PTR>{1, 0, 3, 0}));
+}
+
+TEST_F(HeadlessHostTest, InstalledHostsPlanIsInForceUntilTheHostGoes) {
+    EXPECT_EQ(ActiveFaultPlan(), &Host().Faults());
+    {
+        HeadlessHost other;
+        other.Install();
+        EXPECT_EQ(ActiveFaultPlan(), &other.Faults());
+    }
+    EXPECT_EQ(ActiveFaultPlan(), nullptr);
+    Host().Install();
 }
 
 TEST_F(HeadlessHostTest, TheWaitCursorIsShownAndRemoved) {
