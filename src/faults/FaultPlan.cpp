@@ -36,6 +36,7 @@ bool FaultPlan::Take(FaultPoint point, std::int32_t* result) {
         return false;
     }
     ++slot.failures;
+    ++slot.totalFailures;
     if (slot.rule.limit != 0 && slot.failures >= slot.rule.limit) {
         slot.armed = false;
     }

@@ -68,9 +68,12 @@ public:
     // Counts one call at the point: true, with the rule's result in *result (when not null), when this
     // call is to fail.
     bool Take(FaultPoint point, std::int32_t* result);
-    // Calls counted and failures given at the point since its rule was set.
+    // Whether the point's rule may still fail a call.
+    bool Armed(FaultPoint point) const { return SlotOf(point).armed; }
+    // Calls counted at the point since its rule was set.
     unsigned Calls(FaultPoint point) const { return SlotOf(point).calls; }
-    unsigned Failures(FaultPoint point) const { return SlotOf(point).failures; }
+    // Failures given at the point by all its rules.
+    unsigned Failures(FaultPoint point) const { return SlotOf(point).totalFailures; }
 
     // Puts proc in place of the point's real function; null puts the real one back.
     template <class Proc> void Replace(FaultPoint point, Proc proc) {
@@ -88,7 +91,8 @@ private:
         bool armed = false;
         FaultRule rule;
         unsigned calls = 0;
-        unsigned failures = 0;
+        unsigned failures = 0; // by the rule in place
+        unsigned totalFailures = 0;
         Substitute substitute = nullptr;
     };
 

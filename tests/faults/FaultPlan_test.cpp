@@ -69,6 +69,7 @@ TEST_F(FaultPlanTest, NewRuleRestartsTheCountAndClearEndsFailures) {
     m_plan.Fail(FaultPoint::SetTimer, FaultRule::From(1));
     m_plan.Clear(FaultPoint::SetTimer);
     EXPECT_FALSE(FaultFires(FaultPoint::SetTimer));
+    EXPECT_EQ(m_plan.Failures(FaultPoint::SetTimer), 1u) << "failures of every rule count";
 }
 
 int Seven() {
