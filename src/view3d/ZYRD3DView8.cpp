@@ -311,6 +311,9 @@ void CZYRD3DView8::CheckDeviceState() {
     if (m_hrDevice == D3DERR_DEVICENOTRESET) {
         m_hrDevice = Reset3D();
         if (m_hrDevice != S_OK) {
+            // Retried at every recovery tick: without the timer a failed reset from a paint or a resize
+            // would wait for the next paint, which a device that is not ready never asks for.
+            StartResetTimer();
             return;
         }
     }

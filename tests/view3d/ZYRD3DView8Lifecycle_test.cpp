@@ -395,12 +395,8 @@ const StatusCase s_statusCases[] = {
     {"Lost", {D3DERR_DEVICELOST}, D3D_OK, D3DERR_DEVICELOST, true, false},
     {"OtherFailure", {E_FAIL}, D3D_OK, E_FAIL, true, false},
     {"ResettableAndResetWorks", {D3DERR_DEVICENOTRESET, D3D_OK}, D3D_OK, D3D_OK, false, true},
-    {"ResettableButResetFails",
-     {D3DERR_DEVICENOTRESET},
-     D3DERR_INVALIDCALL,
-     D3DERR_INVALIDCALL,
-     false,
-     false},
+    // The failed reset is retried at the recovery ticks.
+    {"ResettableButResetFails", {D3DERR_DEVICENOTRESET}, D3DERR_INVALIDCALL, D3DERR_INVALIDCALL, true, false},
 };
 
 class StatusTest : public ViewFixture, public ::testing::WithParamInterface<StatusCase> {};
