@@ -21,7 +21,10 @@ void FaultPlan::Clear(FaultPoint point) {
 }
 
 void FaultPlan::Clear() {
-    m_slots = {};
+    for (Slot& slot : m_slots) {
+        slot.armed = false;
+        slot.substitute = nullptr;
+    }
 }
 
 bool FaultPlan::Take(FaultPoint point, std::int32_t* result) {

@@ -62,7 +62,7 @@ public:
     void Fail(FaultPoint point, const FaultRule& rule);
     // No more failures at the point (its stand-in stays).
     void Clear(FaultPoint point);
-    // No rules and no stand-ins anywhere.
+    // No rules and no stand-ins anywhere (the failures given stay counted).
     void Clear();
 
     // Counts one call at the point: true, with the rule's result in *result (when not null), when this

@@ -82,7 +82,6 @@ bool ProgramSoak::Start() {
 
 void ProgramSoak::Stop() {
     HoldNewDevices();
-    m_host.Faults().Clear();
     m_app.reset();
     m_host.SetPumpFilter(nullptr);
     unsetenv("FELVARO_DEVICE");
@@ -388,10 +387,27 @@ void ProgramSoak::RandomEvent(std::uint64_t& state, std::string* name, std::func
             m_host.AnswerDialog(IDOK);
             m_host.ChooseMenuCommand(FrameWindow(), ID_APP_ABOUT);
         };
-    } else {
+    } else if (pick < 98) {
         const UINT command = a % 2 == 0 ? ID_VIEW_TOOLBAR : ID_VIEW_STATUS_BAR;
         *name = command == ID_VIEW_TOOLBAR ? "View Toolbar toggled" : "View Status Bar toggled";
         *action = [this, command] { m_host.ChooseMenuCommand(FrameWindow(), command); };
+    } else {
+        // A new device and scene, under a fresh plan: a view whose device could not be made stays without
+        // one (New does not open it again), so a rule left from before would keep failing every start.
+        static const FaultPoint startFaults[] = {FaultPoint::DeviceAllocation, FaultPoint::SceneAllocation,
+                                                 FaultPoint::CreateVertexBuffer};
+        const FaultPoint point = startFaults[a % 3];
+        const unsigned nth = a % 2 == 0 ? 0 : 1 + b % 3;
+        *name = "the program exits and starts again" +
+                (nth == 0 ? std::string() : ", allocation " + std::to_string(nth) + " failing");
+        *action = [this, &plan, point, nth] {
+            Stop();
+            plan.Clear();
+            if (nth != 0) {
+                plan.Fail(point, FaultRule::Once(nth, E_OUTOFMEMORY));
+            }
+            EXPECT_TRUE(Start()) << "the program did not start again";
+        };
     }
 }
 
