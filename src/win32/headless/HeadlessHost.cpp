@@ -221,8 +221,8 @@ void HeadlessHost::LendPixels(HWND hWnd, DWORD* pixels, UINT pitchBytes, UINT_PT
     }
     RECT client{};
     GetClientRect(hWnd, &client);
-    m_lentPixels[hWnd] = WINDOWPIXELS{pixels, static_cast<UINT>(client.right), static_cast<UINT>(client.bottom),
-                                      pitchBytes, version};
+    m_lentPixels[hWnd] = WINDOWPIXELS{pixels, static_cast<UINT>(client.right),
+                                      static_cast<UINT>(client.bottom), pitchBytes, version};
 }
 
 BOOL HeadlessHost::LendWindowPixels(HWND hWnd, WINDOWPIXELS* pixels) {
@@ -239,6 +239,9 @@ BOOL HeadlessHost::LendWindowPixels(HWND hWnd, WINDOWPIXELS* pixels) {
 void HeadlessHost::ScaleFrame(const Frame& frame, Surface& surface) {
     auto width = static_cast<size_t>(surface.widthPx);
     auto height = static_cast<size_t>(surface.heightPx);
+    if (width == 0 || height == 0) {
+        return; // a client area without width or height shows nothing, and has no pixels to write
+    }
     if (surface.tableFrameWidthPx != frame.widthPx || surface.tableFrameHeightPx != frame.heightPx ||
         surface.sourceColumns.size() != width || surface.sourceRows.size() != height) {
         FillSourceTable(frame.widthPx, width, &surface.sourceColumns);

@@ -151,6 +151,9 @@ TEST_F(HeadlessHostTest, AFrameIsShownScaledToTheClientAreaByTheNearestPixel) {
          {A | 1, A | 1, A | 2, A | 3, A | 1, A | 1, A | 2, A | 3, A | 4, A | 4, A | 5, A | 6}},
         // Columns 0 1 (x * 3 / 2), row 0.
         {"smaller", 2, 1, {A | 1, A | 2}},
+        // A client area of one dimension only has no pixels to show the frame in.
+        {"no width", 0, 2, {}},
+        {"no height", 3, 0, {}},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
