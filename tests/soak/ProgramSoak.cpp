@@ -8,6 +8,8 @@
 #include "win32/WindowSystem.h"
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -287,19 +289,51 @@ std::string ProgramSoak::Step(const std::string& name, const std::function<void(
     if (broken.empty()) {
         return "";
     }
-    std::string report = broken + "\n  fault rules armed at the last good state:";
+    return broken + FailureContext();
+}
+
+std::string ProgramSoak::FailureContext() const {
+    std::string context = "\n  fault rules armed at the last good state:";
     for (const std::string& each : m_armedAtGood) {
-        report += "\n    " + each;
+        context += "\n    " + each;
     }
-    report += "\n  events since then:";
+    context += "\n  events since then:";
     for (const std::string& each : m_sinceGood) {
-        report += "\n    " + each;
+        context += "\n    " + each;
     }
-    return report;
+    return context;
+}
+
+namespace {
+
+// The run under way, for an abort (a failed assertion, a sanitizer's report) in the middle of an event.
+const ProgramSoak* s_running = nullptr;
+std::uint64_t s_runningSeed = 0;
+
+} // namespace
+
+// Runs as the process aborts, so it need not be safe to interrupt: nothing else runs after it.
+void ProgramSoak::ReportAbort(int /*signal*/) {
+    if (s_running == nullptr) {
+        return;
+    }
+    std::string report = "soak: seed " + std::to_string(s_runningSeed) + ", event " +
+                         std::to_string(s_running->m_events) + " ended the process" +
+                         s_running->FailureContext();
+    std::fprintf(stderr, "%s\n", report.c_str());
 }
 
 std::string ProgramSoak::Run(std::uint64_t seed, int count) {
     std::uint64_t state = seed;
+    s_running = this;
+    s_runningSeed = seed;
+    struct EndOfRun {
+        void (*previous)(int) = std::signal(SIGABRT, &ProgramSoak::ReportAbort);
+        ~EndOfRun() {
+            std::signal(SIGABRT, previous);
+            s_running = nullptr;
+        }
+    } endOfRun;
     for (int event = 1; event <= count; ++event) {
         std::string name;
         std::function<void()> action;

@@ -59,6 +59,10 @@ private:
     void ResizeFrame(int widthPx, int heightPx);
     void NoteFaultsGiven();
     void HoldNewDevices();
+    // The fault rules pending at the last good state and the events since, for a failure's report.
+    std::string FailureContext() const;
+    // Prints the run's seed and context when the process aborts.
+    static void ReportAbort(int signal);
 
     HeadlessHost& m_host;
     std::unique_ptr<CFelvaroApp> m_app;
