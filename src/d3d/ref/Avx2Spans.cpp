@@ -1,6 +1,6 @@
 // The span loop eight pixels at a time with AVX2 and FMA. Compiled for those instructions function by
 // function, so the library still runs (on the scalar spans) where they are missing.
-#include "d3d/ref/RasterSpans.h"
+#include "d3d/ref/SpanKernels.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define FELVARO_HAVE_AVX2_SPANS 1

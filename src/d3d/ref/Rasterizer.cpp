@@ -1,6 +1,6 @@
 #include "d3d/ref/Rasterizer.h"
 
-#include "d3d/ref/RasterSpans.h"
+#include "d3d/ref/SpanKernels.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "d3d/ref/RasterSpans.h"
+#include "d3d/ref/SpanKernels.h"
 
 namespace felvaro::ref {
 

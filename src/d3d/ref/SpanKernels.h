@@ -1,6 +1,6 @@
-// The inner loop of rasterisation: one span of covered pixels on one row, depth-tested and coloured.
-// Two implementations with the same results up to rounding: portable scalar code, and AVX2 code taken
-// when the processor has it.
+// The span kernels, the inner loop of rasterisation: one span of covered pixels on one row, depth-tested
+// and coloured. Their interface and the pieces they share; two kernels with the same results up to
+// rounding implement it, portable scalar code (ScalarSpans.cpp) and AVX2 code (Avx2Spans.cpp).
 #pragma once
 
 #include "d3d/ref/RasterSnapshot.h"
