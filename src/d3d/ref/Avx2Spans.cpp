@@ -165,15 +165,15 @@ FELVARO_AVX2 void Avx2Span<Func, Write, Mode>::Draw(const RasterSnapshot& /*snap
     }
 }
 
-bool HasAvx2() {
+} // namespace
+
+bool ProcessorRunsAvx2Spans() {
     static const bool available = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     return available;
 }
 
-} // namespace
-
 SpanFunction ChooseAvx2SpanFunction(const RasterSnapshot& snapshot) {
-    if (!HasAvx2()) {
+    if (!ProcessorRunsAvx2Spans()) {
         return nullptr;
     }
     const DWORD func = SpanDepthFunc(snapshot);
@@ -188,6 +188,10 @@ SpanFunction ChooseAvx2SpanFunction(const RasterSnapshot& snapshot) {
 }
 
 #else
+
+bool ProcessorRunsAvx2Spans() {
+    return false;
+}
 
 SpanFunction ChooseAvx2SpanFunction(const RasterSnapshot& /*snapshot*/) {
     return nullptr;

@@ -14,6 +14,13 @@ enum class PixelColorMode {
     Combined,     // diffuse and specular interpolated, combined by the texture stage, specular added
 };
 
+// The code that draws the spans of covered pixels. The results agree up to the rounding of the last bit.
+enum class SpanKernel {
+    Scalar, // portable, one pixel at a time
+    Avx2,   // eight pixels at a time; the scalar kernel serves where the processor lacks AVX2 and FMA, and
+            // for the combined stage colour, which it has no version of
+};
+
 struct RasterSnapshot {
     RECT Scissor{};               // the viewport, clipped to the target
     DWORD CullMode = D3DCULL_CCW; // the rasterizer drops culled windings that assembly let through
@@ -24,6 +31,7 @@ struct RasterSnapshot {
     StageColorRecipe Recipe;
     bool AddSpecular = false; // D3DRS_SPECULARENABLE
     PixelColorMode ColorMode = PixelColorMode::Interpolated;
+    SpanKernel Kernel = SpanKernel::Scalar; // the device sets the one FELVARO_SPANS asks for
 };
 
 RasterSnapshot MakeRasterSnapshot(const DeviceState& state, const RenderTarget& target);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace felvaro::ref {
 
@@ -67,11 +68,19 @@ void RasterizeWith(SpanFunction drawSpan, const RasterSnapshot& snapshot, const 
 }
 
 SpanFunction ChooseSpanFunction(const RasterSnapshot& snapshot) {
-    const SpanFunction vectorized = ChooseAvx2SpanFunction(snapshot);
+    const SpanFunction vectorized =
+        snapshot.Kernel == SpanKernel::Avx2 ? ChooseAvx2SpanFunction(snapshot) : nullptr;
     return vectorized != nullptr ? vectorized : ChooseScalarSpanFunction(snapshot);
 }
 
 } // namespace
+
+SpanKernel SpanKernelFor(const char* spansSetting) {
+    if (spansSetting != nullptr && std::strcmp(spansSetting, "scalar") == 0) {
+        return SpanKernel::Scalar;
+    }
+    return ProcessorRunsAvx2Spans() ? SpanKernel::Avx2 : SpanKernel::Scalar;
+}
 
 void RasterizeTriangles(const RasterSnapshot& snapshot, const RenderTarget& target,
                         const WindowVertex* vertices, const Triangle* triangles, UINT count,

@@ -17,6 +17,10 @@ void RasterizeTriangles(const RasterSnapshot& snapshot, const RenderTarget& targ
                         const WindowVertex* vertices, const Triangle* triangles, UINT count,
                         const UINT* order = nullptr);
 
+// The span kernel for a FELVARO_SPANS value (null: unset): the scalar one for "scalar", otherwise the
+// fastest this processor runs.
+SpanKernel SpanKernelFor(const char* spansSetting);
+
 // Horizontal bands of the scissor rectangle, all Rows high but the last, in which a draw shared among
 // threads is rasterised: each band by one thread, clipped to its rows, so bands never write the same
 // pixel and each pixel sees the draw's triangles in drawing order.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -23,6 +24,9 @@ HRESULT CreateRefDevice(IDirect3D8* direct3D, HWND focusWindow, DWORD behaviorFl
                                                               CRefDevice(direct3D, focusWindow);
     });
 }
+
+CRefDevice::CRefDevice(IDirect3D8* direct3D, HWND focusWindow)
+    : FixedFunctionDevice(direct3D, focusWindow), m_spanKernel(SpanKernelFor(std::getenv("FELVARO_SPANS"))) {}
 
 HRESULT CRefDevice::CreateFrameBuffers(const PresentSetup& setup) {
     const HRESULT result = m_frameBuffers.Allocate(setup.Width, setup.Height, setup.Depth);
@@ -235,7 +239,8 @@ void CRefDevice::VertexStage(WorkerPool* workers, const DrawInput& input, const 
 // gathers its triangles into one list first.
 void CRefDevice::DrawTriangles(WorkerPool* workers, const DrawInput& input, const GuardBand& guard) {
     const RenderTarget target = m_frameBuffers.Target();
-    const RasterSnapshot snapshot = MakeRasterSnapshot(m_state, target);
+    RasterSnapshot snapshot = MakeRasterSnapshot(m_state, target);
+    snapshot.Kernel = m_spanKernel;
     const DWORD fillMode = m_state.Render.FillMode;
     const UINT chunk = workers != nullptr ? PrimitiveChunk : input.PrimitiveCount;
     const RasterBands bands = workers != nullptr && fillMode == D3DFILL_SOLID

@@ -32,7 +32,7 @@ public:
 private:
     friend HRESULT CreateRefDevice(IDirect3D8*, HWND, DWORD, D3DPRESENT_PARAMETERS*, IDirect3DDevice8**);
 
-    CRefDevice(IDirect3D8* direct3D, HWND focusWindow) : FixedFunctionDevice(direct3D, focusWindow) {}
+    CRefDevice(IDirect3D8* direct3D, HWND focusWindow);
     ~CRefDevice() override = default;
 
     HRESULT CreateFrameBuffers(const PresentSetup& setup) override;
@@ -59,6 +59,7 @@ private:
     WorkerPool* SharedWorkers();
     void EnsureCapacity(UINT vertexCount, UINT triangleCount);
 
+    const SpanKernel m_spanKernel; // for the device's life, as FELVARO_SPANS asked when it was made
     FrameBuffers m_frameBuffers;
     ClearedRegion m_clearedColor;
     ClearedRegion m_clearedDepth;

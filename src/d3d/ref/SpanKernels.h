@@ -27,6 +27,9 @@ SpanFunction ChooseScalarSpanFunction(const RasterSnapshot& snapshot);
 // mode has no vector version (the combined stage colour).
 SpanFunction ChooseAvx2SpanFunction(const RasterSnapshot& snapshot);
 
+// Whether the processor has what the AVX2 kernel needs (AVX2 and FMA).
+bool ProcessorRunsAvx2Spans();
+
 // Depth tests by D3DCMP_* function; DepthNone (not a D3DCMP_* value) is "no test, no write".
 inline constexpr DWORD DepthNone = 0;
 

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace felvaro::test {
@@ -18,8 +19,78 @@ namespace {
 
 using ref::Color4;
 using ref::RasterSnapshot;
+using ref::SpanKernel;
 using ref::Triangle;
 using ref::WindowVertex;
+
+// The cases of coverage, depth and colour run on every span kernel; a kernel the processor cannot run is
+// skipped.
+constexpr SpanKernel Kernels[] = {SpanKernel::Scalar, SpanKernel::Avx2};
+
+std::string KernelName(SpanKernel kernel) {
+    return kernel == SpanKernel::Scalar ? "Scalar" : "Avx2";
+}
+
+bool RunsHere(SpanKernel kernel) {
+    return kernel == SpanKernel::Scalar || ref::SpanKernelFor(nullptr) == SpanKernel::Avx2;
+}
+
+RasterSnapshot SnapshotFor(SpanKernel kernel) {
+    RasterSnapshot snapshot = PlainSnapshot();
+    snapshot.Kernel = kernel;
+    return snapshot;
+}
+
+class OnEachKernel : public ::testing::TestWithParam<SpanKernel> {
+protected:
+    void SetUp() override {
+        if (!RunsHere(GetParam())) {
+            GTEST_SKIP() << "the processor lacks what this kernel needs";
+        }
+    }
+    RasterSnapshot Snapshot() const { return SnapshotFor(GetParam()); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Rasterizer, OnEachKernel, ::testing::ValuesIn(Kernels),
+                         [](const auto& info) { return KernelName(info.param); });
+
+// Only the exact word "scalar" asks for the portable kernel; anything else gets the fastest one.
+TEST(Rasterizer, SpansSettingChoosesTheScalarKernelOnlyByItsName) {
+    const SpanKernel fastest = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")
+                                   ? SpanKernel::Avx2
+                                   : SpanKernel::Scalar;
+    const struct {
+        const char* Setting;
+        SpanKernel Kernel;
+    } cases[] = {{nullptr, fastest},  {"scalar", SpanKernel::Scalar}, {"", fastest},
+                 {"Scalar", fastest}, {"scalar ", fastest},           {"avx2", fastest}};
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.Setting != nullptr ? testCase.Setting : "unset");
+        EXPECT_EQ(KernelName(ref::SpanKernelFor(testCase.Setting)), KernelName(testCase.Kernel));
+    }
+}
+
+// A table of cases, each run on every kernel.
+template <typename Case>
+class KernelCaseTest : public ::testing::TestWithParam<std::tuple<Case, SpanKernel>> {
+protected:
+    void SetUp() override {
+        if (!RunsHere(Kernel())) {
+            GTEST_SKIP() << "the processor lacks what this kernel needs";
+        }
+    }
+    const Case& TestCase() const { return std::get<0>(this->GetParam()); }
+    SpanKernel Kernel() const { return std::get<1>(this->GetParam()); }
+    RasterSnapshot Snapshot() const { return SnapshotFor(Kernel()); }
+};
+
+template <typename Case> auto KernelCases(const std::vector<Case>& cases) {
+    return ::testing::Combine(::testing::ValuesIn(cases), ::testing::ValuesIn(Kernels));
+}
+
+template <typename Info> std::string KernelCaseName(const Info& info) {
+    return std::string(std::get<0>(info.param).Name) + "_" + KernelName(std::get<1>(info.param));
+}
 
 struct Point {
     double X;
@@ -144,10 +215,10 @@ std::vector<CoverageCase> CoverageCases() {
     };
 }
 
-class SharedEdges : public ::testing::TestWithParam<CoverageCase> {};
+using SharedEdges = KernelCaseTest<CoverageCase>;
 
 TEST_P(SharedEdges, EveryPixelIsDrawnOnceInEitherWinding) {
-    const CoverageCase& testCase = GetParam();
+    const CoverageCase& testCase = TestCase();
     for (bool swapped : {false, true}) {
         SCOPED_TRACE(swapped ? "counter-clockwise" : "clockwise");
         std::vector<int> coverage(TargetSize * TargetSize, 0);
@@ -158,7 +229,7 @@ TEST_P(SharedEdges, EveryPixelIsDrawnOnceInEitherWinding) {
                 std::swap(v[1], v[2]);
             }
             SmallTarget target;
-            DrawTriangle(PlainSnapshot(), target, MakeVertex(float(v[0].X), float(v[0].Y)),
+            DrawTriangle(Snapshot(), target, MakeVertex(float(v[0].X), float(v[0].Y)),
                          MakeVertex(float(v[1].X), float(v[1].Y)), MakeVertex(float(v[2].X), float(v[2].Y)));
             for (int y = 0; y < int(TargetSize); ++y) {
                 for (int x = 0; x < int(TargetSize); ++x) {
@@ -180,13 +251,13 @@ TEST_P(SharedEdges, EveryPixelIsDrawnOnceInEitherWinding) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rasterizer, SharedEdges, ::testing::ValuesIn(CoverageCases()),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Rasterizer, SharedEdges, KernelCases(CoverageCases()),
+                         [](const auto& info) { return KernelCaseName(info); });
 
 // Triangles narrower than ref::PixelTestedColumns are covered by testing each pixel, wider ones by
 // per-row limits: both must follow the fill rule exactly, at any place on the subpixel grid, in either
 // winding, also where the scissor rectangle cuts them.
-TEST(Rasterizer, NarrowAndWideTrianglesCoverExactlyThePixelsOfTheFillRule) {
+TEST_P(OnEachKernel, NarrowAndWideTrianglesCoverExactlyThePixelsOfTheFillRule) {
     UINT seed = 4242;
     const auto next = [&seed](int range) {
         seed = seed * 1103515245u + 12345u;
@@ -211,7 +282,7 @@ TEST(Rasterizer, NarrowAndWideTrianglesCoverExactlyThePixelsOfTheFillRule) {
                                 ref::PixelTestedColumns - 1;
         narrow += narrowCase ? 1 : 0;
         SmallTarget target;
-        RasterSnapshot snapshot = PlainSnapshot();
+        RasterSnapshot snapshot = Snapshot();
         if (index % 4 == 0) {
             snapshot.Scissor = {3, 2, 12, 9};
         }
@@ -230,10 +301,10 @@ TEST(Rasterizer, NarrowAndWideTrianglesCoverExactlyThePixelsOfTheFillRule) {
     EXPECT_GT(narrow, 1000) << "most cases are narrow enough to be tested pixel by pixel";
 }
 
-TEST(Rasterizer, SquareCoversItsTopAndLeftRowsButNotItsBottomAndRight) {
+TEST_P(OnEachKernel, SquareCoversItsTopAndLeftRowsButNotItsBottomAndRight) {
     SmallTarget target;
-    DrawTriangle(PlainSnapshot(), target, MakeVertex(2, 2), MakeVertex(6, 2), MakeVertex(6, 6));
-    DrawTriangle(PlainSnapshot(), target, MakeVertex(2, 2), MakeVertex(6, 6), MakeVertex(2, 6));
+    DrawTriangle(Snapshot(), target, MakeVertex(2, 2), MakeVertex(6, 2), MakeVertex(6, 6));
+    DrawTriangle(Snapshot(), target, MakeVertex(2, 2), MakeVertex(6, 6), MakeVertex(2, 6));
     int drawn = 0;
     for (int y = 0; y < int(TargetSize); ++y) {
         for (int x = 0; x < int(TargetSize); ++x) {
@@ -245,9 +316,9 @@ TEST(Rasterizer, SquareCoversItsTopAndLeftRowsButNotItsBottomAndRight) {
     EXPECT_EQ(drawn, 16);
 }
 
-TEST(Rasterizer, ScissorKeepsPixelsInsideTheViewport) {
+TEST_P(OnEachKernel, ScissorKeepsPixelsInsideTheViewport) {
     SmallTarget target;
-    RasterSnapshot snapshot = PlainSnapshot();
+    RasterSnapshot snapshot = Snapshot();
     snapshot.Scissor = {4, 5, 9, 7};
     DrawTriangle(snapshot, target, MakeVertex(-100, -100), MakeVertex(200, -100), MakeVertex(-100, 200));
     for (int y = 0; y < int(TargetSize); ++y) {
@@ -320,11 +391,11 @@ void DrawQuad(const RasterSnapshot& snapshot, SmallTarget& target, float z, Colo
     DrawTriangle(snapshot, target, a, c, d);
 }
 
-class DepthTest : public ::testing::TestWithParam<DepthCase> {};
+using DepthTest = KernelCaseTest<DepthCase>;
 
 TEST_P(DepthTest, DecidesWhichSurfaceRemains) {
-    const DepthCase& testCase = GetParam();
-    RasterSnapshot snapshot = PlainSnapshot();
+    const DepthCase& testCase = TestCase();
+    RasterSnapshot snapshot = Snapshot();
     snapshot.DepthTest = true;
     snapshot.DepthWrite = true;
     snapshot.DepthFunc = testCase.Func;
@@ -348,7 +419,7 @@ constexpr float CodeCentre = 20000.0f / 65535.0f;
 
 INSTANTIATE_TEST_SUITE_P(
     Rasterizer, DepthTest,
-    ::testing::Values(
+    KernelCases(std::vector<DepthCase>{
         DepthCase{"NearerWins", D3DCMP_LESSEQUAL, 0.6f, 0.3f, true},
         DepthCase{"FartherLoses", D3DCMP_LESSEQUAL, 0.3f, 0.6f, false},
         DepthCase{"EqualPassesLessEqual", D3DCMP_LESSEQUAL, 0.4f, 0.4f, true},
@@ -358,12 +429,12 @@ INSTANTIATE_TEST_SUITE_P(
         DepthCase{"WithinOneCodeIsNotLess", D3DCMP_LESS, CodeCentre, CodeCentre - 0.3f * DepthStep, false},
         DepthCase{"OneCodeFartherLoses", D3DCMP_LESSEQUAL, CodeCentre, CodeCentre + 1.0f * DepthStep, false},
         DepthCase{"AlwaysDrawsFarther", D3DCMP_ALWAYS, 0.3f, 0.6f, true},
-        DepthCase{"NotEqualRejectsTheSameDepth", D3DCMP_NOTEQUAL, 0.4f, 0.4f, false}),
-    [](const auto& info) { return std::string(info.param.Name); });
+        DepthCase{"NotEqualRejectsTheSameDepth", D3DCMP_NOTEQUAL, 0.4f, 0.4f, false}}),
+    [](const auto& info) { return KernelCaseName(info); });
 
-TEST(Rasterizer, DepthWriteOffTestsButLeavesTheBuffer) {
+TEST_P(OnEachKernel, DepthWriteOffTestsButLeavesTheBuffer) {
     SmallTarget target;
-    RasterSnapshot snapshot = PlainSnapshot();
+    RasterSnapshot snapshot = Snapshot();
     snapshot.DepthTest = true;
     snapshot.DepthWrite = false;
     DrawQuad(snapshot, target, 0.25f, {1, 0, 0, 1});
@@ -371,9 +442,9 @@ TEST(Rasterizer, DepthWriteOffTestsButLeavesTheBuffer) {
     EXPECT_EQ(target.DepthAt(5, 5), 0xFFFFu);
 }
 
-TEST(Rasterizer, DepthIsInterpolatedLinearlyInScreenSpace) {
+TEST_P(OnEachKernel, DepthIsInterpolatedLinearlyInScreenSpace) {
     SmallTarget target;
-    RasterSnapshot snapshot = PlainSnapshot();
+    RasterSnapshot snapshot = Snapshot();
     snapshot.DepthTest = true;
     snapshot.DepthWrite = true;
     snapshot.DepthFunc = D3DCMP_ALWAYS;
@@ -407,14 +478,14 @@ int ChannelOf(DWORD pixel, int shift) {
     return static_cast<int>((pixel >> shift) & 0xff);
 }
 
-TEST(Rasterizer, GouraudColourIsPerspectiveCorrect) {
+TEST_P(OnEachKernel, GouraudColourIsPerspectiveCorrect) {
     // The far vertex (w = 4) weighs a quarter as much as the near ones: affine interpolation would be off
     // by tens of levels in the middle.
     const WindowVertex v[3] = {MakeVertex(0, 0, 0.5f, 1.0f, {1, 0, 0, 1}),
                                MakeVertex(16, 0, 0.5f, 0.25f, {0, 1, 0, 1}),
                                MakeVertex(0, 16, 0.5f, 1.0f, {0, 0, 1, 1})};
     SmallTarget target;
-    DrawTriangle(PlainSnapshot(), target, v[0], v[1], v[2]);
+    DrawTriangle(Snapshot(), target, v[0], v[1], v[2]);
     for (const auto& [x, y] : {std::pair{2, 2}, std::pair{8, 3}, std::pair{4, 9}, std::pair{12, 1}}) {
         const Color4 expected = ExpectedPerspectiveColor(v, x, y);
         const DWORD pixel = target.Pixel(x, y);
@@ -424,7 +495,7 @@ TEST(Rasterizer, GouraudColourIsPerspectiveCorrect) {
     }
 }
 
-TEST(Rasterizer, FlatShadingTakesTheColourOfTheFlatVertex) {
+TEST_P(OnEachKernel, FlatShadingTakesTheColourOfTheFlatVertex) {
     const WindowVertex vertices[4] = {
         MakeVertex(0, 0, 0.5f, 1, {1, 0, 0, 1}), MakeVertex(16, 0, 0.5f, 1, {0, 1, 0, 1}),
         MakeVertex(0, 16, 0.5f, 1, {0, 0, 1, 1}), MakeVertex(0, 0, 0.5f, 1, {0.5f, 0.5f, 0.5f, 1})};
@@ -433,7 +504,7 @@ TEST(Rasterizer, FlatShadingTakesTheColourOfTheFlatVertex) {
     triangle.V[1] = 1;
     triangle.V[2] = 2;
     triangle.FlatVertex = 3;
-    RasterSnapshot snapshot = PlainSnapshot();
+    RasterSnapshot snapshot = Snapshot();
     snapshot.Flat = true;
     snapshot.ColorMode = ref::PixelColorMode::Constant;
     SmallTarget target;
