@@ -44,12 +44,19 @@ FELVARO_AVX2 inline __m256i ToFixed(__m256 value, float scale) {
 }
 
 FELVARO_AVX2 inline __m256i PackColors(__m256 red, __m256 green, __m256 blue) {
-    const __m256i r = _mm256_slli_epi32(ToFixed(red, 255.0f), 16);
-    const __m256i g = _mm256_slli_epi32(ToFixed(green, 255.0f), 8);
-    const __m256i b = ToFixed(blue, 255.0f);
+    const __m256i r = _mm256_slli_epi32(ToFixed(red, FullChannelLevel), 16);
+    const __m256i g = _mm256_slli_epi32(ToFixed(green, FullChannelLevel), 8);
+    const __m256i b = ToFixed(blue, FullChannelLevel);
     return _mm256_or_si256(_mm256_or_si256(r, g),
                            _mm256_or_si256(b, _mm256_set1_epi32(static_cast<int>(OpaqueBits))));
 }
+
+// The movemask of eight lanes that all passed the depth test.
+constexpr int AllLanesPass = 0xFF;
+
+// The permute4x64 control that brings 64-bit quads 0 and 2 (the first of each 128-bit half) together into
+// the low half.
+constexpr int FirstQuadOfEachHalf = _MM_SHUFFLE(0, 0, 2, 0);
 
 // Eight consecutive values of a plane along a row, and the step to the next eight.
 struct PlaneLanes {
@@ -99,14 +106,15 @@ FELVARO_AVX2 void Avx2Span<Func, Write, Mode>::Draw(const RasterSnapshot& /*snap
     for (; x + 8 <= end; x += 8) {
         __m256i pass = _mm256_set1_epi32(-1);
         if constexpr (Func != DepthNone) {
-            const __m256i code = ToFixed(depth.Values, 65535.0f);
+            const __m256i code = ToFixed(depth.Values, FarthestDepthCode);
             const __m256i stored =
                 _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(depthRow + x)));
             pass = DepthPassMask<Func>(code, stored);
             if constexpr (Write) {
                 const __m256i merged = _mm256_blendv_epi8(stored, code, pass);
                 // Pack to 16 bits per lane half, then bring the two halves' results together.
-                const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(merged, merged), 0x08);
+                const __m256i packed =
+                    _mm256_permute4x64_epi64(_mm256_packus_epi32(merged, merged), FirstQuadOfEachHalf);
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(depthRow + x), _mm256_castsi256_si128(packed));
             }
         }
@@ -119,7 +127,7 @@ FELVARO_AVX2 void Avx2Span<Func, Write, Mode>::Draw(const RasterSnapshot& /*snap
                                    _mm256_mul_ps(blue.Values, w));
             }
             DWORD* out = colorRow + x;
-            if (passBits == 0xFF) {
+            if (passBits == AllLanesPass) {
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), color);
             } else {
                 _mm256_maskstore_epi32(reinterpret_cast<int*>(out), pass, color);

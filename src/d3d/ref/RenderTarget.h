@@ -26,11 +26,14 @@ void FillColor(const RenderTarget& target, const RECT& rect, DWORD color);
 // Fills rect of the depth buffer with the 16-bit code of depth (0 nearest, 1 farthest).
 void FillDepth(const RenderTarget& target, const RECT& rect, float depth);
 
+// The 16-bit code of depth 1, the farthest; depth 0 has code 0.
+inline constexpr float FarthestDepthCode = 65535.0f;
+
 // The 16-bit code of a depth in [0, 1] (values outside are clamped): round(depth * 65535). Written so
 // that a NaN depth gives 0 instead of an undefined conversion.
 inline WORD QuantizeDepth(float depth) {
     const float clamped = depth > 0.0f ? std::min(depth, 1.0f) : 0.0f;
-    return static_cast<WORD>(clamped * 65535.0f + 0.5f);
+    return static_cast<WORD>(clamped * FarthestDepthCode + 0.5f);
 }
 
 } // namespace felvaro::ref

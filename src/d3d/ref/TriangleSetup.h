@@ -100,10 +100,13 @@ inline void StepRow(TriangleSetup* setup) {
 // The colour a pixel gets under the stage recipe, before conversion (channels in [0, 1] after clamping).
 Color4 CombinePixelColor(const RasterSnapshot& snapshot, const Color4& diffuse, const Color4& specular);
 
+// The 8-bit level of a colour channel at full intensity.
+inline constexpr float FullChannelLevel = 255.0f;
+
 // A channel in [0, 1] (clamped; NaN gives 0) to 0..255, rounded.
 inline DWORD PackChannel(float value) {
     const float clamped = value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f;
-    return static_cast<DWORD>(clamped * 255.0f + 0.5f);
+    return static_cast<DWORD>(clamped * FullChannelLevel + 0.5f);
 }
 
 // Channels in [0, 1] (clamped) to 0xFFRRGGBB.
