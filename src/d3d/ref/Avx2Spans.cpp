@@ -78,99 +78,128 @@ FELVARO_AVX2 inline float FirstLane(const PlaneLanes& lanes) {
     return _mm256_cvtss_f32(lanes.Values);
 }
 
+// The planes a span steps along, eight pixels at a time (1/w and the colours in the interpolated colour
+// mode only). A member for each plane, not an array, so that the compiler keeps them all in registers.
+struct SpanLanes {
+    PlaneLanes Depth{};
+    PlaneLanes InvW{};
+    PlaneLanes Red{};
+    PlaneLanes Green{};
+    PlaneLanes Blue{};
+};
+
+template <PixelColorMode Mode>
+FELVARO_AVX2 inline SpanLanes StartSpanLanes(const TriangleSetup& setup, const SpanStart& start) {
+    SpanLanes lanes;
+    lanes.Depth = StartLanes(setup.Depth, start.Dx, start.Dy);
+    if constexpr (Mode == PixelColorMode::Interpolated) {
+        lanes.InvW = StartLanes(setup.InvW, start.Dx, start.Dy);
+        lanes.Red = StartLanes(setup.Diffuse[0], start.Dx, start.Dy);
+        lanes.Green = StartLanes(setup.Diffuse[1], start.Dx, start.Dy);
+        lanes.Blue = StartLanes(setup.Diffuse[2], start.Dx, start.Dy);
+    }
+    return lanes;
+}
+
+template <PixelColorMode Mode> FELVARO_AVX2 inline void AdvanceSpanLanes(SpanLanes* lanes) {
+    Advance(&lanes->Depth);
+    if constexpr (Mode == PixelColorMode::Interpolated) {
+        Advance(&lanes->InvW);
+        Advance(&lanes->Red);
+        Advance(&lanes->Green);
+        Advance(&lanes->Blue);
+    }
+}
+
+// Depth-tests eight pixels from x on, writes the depths that pass, and answers which passed (all lanes
+// when there is no test).
+template <DWORD Func, bool Write>
+FELVARO_AVX2 inline __m256i TestEightDepths(const SpanStart& start, int x, const PlaneLanes& depth) {
+    if constexpr (Func == DepthNone) {
+        return _mm256_set1_epi32(-1);
+    } else {
+        const __m256i code = ToFixed(depth.Values, FarthestDepthCode);
+        const __m256i stored =
+            _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(start.DepthRow + x)));
+        const __m256i pass = DepthPassMask<Func>(code, stored);
+        if constexpr (Write) {
+            const __m256i merged = _mm256_blendv_epi8(stored, code, pass);
+            // Pack to 16 bits per lane half, then bring the two halves' results together.
+            const __m256i packed =
+                _mm256_permute4x64_epi64(_mm256_packus_epi32(merged, merged), FirstQuadOfEachHalf);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(start.DepthRow + x), _mm256_castsi256_si128(packed));
+        }
+        return pass;
+    }
+}
+
+// Colours the eight pixels from x on whose lanes are set in pass.
+template <PixelColorMode Mode>
+FELVARO_AVX2 inline void ColorEightPixels(const TriangleSetup& setup, const SpanStart& start, int x,
+                                          const SpanLanes& lanes, __m256i pass) {
+    const int passBits = _mm256_movemask_ps(_mm256_castsi256_ps(pass));
+    if (passBits == 0) {
+        return;
+    }
+    __m256i color;
+    if constexpr (Mode == PixelColorMode::Interpolated) {
+        const __m256 w = _mm256_div_ps(_mm256_set1_ps(1.0f), lanes.InvW.Values);
+        color = PackColors(_mm256_mul_ps(lanes.Red.Values, w), _mm256_mul_ps(lanes.Green.Values, w),
+                           _mm256_mul_ps(lanes.Blue.Values, w));
+    } else {
+        color = _mm256_set1_epi32(static_cast<int>(setup.ConstantColor));
+    }
+    DWORD* out = start.ColorRow + x;
+    if (passBits == AllLanesPass) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), color);
+    } else {
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(out), pass, color);
+    }
+}
+
+// The pixels from x to the span's end one at a time, continuing from the lanes' first values.
+template <DWORD Func, bool Write, PixelColorMode Mode>
+FELVARO_AVX2 inline void DrawLastPixels(const RasterSnapshot& snapshot, const TriangleSetup& setup,
+                                        const SpanStart& start, int x, int end, const SpanLanes& lanes) {
+    PixelValues values;
+    values.Depth = FirstLane(lanes.Depth);
+    if constexpr (Mode == PixelColorMode::Interpolated) {
+        values.InvW = FirstLane(lanes.InvW);
+        values.Diffuse[0] = FirstLane(lanes.Red);
+        values.Diffuse[1] = FirstLane(lanes.Green);
+        values.Diffuse[2] = FirstLane(lanes.Blue);
+    }
+    for (; x < end; ++x) {
+        DrawPixel<Func, Write, Mode>(snapshot, setup, start, x, values);
+        values.Depth += setup.Depth.Dx;
+        if constexpr (Mode == PixelColorMode::Interpolated) {
+            values.InvW += setup.InvW.Dx;
+            for (int channel = 0; channel < 3; ++channel) {
+                values.Diffuse[channel] += setup.Diffuse[channel].Dx;
+            }
+        }
+    }
+}
+
 template <DWORD Func, bool Write, PixelColorMode Mode> struct Avx2Span {
     FELVARO_AVX2 static void Draw(const RasterSnapshot& snapshot, const RenderTarget& target,
                                   const TriangleSetup& setup, const Span& span);
 };
 
 template <DWORD Func, bool Write, PixelColorMode Mode>
-FELVARO_AVX2 void Avx2Span<Func, Write, Mode>::Draw(const RasterSnapshot& /*snapshot*/,
+FELVARO_AVX2 void Avx2Span<Func, Write, Mode>::Draw(const RasterSnapshot& snapshot,
                                                     const RenderTarget& target, const TriangleSetup& setup,
                                                     const Span& span) {
-    const auto [colorRow, depthRow, dx, dy] = StartSpan(target, setup, span, Func != DepthNone);
-    constexpr bool interpolated = Mode == PixelColorMode::Interpolated;
-    PlaneLanes depth = StartLanes(setup.Depth, dx, dy);
-    PlaneLanes invW{};
-    PlaneLanes red{};
-    PlaneLanes green{};
-    PlaneLanes blue{};
-    if constexpr (interpolated) {
-        invW = StartLanes(setup.InvW, dx, dy);
-        red = StartLanes(setup.Diffuse[0], dx, dy);
-        green = StartLanes(setup.Diffuse[1], dx, dy);
-        blue = StartLanes(setup.Diffuse[2], dx, dy);
-    }
-    const __m256i constantColor = _mm256_set1_epi32(static_cast<int>(setup.ConstantColor));
+    const SpanStart start = StartSpan(target, setup, span, Func != DepthNone);
+    SpanLanes lanes = StartSpanLanes<Mode>(setup, start);
     int x = span.FirstX;
     const int end = span.LastX + 1;
     for (; x + 8 <= end; x += 8) {
-        __m256i pass = _mm256_set1_epi32(-1);
-        if constexpr (Func != DepthNone) {
-            const __m256i code = ToFixed(depth.Values, FarthestDepthCode);
-            const __m256i stored =
-                _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(depthRow + x)));
-            pass = DepthPassMask<Func>(code, stored);
-            if constexpr (Write) {
-                const __m256i merged = _mm256_blendv_epi8(stored, code, pass);
-                // Pack to 16 bits per lane half, then bring the two halves' results together.
-                const __m256i packed =
-                    _mm256_permute4x64_epi64(_mm256_packus_epi32(merged, merged), FirstQuadOfEachHalf);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(depthRow + x), _mm256_castsi256_si128(packed));
-            }
-        }
-        const int passBits = _mm256_movemask_ps(_mm256_castsi256_ps(pass));
-        if (passBits != 0) {
-            __m256i color = constantColor;
-            if constexpr (interpolated) {
-                const __m256 w = _mm256_div_ps(_mm256_set1_ps(1.0f), invW.Values);
-                color = PackColors(_mm256_mul_ps(red.Values, w), _mm256_mul_ps(green.Values, w),
-                                   _mm256_mul_ps(blue.Values, w));
-            }
-            DWORD* out = colorRow + x;
-            if (passBits == AllLanesPass) {
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), color);
-            } else {
-                _mm256_maskstore_epi32(reinterpret_cast<int*>(out), pass, color);
-            }
-        }
-        Advance(&depth);
-        if constexpr (interpolated) {
-            Advance(&invW);
-            Advance(&red);
-            Advance(&green);
-            Advance(&blue);
-        }
+        const __m256i pass = TestEightDepths<Func, Write>(start, x, lanes.Depth);
+        ColorEightPixels<Mode>(setup, start, x, lanes, pass);
+        AdvanceSpanLanes<Mode>(&lanes);
     }
-    // The last few pixels one at a time, continuing from the first lane.
-    float depthValue = FirstLane(depth);
-    float invWValue = interpolated ? FirstLane(invW) : 0.0f;
-    float channels[3] = {interpolated ? FirstLane(red) : 0.0f, interpolated ? FirstLane(green) : 0.0f,
-                         interpolated ? FirstLane(blue) : 0.0f};
-    for (; x < end; ++x) {
-        bool passes = true;
-        if constexpr (Func != DepthNone) {
-            const WORD code = QuantizeDepth(depthValue);
-            passes = PassesDepth(Func, code, depthRow[x]);
-            if (Write && passes) {
-                depthRow[x] = code;
-            }
-        }
-        if (passes) {
-            if constexpr (interpolated) {
-                const float w = 1.0f / invWValue;
-                colorRow[x] = PackColor({channels[0] * w, channels[1] * w, channels[2] * w, 1.0f});
-            } else {
-                colorRow[x] = setup.ConstantColor;
-            }
-        }
-        depthValue += setup.Depth.Dx;
-        if constexpr (interpolated) {
-            invWValue += setup.InvW.Dx;
-            for (int channel = 0; channel < 3; ++channel) {
-                channels[channel] += setup.Diffuse[channel].Dx;
-            }
-        }
-    }
+    DrawLastPixels<Func, Write, Mode>(snapshot, setup, start, x, end, lanes);
 }
 
 } // namespace

@@ -58,6 +58,43 @@ inline SpanStart StartSpan(const RenderTarget& target, const TriangleSetup& setu
     return start;
 }
 
+// The values of the attribute planes at one pixel: depth, 1/w and the colour channels divided by w.
+struct PixelValues {
+    float Depth = 0.0f;
+    float InvW = 0.0f;
+    float Diffuse[3] = {};
+    float Specular[3] = {}; // the combined colour mode only
+};
+
+// Depth-tests pixel x of a span, writes its depth and colours it: each pixel of the scalar kernel, and
+// those past the AVX2 kernel's last run of eight.
+template <DWORD Func, bool Write, PixelColorMode Mode>
+inline void DrawPixel(const RasterSnapshot& snapshot, const TriangleSetup& setup, const SpanStart& start,
+                      int x, const PixelValues& values) {
+    if constexpr (Func != DepthNone) {
+        const WORD depth = QuantizeDepth(values.Depth);
+        if (!PassesDepth(Func, depth, start.DepthRow[x])) {
+            return;
+        }
+        if constexpr (Write) {
+            start.DepthRow[x] = depth;
+        }
+    }
+    if constexpr (Mode == PixelColorMode::Constant) {
+        start.ColorRow[x] = setup.ConstantColor;
+    } else {
+        const float w = 1.0f / values.InvW;
+        const Color4 diffuse = {values.Diffuse[0] * w, values.Diffuse[1] * w, values.Diffuse[2] * w, 1.0f};
+        if constexpr (Mode == PixelColorMode::Interpolated) {
+            start.ColorRow[x] = PackColor(diffuse);
+        } else {
+            const Color4 specular = {values.Specular[0] * w, values.Specular[1] * w, values.Specular[2] * w,
+                                     1.0f};
+            start.ColorRow[x] = PackColor(CombinePixelColor(snapshot, diffuse, specular));
+        }
+    }
+}
+
 // A span implementation is a class template Kernel<Func, Write, Mode> with a static Draw of the
 // SpanFunction type, compiled for every depth function (and DepthNone), depth write on or off, and
 // colour mode it handles.
