@@ -28,7 +28,7 @@ void ShadePixel(const RasterSnapshot& snapshot, const RenderTarget& target, int 
         }
     }
     target.Color[static_cast<size_t>(y) * target.ColorPitch + x] =
-        PackColor(CombinePixelColor(snapshot, diffuse, specular));
+        PackColor(CombinePixelColor(snapshot.Recipe, snapshot.AddSpecular, diffuse, specular));
 }
 
 Color4 Mix(const Color4& a, float weightA, const Color4& b, float weightB, float scale) {

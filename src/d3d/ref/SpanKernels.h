@@ -90,7 +90,8 @@ inline void DrawPixel(const RasterSnapshot& snapshot, const TriangleSetup& setup
         } else {
             const Color4 specular = {values.Specular[0] * w, values.Specular[1] * w, values.Specular[2] * w,
                                      1.0f};
-            start.ColorRow[x] = PackColor(CombinePixelColor(snapshot, diffuse, specular));
+            start.ColorRow[x] =
+                PackColor(CombinePixelColor(snapshot.Recipe, snapshot.AddSpecular, diffuse, specular));
         }
     }
 }

@@ -6,6 +6,7 @@
 
 #include "d3d/DeviceLimits.h"
 #include "d3d/d3d8.h"
+#include "d3d/ref/RefMath.h"
 
 namespace felvaro::ref {
 
@@ -40,5 +41,10 @@ struct StageColorRecipe {
 };
 
 StageColorRecipe ResolveStageColor(const TextureStageStates& states);
+
+// The colour a pixel gets under the recipe, with the specular colour added after the stage when
+// addSpecular (D3DRS_SPECULARENABLE); before conversion (channels in [0, 1] after clamping).
+Color4 CombinePixelColor(const StageColorRecipe& recipe, bool addSpecular, const Color4& diffuse,
+                         const Color4& specular);
 
 } // namespace felvaro::ref

@@ -200,7 +200,8 @@ BOOL SetupTriangle(const RasterSnapshot& snapshot, const WindowVertex& a, const 
     case PixelColorMode::Constant: {
         const Color4& diffuse = snapshot.Flat ? flat.Diffuse : v[0]->Diffuse;
         const Color4& specular = snapshot.Flat ? flat.Specular : v[0]->Specular;
-        setup->ConstantColor = PackColor(CombinePixelColor(snapshot, diffuse, specular));
+        setup->ConstantColor =
+            PackColor(CombinePixelColor(snapshot.Recipe, snapshot.AddSpecular, diffuse, specular));
         break;
     }
     case PixelColorMode::Combined:
@@ -212,34 +213,6 @@ BOOL SetupTriangle(const RasterSnapshot& snapshot, const WindowVertex& a, const 
         break;
     }
     return TRUE;
-}
-
-namespace {
-
-Color4 Input(StageInput input, const Color4& diffuse, const Color4& specular) {
-    switch (input) {
-    case StageInput::Diffuse:
-        return diffuse;
-    case StageInput::Specular:
-        return specular;
-    default:
-        return {1.0f, 1.0f, 1.0f, 1.0f};
-    }
-}
-
-} // namespace
-
-Color4 CombinePixelColor(const RasterSnapshot& snapshot, const Color4& diffuse, const Color4& specular) {
-    const StageColorRecipe& recipe = snapshot.Recipe;
-    Color4 color = Input(recipe.First, diffuse, specular);
-    if (recipe.Modulate) {
-        const Color4 second = Input(recipe.Second, diffuse, specular);
-        color = {color.R * second.R, color.G * second.G, color.B * second.B, color.A * second.A};
-    }
-    if (snapshot.AddSpecular) {
-        color = {color.R + specular.R, color.G + specular.G, color.B + specular.B, color.A};
-    }
-    return color;
 }
 
 } // namespace felvaro::ref

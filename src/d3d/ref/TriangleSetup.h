@@ -97,9 +97,6 @@ inline void StepRow(TriangleSetup* setup) {
     }
 }
 
-// The colour a pixel gets under the stage recipe, before conversion (channels in [0, 1] after clamping).
-Color4 CombinePixelColor(const RasterSnapshot& snapshot, const Color4& diffuse, const Color4& specular);
-
 // The 8-bit level of a colour channel at full intensity.
 inline constexpr float FullChannelLevel = 255.0f;
 
