@@ -127,7 +127,7 @@ HRESULT FixedFunctionDevice::ApplyPresentParameters(D3DPRESENT_PARAMETERS* param
 }
 
 void FixedFunctionDevice::ResetState() {
-    m_state = DeviceState{};
+    m_state = DeviceSettings{};
     m_state.Render.ZEnable = m_hasDepth ? D3DZB_TRUE : D3DZB_FALSE;
     m_state.Viewport = {0, 0, m_backBufferWidth, m_backBufferHeight, 0.0f, 1.0f};
     m_inScene = false;

@@ -8,7 +8,7 @@
 #include "d3d/ReferenceCounted.h"
 #include "d3d/d3d8.h"
 #include "d3d/ref/BufferStorage.h"
-#include "d3d/ref/DeviceState.h"
+#include "d3d/ref/DeviceSettings.h"
 #include "d3d/ref/PrimitiveAssembly.h"
 #include "d3d/ref/PresentParameters.h"
 
@@ -127,7 +127,7 @@ protected:
     // The window the device presents into unless Present names another.
     HWND DeviceWindow() const { return m_window; }
 
-    DeviceState m_state;
+    DeviceSettings m_state;
     bool m_lost = false;
 
 private:

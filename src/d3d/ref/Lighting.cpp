@@ -75,7 +75,7 @@ float SpotFactor(const CameraLight& light, const Float3& toLight) {
     return light.Falloff == 1.0f ? ratio : std::pow(ratio, light.Falloff);
 }
 
-LightingSnapshot MakeLightingSnapshot(const DeviceState& state, bool hasDiffuse, bool hasSpecular) {
+LightingSnapshot MakeLightingSnapshot(const DeviceSettings& state, bool hasDiffuse, bool hasSpecular) {
     const RenderStates& render = state.Render;
     LightingSnapshot lighting;
     lighting.GlobalAmbient = ToColor4(static_cast<D3DCOLOR>(render.Ambient));

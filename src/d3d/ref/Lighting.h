@@ -1,7 +1,7 @@
 // Per-vertex lighting of the fixed-function pipeline, in camera space.
 #pragma once
 
-#include "d3d/ref/DeviceState.h"
+#include "d3d/ref/DeviceSettings.h"
 #include "d3d/ref/LightTable.h"
 #include "d3d/ref/RefMath.h"
 
@@ -66,7 +66,7 @@ struct LightingSnapshot {
 
 // The lighting inputs of one draw. hasDiffuse and hasSpecular tell whether the vertex format carries
 // those colours.
-LightingSnapshot MakeLightingSnapshot(const DeviceState& state, bool hasDiffuse, bool hasSpecular);
+LightingSnapshot MakeLightingSnapshot(const DeviceSettings& state, bool hasDiffuse, bool hasSpecular);
 
 // The spot factor of a spot light for a vertex that toLight (unit length) points from to the light: 1
 // inside the inner cone, 0 outside the outer one, rising between them with the falloff.

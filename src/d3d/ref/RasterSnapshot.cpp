@@ -21,11 +21,11 @@ PixelColorMode ChooseColorMode(bool flat, const StageColorRecipe& recipe, bool a
 
 } // namespace
 
-RasterSnapshot MakeRasterSnapshot(const DeviceState& state, const RenderTarget& target) {
+RasterSnapshot MakeRasterSnapshot(const DeviceSettings& state, const RenderTarget& target) {
     return MakeRasterSnapshot(state, target.Width, target.Height, target.Depth != nullptr);
 }
 
-RasterSnapshot MakeRasterSnapshot(const DeviceState& state, UINT widthPx, UINT heightPx, bool hasDepth) {
+RasterSnapshot MakeRasterSnapshot(const DeviceSettings& state, UINT widthPx, UINT heightPx, bool hasDepth) {
     const D3DVIEWPORT8& viewport = state.Viewport;
     RasterSnapshot snapshot;
     snapshot.Scissor.left = static_cast<LONG>(std::min<DWORD>(viewport.X, widthPx));

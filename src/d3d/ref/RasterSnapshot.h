@@ -1,7 +1,7 @@
 // What triangle setup and rasterisation read for one draw.
 #pragma once
 
-#include "d3d/ref/DeviceState.h"
+#include "d3d/ref/DeviceSettings.h"
 #include "d3d/ref/RenderTarget.h"
 #include "d3d/ref/TextureStage.h"
 
@@ -34,9 +34,9 @@ struct RasterSnapshot {
     SpanKernel Kernel = SpanKernel::Scalar; // the device sets the one FELVARO_SPANS asks for
 };
 
-RasterSnapshot MakeRasterSnapshot(const DeviceState& state, const RenderTarget& target);
+RasterSnapshot MakeRasterSnapshot(const DeviceSettings& state, const RenderTarget& target);
 // The same for a target known only by its size and whether it has a depth buffer.
-RasterSnapshot MakeRasterSnapshot(const DeviceState& state, UINT widthPx, UINT heightPx, bool hasDepth);
+RasterSnapshot MakeRasterSnapshot(const DeviceSettings& state, UINT widthPx, UINT heightPx, bool hasDepth);
 
 // Whether an incoming 16-bit depth code passes the D3DCMP_* test against the stored one. Every other
 // value passes, as D3DCMP_ALWAYS does. Inlined with a constant func, the switch folds away.

@@ -23,7 +23,7 @@ constexpr Color4 Black = {0.0f, 0.0f, 0.0f, 0.0f};
 
 } // namespace
 
-VertexSnapshot MakeVertexSnapshot(const DeviceState& state, const VertexLayout& layout) {
+VertexSnapshot MakeVertexSnapshot(const DeviceSettings& state, const VertexLayout& layout) {
     VertexSnapshot snapshot;
     snapshot.Layout = layout;
     snapshot.WorldView = MultiplyMatrices(state.World, state.View);

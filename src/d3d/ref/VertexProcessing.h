@@ -2,7 +2,7 @@
 #pragma once
 
 #include "d3d/ref/ClipVolume.h"
-#include "d3d/ref/DeviceState.h"
+#include "d3d/ref/DeviceSettings.h"
 #include "d3d/ref/Lighting.h"
 #include "d3d/ref/RefMath.h"
 #include "d3d/ref/VertexFormat.h"
@@ -20,7 +20,7 @@ struct VertexSnapshot {
     GuardBand Guard;
 };
 
-VertexSnapshot MakeVertexSnapshot(const DeviceState& state, const VertexLayout& layout);
+VertexSnapshot MakeVertexSnapshot(const DeviceSettings& state, const VertexLayout& layout);
 
 // A vertex in clip space with its colours, ready for assembly and clipping. What assembly reads comes
 // first, so that it mostly finds it in one cache line.

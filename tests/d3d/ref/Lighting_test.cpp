@@ -28,8 +28,8 @@ D3DLIGHT8 PointLight(D3DVECTOR position, D3DCOLORVALUE diffuse, float range = 30
     return light;
 }
 
-ref::DeviceState LitState(D3DCOLOR ambient) {
-    ref::DeviceState state;
+ref::DeviceSettings LitState(D3DCOLOR ambient) {
+    ref::DeviceSettings state;
     state.Material.Diffuse = MaterialColor;
     state.Material.Ambient = MaterialColor;
     state.Render.Ambient = ambient;
@@ -43,7 +43,7 @@ void ExpectColor(const Color4& actual, double r, double g, double b, double a) {
     EXPECT_TRUE(IsNear(actual.A, a));
 }
 
-ref::LitColors Light(const ref::DeviceState& state, Float3 position, Float3 normal) {
+ref::LitColors Light(const ref::DeviceSettings& state, Float3 position, Float3 normal) {
     const ref::LightingSnapshot snapshot = ref::MakeLightingSnapshot(state, false, false);
     return ref::LightVertex(snapshot, position, normal, {1, 1, 1, 1}, {0, 0, 0, 0});
 }
@@ -58,7 +58,7 @@ class PointLightAngle : public ::testing::TestWithParam<AngleCase> {};
 TEST_P(PointLightAngle, DiffuseFollowsTheCosineOfTheAngle) {
     // Ambient 0.2 grey; a light of diffuse (1, 0.5, 0.25) four units along +x from the vertex at
     // (1, 2, 10), no attenuation factors: no attenuation.
-    ref::DeviceState state = LitState(D3DCOLOR_XRGB(51, 51, 51));
+    ref::DeviceSettings state = LitState(D3DCOLOR_XRGB(51, 51, 51));
     const D3DLIGHT8 light = PointLight({5, 2, 10}, {1.0f, 0.5f, 0.25f, 1});
     ASSERT_EQ(state.Lights.SetLight(0, &light), D3D_OK);
     ASSERT_EQ(state.Lights.LightEnable(0, TRUE), D3D_OK);
@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Lighting, PointLightAngle,
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(Lighting, AmbientOnlyIsAmbientTimesMaterialPlusEmissive) {
-    ref::DeviceState state = LitState(D3DCOLOR_XRGB(204, 204, 204));
+    ref::DeviceSettings state = LitState(D3DCOLOR_XRGB(204, 204, 204));
     state.Material.Emissive = {0.1f, 0.0f, 0.2f, 0.0f};
     const ref::LitColors lit = Light(state, {0, 0, 5}, {0, 0, -1});
     const double ambient = 204.0 / 255.0;
@@ -86,7 +86,7 @@ TEST(Lighting, AmbientOnlyIsAmbientTimesMaterialPlusEmissive) {
 }
 
 TEST(Lighting, EachChannelIsClampedAndAlphaIsTheDiffuseMaterialsAlpha) {
-    ref::DeviceState state = LitState(D3DCOLOR_XRGB(255, 255, 255));
+    ref::DeviceSettings state = LitState(D3DCOLOR_XRGB(255, 255, 255));
     state.Material.Diffuse.a = 0.25f;
     D3DLIGHT8 light = PointLight({0, 0, 0}, {4, 4, 4, 1});
     state.Lights.SetLight(0, &light);
@@ -111,7 +111,7 @@ TEST(Lighting, AttenuationRangeAndLightAmbient) {
     };
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.Name);
-        ref::DeviceState state = LitState(0);
+        ref::DeviceSettings state = LitState(0);
         D3DLIGHT8 light = PointLight({0, 0, 3}, {1, 0, 0, 1}, testCase.Range);
         light.Ambient = {0.5f, 0, 0, 0};
         light.Attenuation0 = testCase.A0;
@@ -132,7 +132,7 @@ TEST(Lighting, SpotConeIsFullInsideThetaDarkOutsidePhiAndFallsOffBetween) {
     for (double angleDegrees : {10.0, 30.0, 45.0}) {
         SCOPED_TRACE(angleDegrees);
         const double angle = angleDegrees * 3.14159265358979 / 180.0;
-        ref::DeviceState state = LitState(0);
+        ref::DeviceSettings state = LitState(0);
         D3DLIGHT8 light{};
         light.Type = D3DLIGHT_SPOT;
         light.Diffuse = {1, 1, 1, 1};
@@ -159,7 +159,7 @@ TEST(Lighting, SpotConeIsFullInsideThetaDarkOutsidePhiAndFallsOffBetween) {
 }
 
 TEST(Lighting, DirectionalLightShinesAlongItsDirection) {
-    ref::DeviceState state = LitState(0);
+    ref::DeviceSettings state = LitState(0);
     D3DLIGHT8 light{};
     light.Type = D3DLIGHT_DIRECTIONAL;
     light.Diffuse = {1, 1, 1, 1};
@@ -171,7 +171,7 @@ TEST(Lighting, DirectionalLightShinesAlongItsDirection) {
 }
 
 TEST(Lighting, SpecularUsesTheHalfwayVectorWhenEnabled) {
-    ref::DeviceState state = LitState(0);
+    ref::DeviceSettings state = LitState(0);
     state.Render.SpecularEnable = TRUE;
     state.Material.Specular = {1, 1, 1, 1};
     state.Material.Power = 8;
@@ -191,7 +191,7 @@ TEST(Lighting, SpecularUsesTheHalfwayVectorWhenEnabled) {
 TEST(Lighting, NormalsFollowTheInverseTransposeAndAreRenormalisedOnlyWhenAsked) {
     for (BOOL normalize : {FALSE, TRUE}) {
         SCOPED_TRACE(normalize ? "normalised" : "as transformed");
-        ref::DeviceState state = LitState(0);
+        ref::DeviceSettings state = LitState(0);
         state.Render.NormalizeNormals = normalize;
         state.World._11 = 2.0f; // stretch x: the inverse transpose halves normals' x
         D3DLIGHT8 light{};

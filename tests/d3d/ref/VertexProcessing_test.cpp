@@ -22,7 +22,7 @@ using ref::ClipVertex;
 struct ProcessingCase {
     const char* Name;
     DWORD Fvf;
-    std::function<void(ref::DeviceState*)> Setup;
+    std::function<void(ref::DeviceSettings*)> Setup;
 };
 
 D3DLIGHT8 MakeLight(D3DLIGHTTYPE type, D3DVECTOR position, D3DVECTOR direction) {
@@ -43,12 +43,12 @@ D3DLIGHT8 MakeLight(D3DLIGHTTYPE type, D3DVECTOR position, D3DVECTOR direction) 
     return light;
 }
 
-void AddLight(ref::DeviceState* state, DWORD index, const D3DLIGHT8& light) {
+void AddLight(ref::DeviceSettings* state, DWORD index, const D3DLIGHT8& light) {
     ASSERT_EQ(state->Lights.SetLight(index, &light), D3D_OK);
     ASSERT_EQ(state->Lights.LightEnable(index, TRUE), D3D_OK);
 }
 
-void UseMaterial(ref::DeviceState* state, float power) {
+void UseMaterial(ref::DeviceSettings* state, float power) {
     state->Material.Diffuse = {0.8f, 0.6f, 1.0f, 0.75f};
     state->Material.Ambient = {0.5f, 0.4f, 0.3f, 1.0f};
     state->Material.Specular = {0.9f, 0.9f, 0.7f, 0.5f};
@@ -58,23 +58,23 @@ void UseMaterial(ref::DeviceState* state, float power) {
 }
 
 // A camera at (0, 0, -4) looking down +z through a perspective projection, a rotated, stretched world.
-void UseTransforms(ref::DeviceState* state) {
+void UseTransforms(ref::DeviceSettings* state) {
     state->World = {0.8f, 0.6f, 0, 0, -0.6f, 0.8f, 0, 0, 0, 0, 1.5f, 0, 0.3f, -0.2f, 0.5f, 1};
     state->View._43 = 4.0f;
     state->Projection = {1.2f, 0, 0, 0, 0, 1.6f, 0, 0, 0, 0, 1.05f, 1, 0, 0, -0.5f, 0};
 }
 
 const ProcessingCase Cases[] = {
-    {"UnlitPositionsOnly", D3DFVF_XYZ, [](ref::DeviceState* state) { state->Render.Lighting = FALSE; }},
+    {"UnlitPositionsOnly", D3DFVF_XYZ, [](ref::DeviceSettings* state) { state->Render.Lighting = FALSE; }},
     {"UnlitWithBothColours", D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_SPECULAR,
-     [](ref::DeviceState* state) { state->Render.Lighting = FALSE; }},
+     [](ref::DeviceSettings* state) { state->Render.Lighting = FALSE; }},
     {"PointLightWithRangeAndAttenuation", D3DFVF_XYZ | D3DFVF_NORMAL,
-     [](ref::DeviceState* state) {
+     [](ref::DeviceSettings* state) {
          UseMaterial(state, 0.0f);
          AddLight(state, 0, MakeLight(D3DLIGHT_POINT, {1, 1, -1}, {0, 0, 1}));
      }},
     {"UnattenuatedPointLightAndRenormalisedNormals", D3DFVF_XYZ | D3DFVF_NORMAL,
-     [](ref::DeviceState* state) {
+     [](ref::DeviceSettings* state) {
          UseMaterial(state, 0.0f);
          D3DLIGHT8 light = MakeLight(D3DLIGHT_POINT, {-1, 2, 0}, {0, 0, 1});
          light.Attenuation0 = light.Attenuation1 = light.Attenuation2 = 0.0f;
@@ -82,7 +82,7 @@ const ProcessingCase Cases[] = {
          state->Render.NormalizeNormals = TRUE;
      }},
     {"SpotLightsAndADirectionalLight", D3DFVF_XYZ | D3DFVF_NORMAL,
-     [](ref::DeviceState* state) {
+     [](ref::DeviceSettings* state) {
          UseMaterial(state, 0.0f);
          AddLight(state, 0, MakeLight(D3DLIGHT_SPOT, {0, 0, -3}, {0, 0, 1}));
          D3DLIGHT8 linear = MakeLight(D3DLIGHT_SPOT, {1, -1, -2}, {-0.2f, 0.3f, 1});
@@ -91,21 +91,21 @@ const ProcessingCase Cases[] = {
          AddLight(state, 5, MakeLight(D3DLIGHT_DIRECTIONAL, {}, {0.3f, -0.5f, 0.8f}));
      }},
     {"SpecularHighlightsWithALocalViewer", D3DFVF_XYZ | D3DFVF_NORMAL,
-     [](ref::DeviceState* state) {
+     [](ref::DeviceSettings* state) {
          UseMaterial(state, 8.5f);
          state->Render.SpecularEnable = TRUE;
          AddLight(state, 0, MakeLight(D3DLIGHT_POINT, {1, 1, -1}, {0, 0, 1}));
          AddLight(state, 1, MakeLight(D3DLIGHT_DIRECTIONAL, {}, {0, 0, 1}));
      }},
     {"SpecularHighlightsWithAViewerAtInfinity", D3DFVF_XYZ | D3DFVF_NORMAL,
-     [](ref::DeviceState* state) {
+     [](ref::DeviceSettings* state) {
          UseMaterial(state, 0.0f);
          state->Render.SpecularEnable = TRUE;
          state->Render.LocalViewer = FALSE;
          AddLight(state, 0, MakeLight(D3DLIGHT_SPOT, {0, 1, -3}, {0, -0.2f, 1}));
      }},
     {"MaterialColoursFromTheVertices", D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_SPECULAR,
-     [](ref::DeviceState* state) {
+     [](ref::DeviceSettings* state) {
          UseMaterial(state, 4.0f);
          state->Render.SpecularEnable = TRUE;
          state->Render.AmbientMaterialSource = D3DMCS_COLOR2;
@@ -113,7 +113,7 @@ const ProcessingCase Cases[] = {
          AddLight(state, 0, MakeLight(D3DLIGHT_POINT, {0, 0, -2}, {0, 0, 1}));
      }},
     {"EightLightsWithoutNormals", D3DFVF_XYZ | D3DFVF_DIFFUSE,
-     [](ref::DeviceState* state) {
+     [](ref::DeviceSettings* state) {
          UseMaterial(state, 0.0f);
          for (DWORD index = 0; index < 8; ++index) {
              const float offset = static_cast<float>(index) - 3.5f;
@@ -125,7 +125,7 @@ const ProcessingCase Cases[] = {
          }
      }},
     {"SingularWorldMakesNormalsVanish", D3DFVF_XYZ | D3DFVF_NORMAL,
-     [](ref::DeviceState* state) {
+     [](ref::DeviceSettings* state) {
          UseMaterial(state, 0.0f);
          AddLight(state, 0, MakeLight(D3DLIGHT_DIRECTIONAL, {}, {0, 0, 1}));
          state->World._33 = 0.0f;
@@ -177,7 +177,7 @@ class VertexProcessingPaths : public ::testing::TestWithParam<ProcessingCase> {}
 TEST_P(VertexProcessingPaths, EightAtATimeGivesTheOneByOneResultsToTheBit) {
     ref::VertexLayout layout;
     ASSERT_TRUE(ref::DescribeVertexFormat(GetParam().Fvf, &layout));
-    ref::DeviceState state;
+    ref::DeviceSettings state;
     state.Viewport = {0, 0, 640, 480, 0.0f, 1.0f};
     UseTransforms(&state);
     GetParam().Setup(&state);

@@ -1,5 +1,6 @@
-// Everything a draw of the software device reads, with the platform's defaults. Reset replaces the whole
-// record with a fresh one.
+// The settings of the software device as its caller made them (render and stage states, lights,
+// transforms, material, viewport, bound buffers), with the platform's defaults. Each draw reads them only
+// through the stage snapshots made from them; Reset replaces the whole record with a fresh one.
 #pragma once
 
 #include "d3d/d3d8.h"
@@ -13,7 +14,7 @@ namespace felvaro::ref {
 class CRefVertexBuffer;
 class CRefIndexBuffer;
 
-struct DeviceState {
+struct DeviceSettings {
     RenderStates Render;
     TextureStageStates Stage;
     LightTable Lights;
