@@ -6,7 +6,7 @@
 #include "d3d/d3d8.h"
 #include "d3d/ref/LightTable.h"
 #include "d3d/ref/RefMath.h"
-#include "d3d/ref/RenderStates.h"
+#include "d3d/ref/RenderStateValues.h"
 #include "d3d/ref/TextureStage.h"
 
 namespace felvaro::ref {
@@ -15,7 +15,7 @@ class CRefVertexBuffer;
 class CRefIndexBuffer;
 
 struct DeviceSettings {
-    RenderStates Render;
+    RenderStateValues Render;
     TextureStageStates Stage;
     LightTable Lights;
     D3DMATRIX World = IdentityMatrix;

@@ -76,7 +76,7 @@ float SpotFactor(const CameraLight& light, const Float3& toLight) {
 }
 
 LightingSnapshot MakeLightingSnapshot(const DeviceSettings& state, bool hasDiffuse, bool hasSpecular) {
-    const RenderStates& render = state.Render;
+    const RenderStateValues& render = state.Render;
     LightingSnapshot lighting;
     lighting.GlobalAmbient = ToColor4(static_cast<D3DCOLOR>(render.Ambient));
     lighting.MaterialDiffuse = ToColor4(state.Material.Diffuse);

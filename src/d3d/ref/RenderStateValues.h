@@ -1,4 +1,5 @@
-// The render states of the software device, with the platform's defaults, and their validation.
+// The values of the software device's render states (D3DRS_*), with the platform's defaults, and their
+// validation.
 #pragma once
 
 #include "d3d/d3d8.h"
@@ -6,7 +7,7 @@
 namespace felvaro::ref {
 
 // Values as the caller set them (a boolean state keeps the exact non-zero value it was given).
-struct RenderStates {
+struct RenderStateValues {
     DWORD ZEnable = D3DZB_TRUE; // a device without a depth buffer starts with D3DZB_FALSE
     DWORD FillMode = D3DFILL_SOLID;
     DWORD ShadeMode = D3DSHADE_GOURAUD;
@@ -30,8 +31,8 @@ struct RenderStates {
 // Stores value, or answers D3DERR_INVALIDCALL (and changes nothing) for a state this device does not
 // have or a value it cannot honour. States for features it lacks (blending, fog, stencil, alpha test)
 // accept only their default, "off".
-HRESULT SetRenderStateValue(RenderStates* states, D3DRENDERSTATETYPE state, DWORD value);
+HRESULT SetRenderStateValue(RenderStateValues* states, D3DRENDERSTATETYPE state, DWORD value);
 
-HRESULT GetRenderStateValue(const RenderStates& states, D3DRENDERSTATETYPE state, DWORD* value);
+HRESULT GetRenderStateValue(const RenderStateValues& states, D3DRENDERSTATETYPE state, DWORD* value);
 
 } // namespace felvaro::ref

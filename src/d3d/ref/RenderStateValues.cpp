@@ -1,4 +1,4 @@
-#include "d3d/ref/RenderStates.h"
+#include "d3d/ref/RenderStateValues.h"
 
 namespace felvaro::ref {
 
@@ -102,7 +102,7 @@ bool IsValidValue(D3DRENDERSTATETYPE state, DWORD value) {
 
 } // namespace
 
-HRESULT SetRenderStateValue(RenderStates* states, D3DRENDERSTATETYPE state, DWORD value) {
+HRESULT SetRenderStateValue(RenderStateValues* states, D3DRENDERSTATETYPE state, DWORD value) {
     if (const FixedState* fixed = FindFixedState(state)) {
         return value == fixed->Value ? D3D_OK : D3DERR_INVALIDCALL;
     }
@@ -114,7 +114,7 @@ HRESULT SetRenderStateValue(RenderStates* states, D3DRENDERSTATETYPE state, DWOR
     return D3D_OK;
 }
 
-HRESULT GetRenderStateValue(const RenderStates& states, D3DRENDERSTATETYPE state, DWORD* value) {
+HRESULT GetRenderStateValue(const RenderStateValues& states, D3DRENDERSTATETYPE state, DWORD* value) {
     if (value == nullptr) {
         return D3DERR_INVALIDCALL;
     }
