@@ -45,6 +45,8 @@ const Color& PickMaterialColor(MaterialSource source, const Color& material, con
     }
 }
 
+// What per-vertex lighting reads for one draw, made from the device settings with the vertex snapshot:
+// the material's colours and where each comes from, and the enabled lights in camera space.
 struct LightingSnapshot {
     Color4 GlobalAmbient;
     Color4 MaterialDiffuse;

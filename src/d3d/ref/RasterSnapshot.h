@@ -1,4 +1,4 @@
-// What triangle setup and rasterisation read for one draw.
+// The raster stage's snapshot of a draw, and the depth test it applies.
 #pragma once
 
 #include "d3d/ref/DeviceSettings.h"
@@ -21,6 +21,8 @@ enum class SpanKernel {
             // for the combined stage colour, which it has no version of
 };
 
+// What triangle setup and rasterisation read for one draw, made from the device settings and the render
+// target when the draw starts; a band of a shared draw gets a copy with its own scissor rectangle.
 struct RasterSnapshot {
     RECT Scissor{};               // the viewport, clipped to the target
     DWORD CullMode = D3DCULL_CCW; // the rasterizer drops culled windings that assembly let through

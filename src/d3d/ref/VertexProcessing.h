@@ -9,6 +9,9 @@
 
 namespace felvaro::ref {
 
+// What vertex processing reads for one draw, made from the device settings when the draw starts and
+// the same for all its vertices (on every thread): the combined transforms, whether and how to light, and
+// the guard band.
 struct VertexSnapshot {
     VertexLayout Layout;
     D3DMATRIX WorldViewProjection = IdentityMatrix;
