@@ -26,7 +26,7 @@ class CRefDevice final : public FixedFunctionDevice {
 public:
     HRESULT GetDeviceCaps(D3DCAPS8* caps) override;
 
-    // The back buffer as drawn so far, for tests and tools that read pixels without presenting.
+    // The back buffer as drawn so far, colour and depth, for tests that read both without presenting.
     RenderTarget BackBuffer() const { return m_frameBuffers.Target(); }
 
 private:
