@@ -83,6 +83,23 @@ void ClipAgainstPlane(const ClipPolygon& input, DWORD plane, const GuardBand& ba
 constexpr DWORD ClipPlanes[] = {OutcodeBehindEye,  OutcodeNear,        OutcodeFar,     OutcodeGuardLeft,
                                 OutcodeGuardRight, OutcodeGuardBottom, OutcodeGuardTop};
 
+// The edges of fan triangle (0, corner, corner + 1) of a clipped polygon that lie on the primitive's
+// edges: its middle edge is the polygon's edge from corner; its first and last edges are edges of the
+// polygon only in the fan's first and last triangles.
+DWORD FanEdgeMask(const ClipPolygon& polygon, UINT corner) {
+    DWORD mask = 0;
+    if (corner == 1 && polygon.EdgeFromPrimitive[0]) {
+        mask |= EdgeV0V1;
+    }
+    if (polygon.EdgeFromPrimitive[corner]) {
+        mask |= EdgeV1V2;
+    }
+    if (corner + 2 == polygon.Count && polygon.EdgeFromPrimitive[corner + 1]) {
+        mask |= EdgeV2V0;
+    }
+    return mask;
+}
+
 } // namespace
 
 void ClipTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, DWORD edgeMask,
@@ -94,7 +111,7 @@ void ClipTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
     current->Vertices[1] = b;
     current->Vertices[2] = c;
     for (UINT edge = 0; edge < 3; ++edge) {
-        current->EdgeFromPrimitive[edge] = (edgeMask >> edge) & 1;
+        current->EdgeFromPrimitive[edge] = (edgeMask & EdgeBit(edge)) != 0;
     }
     current->Count = 3;
     for (DWORD plane : ClipPlanes) {
@@ -180,9 +197,7 @@ void ClipTriangles(const Triangle* triangles, UINT count, const ClipVertex* vert
             fan.V[1] = first + corner;
             fan.V[2] = first + corner + 1;
             fan.FlatVertex = triangle.FlatVertex;
-            fan.EdgeMask = (corner == 1 && polygon.EdgeFromPrimitive[0] ? 1u : 0u) |
-                           (polygon.EdgeFromPrimitive[corner] ? 2u : 0u) |
-                           (corner + 2 == polygon.Count && polygon.EdgeFromPrimitive[corner + 1] ? 4u : 0u);
+            fan.EdgeMask = FanEdgeMask(polygon, corner);
             clippedTriangles->push_back(fan);
         }
     }

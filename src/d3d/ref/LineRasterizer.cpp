@@ -115,7 +115,7 @@ void RasterizeTriangleEdges(const RasterSnapshot& snapshot, const RenderTarget& 
     for (UINT index = 0; index < count; ++index) {
         const Triangle& triangle = triangles[index];
         for (UINT edge = 0; edge < 3; ++edge) {
-            if ((triangle.EdgeMask >> edge) & 1) {
+            if ((triangle.EdgeMask & EdgeBit(edge)) != 0) {
                 RasterizeLine(snapshot, target, vertices[triangle.V[edge]],
                               vertices[triangle.V[(edge + 1) % 3]], vertices[triangle.FlatVertex]);
             }

@@ -7,12 +7,21 @@
 
 namespace felvaro::ref {
 
+// The bit of Triangle::EdgeMask for edge i, the edge from V[i] to V[(i + 1) % 3].
+inline constexpr DWORD EdgeBit(UINT edge) {
+    return DWORD{1} << edge;
+}
+inline constexpr DWORD EdgeV0V1 = EdgeBit(0);
+inline constexpr DWORD EdgeV1V2 = EdgeBit(1);
+inline constexpr DWORD EdgeV2V0 = EdgeBit(2);
+inline constexpr DWORD AllEdges = EdgeV0V1 | EdgeV1V2 | EdgeV2V0;
+
 // Three vertices by their index in the vertex cache, in drawing order.
 struct Triangle {
     UINT V[3] = {0, 0, 0};
-    UINT FlatVertex = 0;  // whose colours flat shading uses
-    DWORD EdgeMask = 7;   // bit i: the edge V[i] -> V[(i + 1) % 3] is an edge of the primitive (wireframe)
-    DWORD ClipPlanes = 0; // outcode bits of the planes that cut it; 0: it can be drawn as it is
+    UINT FlatVertex = 0;       // whose colours flat shading uses
+    DWORD EdgeMask = AllEdges; // the edges that are edges of the primitive (the wireframe draws those)
+    DWORD ClipPlanes = 0;      // outcode bits of the planes that cut it; 0: it can be drawn as it is
 };
 
 // Two vertices by their index in the vertex cache.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace felvaro::test {
@@ -121,15 +122,21 @@ TEST(Clipper, SharedEdgeIsCutAtTheSamePointFromBothSides) {
     EXPECT_EQ(shared, 1) << "the cut of p-q must be bit-identical in both triangles";
 }
 
-TEST(Clipper, FanTrianglesKeepTheFlatVertexOfTheirOriginal) {
-    std::vector<ClipVertex> vertices = {AtClip(-0.5f, -0.5f, 0.5f, 1.0f), AtClip(0.5f, -0.5f, 0.5f, 1.0f),
-                                        AtClip(0.0f, 1.0f, -1.5f, -1.0f)};
+// The triangle of vertices 0, 1 and 2, to be clipped against planes (outcode bits).
+ref::Triangle FirstTriangle(DWORD planes) {
     ref::Triangle triangle;
     triangle.V[0] = 0;
     triangle.V[1] = 1;
     triangle.V[2] = 2;
+    triangle.ClipPlanes = planes;
+    return triangle;
+}
+
+TEST(Clipper, FanTrianglesKeepTheFlatVertexOfTheirOriginal) {
+    std::vector<ClipVertex> vertices = {AtClip(-0.5f, -0.5f, 0.5f, 1.0f), AtClip(0.5f, -0.5f, 0.5f, 1.0f),
+                                        AtClip(0.0f, 1.0f, -1.5f, -1.0f)};
+    ref::Triangle triangle = FirstTriangle(ref::OutcodeNear | ref::OutcodeBehindEye);
     triangle.FlatVertex = 2;
-    triangle.ClipPlanes = ref::OutcodeNear | ref::OutcodeBehindEye;
     std::vector<ClipVertex> clippedVertices;
     std::vector<ref::Triangle> clippedTriangles;
     ref::ClipTriangles(&triangle, 1, vertices.data(), Band, 3, &clippedVertices, &clippedTriangles);
@@ -140,6 +147,56 @@ TEST(Clipper, FanTrianglesKeepTheFlatVertexOfTheirOriginal) {
         for (UINT corner : fan.V) {
             EXPECT_GE(corner, 3u);
             EXPECT_LT(corner, 7u);
+        }
+    }
+}
+
+// Whether x lies on the line through p and q in clip space.
+bool OnLineThrough(const ref::Float4& p, const ref::Float4& q, const ref::Float4& x) {
+    const float d[4] = {q.X - p.X, q.Y - p.Y, q.Z - p.Z, q.W - p.W};
+    const float e[4] = {x.X - p.X, x.Y - p.Y, x.Z - p.Z, x.W - p.W};
+    int longest = 0;
+    for (int axis = 1; axis < 4; ++axis) {
+        longest = std::fabs(d[axis]) > std::fabs(d[longest]) ? axis : longest;
+    }
+    const float t = e[longest] / d[longest];
+    for (int axis = 0; axis < 4; ++axis) {
+        if (std::fabs(e[axis] - t * d[axis]) > 1e-4f) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A triangle with two corners cut off (one beyond the near plane, one beyond the guard band) leaves a
+// pentagon, drawn as a fan of three. A fan triangle's edge is marked as the primitive's exactly when it
+// runs along a marked edge of the original: not along a cut, not across the polygon.
+TEST(Clipper, FanTrianglesMarkTheEdgesThatRunAlongTheOriginalsMarkedEdges) {
+    const std::vector<ClipVertex> vertices = {
+        AtClip(-0.5f, -0.5f, 0.5f, 1.0f), AtClip(3.0f, -0.5f, 0.5f, 1.0f), AtClip(0.0f, 1.0f, -1.0f, 1.0f)};
+    for (DWORD edgeMask : {ref::AllEdges, ref::EdgeV0V1, ref::EdgeV1V2 | ref::EdgeV2V0}) {
+        SCOPED_TRACE(edgeMask);
+        ref::Triangle triangle = FirstTriangle(ref::OutcodeNear | ref::OutcodeGuardRight);
+        triangle.EdgeMask = edgeMask;
+        std::vector<ClipVertex> clipped;
+        std::vector<ref::Triangle> fans;
+        ref::ClipTriangles(&triangle, 1, vertices.data(), Band, 3, &clipped, &fans);
+        ASSERT_EQ(clipped.size(), 5u);
+        ASSERT_EQ(fans.size(), 3u);
+        for (size_t index = 0; index < fans.size(); ++index) {
+            for (UINT edge = 0; edge < 3; ++edge) {
+                const ref::Float4& from = clipped[fans[index].V[edge] - 3].Position;
+                const ref::Float4& to = clipped[fans[index].V[(edge + 1) % 3] - 3].Position;
+                bool alongMarkedEdge = false;
+                for (UINT original = 0; original < 3; ++original) {
+                    const ref::Float4& p = vertices[original].Position;
+                    const ref::Float4& q = vertices[(original + 1) % 3].Position;
+                    alongMarkedEdge |= (edgeMask & ref::EdgeBit(original)) != 0 &&
+                                       OnLineThrough(p, q, from) && OnLineThrough(p, q, to);
+                }
+                EXPECT_EQ((fans[index].EdgeMask & ref::EdgeBit(edge)) != 0, alongMarkedEdge)
+                    << "fan " << index << " edge " << edge;
+            }
         }
     }
 }
