@@ -1,30 +1,45 @@
 #include "d3d/ref/Clipper.h"
 
 #include <algorithm>
+#include <cassert>
 #include <utility>
 
 namespace felvaro::ref {
 
 namespace {
 
+// The planes that clipping cuts along. The switch over them has no default, so a plane added here that
+// PlaneDistance does not know fails to compile.
+enum class ClipPlane {
+    BehindEye,
+    Near,
+    Far,
+    GuardLeft,
+    GuardRight,
+    GuardBottom,
+    GuardTop,
+};
+
 // Signed distance of a vertex from a plane, positive inside.
-float PlaneDistance(DWORD plane, const Float4& p, const GuardBand& band) {
+float PlaneDistance(ClipPlane plane, const Float4& p, const GuardBand& band) {
     switch (plane) {
-    case OutcodeNear:
+    case ClipPlane::Near:
         return p.Z;
-    case OutcodeFar:
+    case ClipPlane::Far:
         return p.W - p.Z;
-    case OutcodeBehindEye:
+    case ClipPlane::BehindEye:
         return p.W - MinClipW;
-    case OutcodeGuardLeft:
+    case ClipPlane::GuardLeft:
         return p.X - band.Left * p.W;
-    case OutcodeGuardRight:
+    case ClipPlane::GuardRight:
         return band.Right * p.W - p.X;
-    case OutcodeGuardBottom:
+    case ClipPlane::GuardBottom:
         return p.Y - band.Bottom * p.W;
-    default: // OutcodeGuardTop
+    case ClipPlane::GuardTop:
         return band.Top * p.W - p.Y;
     }
+    assert(!"PlaneDistance: not a clip plane");
+    return 0.0f;
 }
 
 float Lerp(float a, float b, float t) {
@@ -53,7 +68,7 @@ ClipVertex Intersect(const ClipVertex& inside, const ClipVertex& outside, float 
 }
 
 // One Sutherland–Hodgman pass: keeps the part of input on the inside of plane.
-void ClipAgainstPlane(const ClipPolygon& input, DWORD plane, const GuardBand& band, ClipPolygon* output) {
+void ClipAgainstPlane(const ClipPolygon& input, ClipPlane plane, const GuardBand& band, ClipPolygon* output) {
     output->Count = 0;
     for (UINT index = 0; index < input.Count; ++index) {
         const UINT nextIndex = (index + 1) % input.Count;
@@ -80,8 +95,21 @@ void ClipAgainstPlane(const ClipPolygon& input, DWORD plane, const GuardBand& ba
     }
 }
 
-constexpr DWORD ClipPlanes[] = {OutcodeBehindEye,  OutcodeNear,        OutcodeFar,     OutcodeGuardLeft,
-                                OutcodeGuardRight, OutcodeGuardBottom, OutcodeGuardTop};
+// The planes in the order they are clipped against, each with the outcode bit of the vertices beyond it.
+struct PlaneOutcode {
+    ClipPlane Plane;
+    DWORD Outcode;
+};
+
+constexpr PlaneOutcode ClipPlanes[] = {
+    {ClipPlane::BehindEye, OutcodeBehindEye},
+    {ClipPlane::Near, OutcodeNear},
+    {ClipPlane::Far, OutcodeFar},
+    {ClipPlane::GuardLeft, OutcodeGuardLeft},
+    {ClipPlane::GuardRight, OutcodeGuardRight},
+    {ClipPlane::GuardBottom, OutcodeGuardBottom},
+    {ClipPlane::GuardTop, OutcodeGuardTop},
+};
 
 // The edges of fan triangle (0, corner, corner + 1) of a clipped polygon that lie on the primitive's
 // edges: its middle edge is the polygon's edge from corner; its first and last edges are edges of the
@@ -114,11 +142,11 @@ void ClipTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
         current->EdgeFromPrimitive[edge] = (edgeMask & EdgeBit(edge)) != 0;
     }
     current->Count = 3;
-    for (DWORD plane : ClipPlanes) {
-        if ((planeMask & plane) == 0 || current->Count == 0) {
+    for (const PlaneOutcode& plane : ClipPlanes) {
+        if ((planeMask & plane.Outcode) == 0 || current->Count == 0) {
             continue;
         }
-        ClipAgainstPlane(*current, plane, guardBand, other);
+        ClipAgainstPlane(*current, plane.Plane, guardBand, other);
         std::swap(current, other);
     }
     if (current != polygon) {
@@ -143,12 +171,12 @@ void ClipLines(const Line* lines, UINT count, const ClipVertex* vertices, const 
         const ClipVertex& b = vertices[line.V[1]];
         float enter = 0.0f;
         float leave = 1.0f;
-        for (DWORD plane : ClipPlanes) {
-            if ((line.ClipPlanes & plane) == 0) {
+        for (const PlaneOutcode& plane : ClipPlanes) {
+            if ((line.ClipPlanes & plane.Outcode) == 0) {
                 continue;
             }
-            const float distanceA = PlaneDistance(plane, a.Position, guardBand);
-            const float distanceB = PlaneDistance(plane, b.Position, guardBand);
+            const float distanceA = PlaneDistance(plane.Plane, a.Position, guardBand);
+            const float distanceB = PlaneDistance(plane.Plane, b.Position, guardBand);
             if (distanceA < 0.0f && distanceB < 0.0f) {
                 leave = -1.0f;
                 break;
