@@ -118,8 +118,8 @@ AttributePlane MakePlane(const PlaneBasis& basis, float value0, float value1, fl
     return plane;
 }
 
-void MakeColorPlanes(const PlaneBasis& basis, const WindowVertex* v[3], const Color4 WindowVertex::*color,
-                     AttributePlane planes[3]) {
+void MakeColorPlanes(const PlaneBasis& basis, const WindowVertex* const v[3],
+                     const Color4 WindowVertex::*color, AttributePlane planes[3]) {
     const float* channels[3] = {&(v[0]->*color).R, &(v[1]->*color).R, &(v[2]->*color).R};
     for (int channel = 0; channel < 3; ++channel) {
         planes[channel] = MakePlane(basis, channels[0][channel] * v[0]->InvW,
@@ -135,6 +135,60 @@ bool IsCulledWinding(DWORD cullMode, int64_t area) {
         return area < 0;
     default:
         return false;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The edges as pixel tests for a narrow triangle, as per-row limits otherwise.
+void SetupEdges(const FixedPoint (&p)[3], TriangleSetup* setup) {
+    const int64_t firstRowY = static_cast<int64_t>(setup->FirstRow) * SubpixelScale;
+    setup->TestsEachPixel = setup->MaxColumn - setup->MinColumn < PixelTestedColumns;
+    if (setup->TestsEachPixel) {
+        const int64_t firstX = static_cast<int64_t>(setup->MinColumn) * SubpixelScale;
+        for (int edge = 0; edge < 3; ++edge) {
+            AddPixelTestedEdge(p[edge], p[(edge + 1) % 3], edge, firstX, firstRowY, setup);
+        }
+        return;
+    }
+    setup->LeftCount = setup->RightCount = setup->RowTestCount = 0;
+    const bool stepped = setup->LastRow > setup->FirstRow;
+    AddEdge(p[0], p[1], firstRowY, stepped, setup);
+    AddEdge(p[1], p[2], firstRowY, stepped, setup);
+    AddEdge(p[2], p[0], firstRowY, stepped, setup);
+}
+
+// The planes of depth and, by the colour mode, of 1/w and the colours (or the one constant colour).
+void SetupPlanes(const RasterSnapshot& snapshot, const WindowVertex* const (&v)[3], const FixedPoint (&p)[3],
+                 int64_t area, const WindowVertex& flat, TriangleSetup* setup) {
+    constexpr float toPixels = 1.0f / static_cast<float>(SubpixelScale);
+    setup->OriginX = static_cast<float>(p[0].X) * toPixels;
+    setup->OriginY = static_cast<float>(p[0].Y) * toPixels;
+    PlaneBasis basis;
+    basis.E1x = static_cast<float>(p[1].X - p[0].X) * toPixels;
+    basis.E1y = static_cast<float>(p[1].Y - p[0].Y) * toPixels;
+    basis.E2x = static_cast<float>(p[2].X - p[0].X) * toPixels;
+    basis.E2y = static_cast<float>(p[2].Y - p[0].Y) * toPixels;
+    basis.InvArea =
+        static_cast<float>(static_cast<double>(SubpixelScale * SubpixelScale) / static_cast<double>(area));
+    setup->Depth = MakePlane(basis, v[0]->Z, v[1]->Z, v[2]->Z);
+    switch (snapshot.ColorMode) {
+    case PixelColorMode::Constant: {
+        const Color4& diffuse = snapshot.Flat ? flat.Diffuse : v[0]->Diffuse;
+        const Color4& specular = snapshot.Flat ? flat.Specular : v[0]->Specular;
+        setup->ConstantColor =
+            PackColor(CombinePixelColor(snapshot.Recipe, snapshot.AddSpecular, diffuse, specular));
+        break;
+    }
+    case PixelColorMode::Combined:
+        MakeColorPlanes(basis, v, &WindowVertex::Specular, setup->Specular);
+        [[fallthrough]];
+    case PixelColorMode::Interpolated:
+        setup->InvW = MakePlane(basis, v[0]->InvW, v[1]->InvW, v[2]->InvW);
+        MakeColorPlanes(basis, v, &WindowVertex::Diffuse, setup->Diffuse);
+        break;
     }
 }
 
@@ -169,49 +223,8 @@ BOOL SetupTriangle(const RasterSnapshot& snapshot, const WindowVertex& a, const 
     if (setup->FirstRow > setup->LastRow || setup->MinColumn > setup->MaxColumn) {
         return FALSE;
     }
-
-    const int64_t firstRowY = static_cast<int64_t>(setup->FirstRow) * SubpixelScale;
-    setup->TestsEachPixel = setup->MaxColumn - setup->MinColumn < PixelTestedColumns;
-    if (setup->TestsEachPixel) {
-        const int64_t firstX = static_cast<int64_t>(setup->MinColumn) * SubpixelScale;
-        for (int edge = 0; edge < 3; ++edge) {
-            AddPixelTestedEdge(p[edge], p[(edge + 1) % 3], edge, firstX, firstRowY, setup);
-        }
-    } else {
-        setup->LeftCount = setup->RightCount = setup->RowTestCount = 0;
-        const bool stepped = setup->LastRow > setup->FirstRow;
-        AddEdge(p[0], p[1], firstRowY, stepped, setup);
-        AddEdge(p[1], p[2], firstRowY, stepped, setup);
-        AddEdge(p[2], p[0], firstRowY, stepped, setup);
-    }
-
-    constexpr float toPixels = 1.0f / static_cast<float>(SubpixelScale);
-    setup->OriginX = static_cast<float>(p[0].X) * toPixels;
-    setup->OriginY = static_cast<float>(p[0].Y) * toPixels;
-    PlaneBasis basis;
-    basis.E1x = static_cast<float>(p[1].X - p[0].X) * toPixels;
-    basis.E1y = static_cast<float>(p[1].Y - p[0].Y) * toPixels;
-    basis.E2x = static_cast<float>(p[2].X - p[0].X) * toPixels;
-    basis.E2y = static_cast<float>(p[2].Y - p[0].Y) * toPixels;
-    basis.InvArea =
-        static_cast<float>(static_cast<double>(SubpixelScale * SubpixelScale) / static_cast<double>(area));
-    setup->Depth = MakePlane(basis, v[0]->Z, v[1]->Z, v[2]->Z);
-    switch (snapshot.ColorMode) {
-    case PixelColorMode::Constant: {
-        const Color4& diffuse = snapshot.Flat ? flat.Diffuse : v[0]->Diffuse;
-        const Color4& specular = snapshot.Flat ? flat.Specular : v[0]->Specular;
-        setup->ConstantColor =
-            PackColor(CombinePixelColor(snapshot.Recipe, snapshot.AddSpecular, diffuse, specular));
-        break;
-    }
-    case PixelColorMode::Combined:
-        MakeColorPlanes(basis, v, &WindowVertex::Specular, setup->Specular);
-        [[fallthrough]];
-    case PixelColorMode::Interpolated:
-        setup->InvW = MakePlane(basis, v[0]->InvW, v[1]->InvW, v[2]->InvW);
-        MakeColorPlanes(basis, v, &WindowVertex::Diffuse, setup->Diffuse);
-        break;
-    }
+    SetupEdges(p, setup);
+    SetupPlanes(snapshot, v, p, area, flat, setup);
     return TRUE;
 }
 
