@@ -103,60 +103,92 @@ LightingSnapshot MakeLightingSnapshot(const DeviceSettings& state, bool hasDiffu
     return lighting;
 }
 
+namespace {
+
+// The material colours of one vertex, each the material's or one of the vertex's own.
+struct VertexMaterial {
+    Color4 Diffuse;
+    Color4 Ambient;
+    Color4 Specular;
+    Color4 Emissive;
+};
+
+VertexMaterial PickVertexMaterial(const LightingSnapshot& lighting, const Color4& vertexDiffuse,
+                                  const Color4& vertexSpecular) {
+    VertexMaterial material;
+    material.Diffuse =
+        PickMaterialColor(lighting.DiffuseSource, lighting.MaterialDiffuse, vertexDiffuse, vertexSpecular);
+    material.Ambient =
+        PickMaterialColor(lighting.AmbientSource, lighting.MaterialAmbient, vertexDiffuse, vertexSpecular);
+    material.Specular =
+        PickMaterialColor(lighting.SpecularSource, lighting.MaterialSpecular, vertexDiffuse, vertexSpecular);
+    material.Emissive =
+        PickMaterialColor(lighting.EmissiveSource, lighting.MaterialEmissive, vertexDiffuse, vertexSpecular);
+    return material;
+}
+
+// How a light reaches a vertex: the way to it (unit length) and its strength there, attenuated and cut
+// by the spot's cones; strength 0 beyond its range.
+struct IncidentLight {
+    Float3 ToLight;
+    float Strength = 0.0f;
+};
+
+IncidentLight LightReaching(const CameraLight& light, const Float3& cameraPos) {
+    IncidentLight incident;
+    if (light.Type == D3DLIGHT_DIRECTIONAL) {
+        incident.ToLight = Scale(light.Direction, -1.0f);
+        incident.Strength = 1.0f;
+        return incident;
+    }
+    const Float3 offset = Subtract(light.Position, cameraPos);
+    const float distance = Length(offset);
+    if (distance > light.Range) {
+        return incident;
+    }
+    incident.ToLight = Normalize(offset);
+    incident.Strength = Attenuation(light, distance);
+    if (light.Type == D3DLIGHT_SPOT) {
+        incident.Strength *= SpotFactor(light, incident.ToLight);
+    }
+    return incident;
+}
+
+} // namespace
+
 LitColors LightVertex(const LightingSnapshot& lighting, const Float3& cameraPos, const Float3& normal,
                       const Color4& vertexDiffuse, const Color4& vertexSpecular) {
-    const Color4 diffuseMaterial =
-        PickMaterialColor(lighting.DiffuseSource, lighting.MaterialDiffuse, vertexDiffuse, vertexSpecular);
-    const Color4 ambientMaterial =
-        PickMaterialColor(lighting.AmbientSource, lighting.MaterialAmbient, vertexDiffuse, vertexSpecular);
-    const Color4 specularMaterial =
-        PickMaterialColor(lighting.SpecularSource, lighting.MaterialSpecular, vertexDiffuse, vertexSpecular);
-    const Color4 emissive =
-        PickMaterialColor(lighting.EmissiveSource, lighting.MaterialEmissive, vertexDiffuse, vertexSpecular);
-
-    Color4 diffuse = emissive;
-    Accumulate(&diffuse, lighting.GlobalAmbient, ambientMaterial, 1.0f);
+    const VertexMaterial material = PickVertexMaterial(lighting, vertexDiffuse, vertexSpecular);
+    Color4 diffuse = material.Emissive;
+    Accumulate(&diffuse, lighting.GlobalAmbient, material.Ambient, 1.0f);
     Color4 specular;
     // The viewer looks down +z from the origin of camera space.
     const Float3 toViewer =
         lighting.LocalViewer ? Normalize(Scale(cameraPos, -1.0f)) : Float3{0.0f, 0.0f, -1.0f};
     for (UINT index = 0; index < lighting.LightCount; ++index) {
         const CameraLight& light = lighting.Lights[index];
-        Float3 toLight = Scale(light.Direction, -1.0f);
-        float strength = 1.0f;
-        if (light.Type != D3DLIGHT_DIRECTIONAL) {
-            const Float3 offset = Subtract(light.Position, cameraPos);
-            const float distance = Length(offset);
-            if (distance > light.Range) {
-                continue;
-            }
-            toLight = Normalize(offset);
-            strength = Attenuation(light, distance);
-            if (light.Type == D3DLIGHT_SPOT) {
-                strength *= SpotFactor(light, toLight);
-            }
-        }
-        if (strength == 0.0f) {
+        const IncidentLight incident = LightReaching(light, cameraPos);
+        if (incident.Strength == 0.0f) {
             continue;
         }
-        Accumulate(&diffuse, light.Ambient, ambientMaterial, strength);
-        const float normalDotLight = Dot(normal, toLight);
+        Accumulate(&diffuse, light.Ambient, material.Ambient, incident.Strength);
+        const float normalDotLight = Dot(normal, incident.ToLight);
         if (normalDotLight <= 0.0f) {
             continue;
         }
-        Accumulate(&diffuse, light.Diffuse, diffuseMaterial, strength * normalDotLight);
+        Accumulate(&diffuse, light.Diffuse, material.Diffuse, incident.Strength * normalDotLight);
         if (lighting.Specular) {
-            const Float3 halfway = Normalize(Add(toLight, toViewer));
+            const Float3 halfway = Normalize(Add(incident.ToLight, toViewer));
             const float normalDotHalfway = std::max(Dot(normal, halfway), 0.0f);
-            Accumulate(&specular, light.Specular, specularMaterial,
-                       strength * std::pow(normalDotHalfway, lighting.Power));
+            Accumulate(&specular, light.Specular, material.Specular,
+                       incident.Strength * std::pow(normalDotHalfway, lighting.Power));
         }
     }
     LitColors lit;
     lit.Diffuse = {Saturate(diffuse.R), Saturate(diffuse.G), Saturate(diffuse.B),
-                   Saturate(diffuseMaterial.A)};
+                   Saturate(material.Diffuse.A)};
     lit.Specular = {Saturate(specular.R), Saturate(specular.G), Saturate(specular.B),
-                    Saturate(specularMaterial.A)};
+                    Saturate(material.Specular.A)};
     return lit;
 }
 
