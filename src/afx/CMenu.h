@@ -1,5 +1,5 @@
-// A menu handle with the framework's helpers. A menu made or loaded through it is destroyed with it;
-// one merely wrapped (constructed from a handle) is not.
+// A menu handle with the framework's helpers. It wraps a menu the window system owns and never
+// destroys it.
 #pragma once
 
 #include "afx/CObject.h"
@@ -10,15 +10,6 @@ class CMenu : public CObject {
 public:
     CMenu() = default;
     explicit CMenu(HMENU hMenu) : m_hMenu(hMenu) {}
-    ~CMenu() override;
-
-    BOOL LoadMenu(UINT nIDResource);
-    BOOL CreateMenu();
-    BOOL CreatePopupMenu();
-    BOOL Attach(HMENU hMenu);
-    HMENU Detach();
-    BOOL DestroyMenu();
-    HMENU GetSafeHmenu() const { return m_hMenu; }
 
     UINT GetMenuItemCount() const;
     UINT GetMenuItemID(int nPos) const;
@@ -27,13 +18,9 @@ public:
     HMENU GetSubMenu(int nPos) const;
     UINT EnableMenuItem(UINT nIDEnableItem, UINT nEnable);
     UINT CheckMenuItem(UINT nIDCheckItem, UINT nCheck);
-    BOOL AppendMenu(UINT nFlags, UINT_PTR nIDNewItem = 0, LPCTSTR lpszNewItem = nullptr);
     BOOL InsertMenu(UINT nPosition, UINT nFlags, UINT_PTR nIDNewItem = 0, LPCTSTR lpszNewItem = nullptr);
     BOOL ModifyMenu(UINT nPosition, UINT nFlags, UINT_PTR nIDNewItem = 0, LPCTSTR lpszNewItem = nullptr);
     BOOL DeleteMenu(UINT nPosition, UINT nFlags);
 
     HMENU m_hMenu = nullptr;
-
-private:
-    BOOL m_bOwned = FALSE;
 };
