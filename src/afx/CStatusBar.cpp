@@ -82,29 +82,6 @@ UINT CStatusBar::GetItemID(int nIndex) const {
     return nIndex >= 0 && nIndex < GetCount() ? m_panes[static_cast<size_t>(nIndex)].nID : 0;
 }
 
-void CStatusBar::GetPaneInfo(int nIndex, UINT& nID, UINT& nStyle, int& cxWidth) const {
-    if (nIndex < 0 || nIndex >= GetCount()) {
-        nID = nStyle = 0;
-        cxWidth = 0;
-        return;
-    }
-    const Pane& pane = m_panes[static_cast<size_t>(nIndex)];
-    nID = pane.nID;
-    nStyle = pane.nStyle;
-    cxWidth = pane.cxText;
-}
-
-void CStatusBar::SetPaneInfo(int nIndex, UINT nID, UINT nStyle, int cxWidth) {
-    if (nIndex < 0 || nIndex >= GetCount()) {
-        return;
-    }
-    Pane& pane = m_panes[static_cast<size_t>(nIndex)];
-    pane.nID = nID;
-    pane.nStyle = nStyle;
-    pane.cxText = cxWidth;
-    UpdateAllPanes(TRUE, TRUE);
-}
-
 UINT CStatusBar::GetPaneStyle(int nIndex) const {
     return nIndex >= 0 && nIndex < GetCount() ? m_panes[static_cast<size_t>(nIndex)].nStyle : 0;
 }
