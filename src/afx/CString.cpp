@@ -66,14 +66,6 @@ int CString::Find(char ch, int nStart) const {
     return index == std::string::npos ? -1 : static_cast<int>(index);
 }
 
-int CString::Find(LPCTSTR lpszSub, int nStart) const {
-    if (lpszSub == nullptr || nStart < 0 || nStart > GetLength()) {
-        return -1;
-    }
-    size_t index = m_text.find(lpszSub, static_cast<size_t>(nStart));
-    return index == std::string::npos ? -1 : static_cast<int>(index);
-}
-
 int CString::ReverseFind(char ch) const {
     size_t index = m_text.rfind(ch);
     return index == std::string::npos ? -1 : static_cast<int>(index);
@@ -147,36 +139,12 @@ CString operator+(const CString& string, LPCTSTR lpsz) {
     return result;
 }
 
-CString operator+(LPCTSTR lpsz, const CString& string) {
-    CString result(lpsz);
-    result += string;
-    return result;
-}
-
-CString operator+(const CString& string, char ch) {
-    CString result = string;
-    result += ch;
-    return result;
-}
-
 bool operator==(const CString& s1, const CString& s2) {
     return s1.Str() == s2.Str();
 }
 bool operator==(const CString& s1, LPCTSTR s2) {
     return s1.Compare(s2) == 0;
 }
-bool operator==(LPCTSTR s1, const CString& s2) {
-    return s2.Compare(s1) == 0;
-}
 bool operator!=(const CString& s1, const CString& s2) {
     return !(s1 == s2);
-}
-bool operator!=(const CString& s1, LPCTSTR s2) {
-    return !(s1 == s2);
-}
-bool operator!=(LPCTSTR s1, const CString& s2) {
-    return !(s1 == s2);
-}
-bool operator<(const CString& s1, const CString& s2) {
-    return s1.Str() < s2.Str();
 }

@@ -32,7 +32,6 @@ public:
 
     // Index of the first match at or after nStart, -1 when there is none.
     int Find(char ch, int nStart = 0) const;
-    int Find(LPCTSTR lpszSub, int nStart = 0) const;
     int ReverseFind(char ch) const;
 
     // Substrings; counts beyond either end are clamped.
@@ -57,13 +56,7 @@ private:
 
 CString operator+(const CString& string1, const CString& string2);
 CString operator+(const CString& string, LPCTSTR lpsz);
-CString operator+(LPCTSTR lpsz, const CString& string);
-CString operator+(const CString& string, char ch);
 
 bool operator==(const CString& s1, const CString& s2);
 bool operator==(const CString& s1, LPCTSTR s2);
-bool operator==(LPCTSTR s1, const CString& s2);
 bool operator!=(const CString& s1, const CString& s2);
-bool operator!=(const CString& s1, LPCTSTR s2);
-bool operator!=(LPCTSTR s1, const CString& s2);
-bool operator<(const CString& s1, const CString& s2);
