@@ -27,7 +27,6 @@ class CDialog : public CWnd {
 public:
     CDialog() = default;
     explicit CDialog(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
-    explicit CDialog(LPCTSTR lpszTemplateName, CWnd* pParentWnd = nullptr);
 
     // Shows the dialog over its parent (or the main window) until it ends; returns IDOK, IDCANCEL or
     // EndDialog's value, -1 when the dialog cannot be created.

@@ -90,14 +90,6 @@ CView* CDocument::GetNextView(POSITION& rPosition) const {
     return m_viewList[index];
 }
 
-void CDocument::UpdateAllViews(CView* pSender, LPARAM lHint, CObject* pHint) {
-    for (CView* pView : std::vector<CView*>(m_viewList)) {
-        if (pView != pSender) {
-            pView->OnUpdate(pSender, lHint, pHint);
-        }
-    }
-}
-
 void CDocument::OnChangedViewList() {
     // The last view is gone: the document goes with it.
     if (m_viewList.empty() && m_bAutoDelete) {

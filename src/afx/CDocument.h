@@ -39,7 +39,6 @@ public:
     void RemoveView(CView* pView);
     POSITION GetFirstViewPosition() const;
     CView* GetNextView(POSITION& rPosition) const;
-    void UpdateAllViews(CView* pSender, LPARAM lHint = 0, CObject* pHint = nullptr);
 
     // Empties the document's data; called before a New or Open fills it again.
     virtual void DeleteContents();

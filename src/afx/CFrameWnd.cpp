@@ -371,10 +371,6 @@ void CFrameWnd::SetMessageText(LPCTSTR lpszText) {
     }
 }
 
-void CFrameWnd::SetMessageText(UINT nID) {
-    SendMessage(WM_SETMESSAGESTRING, nID);
-}
-
 LRESULT CFrameWnd::OnSetMessageString(WPARAM wParam, LPARAM lParam) {
     UINT nIDLast = m_nIDLastMessage;
     CString message;

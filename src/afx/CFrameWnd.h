@@ -57,7 +57,6 @@ public:
     // The prompt of command nID: the part of its string before '\n'.
     virtual void GetMessageString(UINT nID, CString& rMessage) const;
     void SetMessageText(LPCTSTR lpszText);
-    void SetMessageText(UINT nID);
     // The status bar (window id AFX_IDW_STATUS_BAR), null if none.
     CWnd* GetMessageBar() const;
 

@@ -29,10 +29,6 @@ BOOL CObject::IsKindOf(const CRuntimeClass* pClass) const {
     return GetRuntimeClass()->IsDerivedFrom(pClass);
 }
 
-BOOL CObject::IsSerializable() const {
-    return GetRuntimeClass()->m_wSchema != 0xFFFF ? TRUE : FALSE;
-}
-
 CObject* AfxDynamicDownCast(const CRuntimeClass* pClass, CObject* pObject) {
     return pObject != nullptr && pObject->IsKindOf(pClass) ? pObject : nullptr;
 }

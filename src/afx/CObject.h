@@ -35,7 +35,6 @@ public:
     virtual void Serialize(CArchive& ar);
 
     BOOL IsKindOf(const CRuntimeClass* pClass) const;
-    BOOL IsSerializable() const;
 
 protected:
     CObject() = default;

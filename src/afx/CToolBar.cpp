@@ -56,10 +56,6 @@ UINT DockEdgeOfStyle(DWORD dwStyle) {
 
 } // namespace
 
-BOOL CToolBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
-    return CreateEx(pParentWnd, 0, dwStyle, CRect(0, 0, 0, 0), nID);
-}
-
 BOOL CToolBar::CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle, DWORD dwStyle, CRect, UINT nID) {
     DWORD dwCtrlBits = dwCtrlStyle;
     if (dwStyle & CBRS_TOOLTIPS) {

@@ -11,8 +11,6 @@ class CToolBar : public CControlBar {
 public:
     CToolBar() = default;
 
-    BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_TOP,
-                UINT nID = AFX_IDW_TOOLBAR);
     // dwCtrlStyle: TBSTYLE_xxx of the control; dwStyle: window and CBRS_xxx styles. The bar starts
     // docked at the edge of its CBRS_ALIGN_xxx style and cannot be moved until docking is enabled.
     virtual BOOL CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle = TBSTYLE_FLAT,
