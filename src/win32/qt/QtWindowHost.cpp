@@ -34,34 +34,28 @@
 
 namespace {
 
-constexpr WORD ArrowCursorId = 32512;
-
 // The platform's average character width: the 52 letters' advance, halved and rounded.
 constexpr const char* AverageWidthSample = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
+// The system cursors the host shows over all its windows. The arrow is not among them: under it each
+// widget shows whatever cursor is its own.
+struct SystemCursorShape {
+    LPCSTR cursorName; // IDC_xxx
+    Qt::CursorShape shape;
+};
+const SystemCursorShape s_systemCursorShapes[] = {
+    {IDC_IBEAM, Qt::IBeamCursor},     {IDC_WAIT, Qt::WaitCursor},    {IDC_CROSS, Qt::CrossCursor},
+    {IDC_SIZEALL, Qt::SizeAllCursor}, {IDC_NO, Qt::ForbiddenCursor}, {IDC_APPSTARTING, Qt::BusyCursor},
+};
+
 bool CursorShapeOf(WORD cursorId, Qt::CursorShape* shape) {
-    switch (cursorId) {
-    case 32513: // IDC_IBEAM
-        *shape = Qt::IBeamCursor;
-        return true;
-    case 32514: // IDC_WAIT
-        *shape = Qt::WaitCursor;
-        return true;
-    case 32515: // IDC_CROSS
-        *shape = Qt::CrossCursor;
-        return true;
-    case 32646: // IDC_SIZEALL
-        *shape = Qt::SizeAllCursor;
-        return true;
-    case 32648: // IDC_NO
-        *shape = Qt::ForbiddenCursor;
-        return true;
-    case 32650: // IDC_APPSTARTING
-        *shape = Qt::BusyCursor;
-        return true;
-    default:
-        return false; // the arrow: whatever each widget shows of its own
+    for (const SystemCursorShape& cursor : s_systemCursorShapes) {
+        if (LOWORD(cursor.cursorName) == cursorId) {
+            *shape = cursor.shape;
+            return true;
+        }
     }
+    return false;
 }
 
 HWND TopLevelOf(HWND hWnd) {
@@ -467,7 +461,7 @@ BOOL QtWindowHost::IsKeyToggled(int virtualKey) {
 
 void QtWindowHost::CursorChanged(WORD cursorId) {
     Qt::CursorShape shape = Qt::ArrowCursor;
-    bool shown = cursorId != ArrowCursorId && CursorShapeOf(cursorId, &shape);
+    bool shown = CursorShapeOf(cursorId, &shape);
     if (shown && m_waitCursorShown) {
         QGuiApplication::changeOverrideCursor(QCursor(shape));
     } else if (shown) {
