@@ -98,10 +98,6 @@ void HostKeyEvent(UINT virtualKey, BOOL down) {
     PostMessage(target, message, virtualKey, lParam);
 }
 
-void HostInputStateChanged() {
-    PostMessage(nullptr, WM_NULL, 0, 0);
-}
-
 void HostCloseWindow(HWND hWnd) {
     if (IsWindow(hWnd) && IsWindowEnabled(hWnd)) {
         PostMessage(hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -200,15 +196,6 @@ std::vector<HostMenuItem> HostGetMenuItems(HMENU menu) {
         items.push_back(HostMenuItem{item.flags, item.id, item.popup, item.text});
     }
     return items;
-}
-
-BOOL HostGetBitmap(HBITMAP bitmap, HostImage* image) {
-    Image* data = FindBitmapData(bitmap);
-    if (data == nullptr || image == nullptr) {
-        return FALSE;
-    }
-    *image = HostImage{data->width, data->height, data->pixels};
-    return TRUE;
 }
 
 BOOL HostGetIcon(HICON icon, HostImage* image) {

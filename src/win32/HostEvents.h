@@ -24,9 +24,6 @@ void HostDisplayChanged();
 // and Alt itself) are posted to the focus window, else to the active window. Nothing if that window (or
 // its top-level window) is disabled.
 void HostKeyEvent(UINT virtualKey, BOOL down);
-// A lock key (Caps, Num, Scroll Lock) changed outside the program's keys (another program, the
-// indicator itself): a thread WM_NULL is posted, so idle-time updates of indicators run again.
-void HostInputStateChanged();
 // The close box: posts WM_SYSCOMMAND SC_CLOSE (the default turns it into WM_CLOSE).
 void HostCloseWindow(HWND hWnd);
 // The user activated a top-level window; a disabled one stays inactive.
@@ -70,7 +67,6 @@ struct HostImage {
     int heightPx = 0;
     std::vector<DWORD> pixels; // 0xAARRGGBB, top row first
 };
-BOOL HostGetBitmap(HBITMAP bitmap, HostImage* image);
 BOOL HostGetIcon(HICON icon, HostImage* image);
 
 struct HostToolbar {
