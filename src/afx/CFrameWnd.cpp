@@ -35,8 +35,6 @@ END_MESSAGE_MAP()
 
 namespace {
 
-// WM_MENUSELECT's flags, with no menu, when the menus closed.
-constexpr UINT MenusClosedFlags = 0xFFFF;
 // System commands (SC_SIZE, SC_MOVE, ...) are 16 ids apart, the low four bits being the window system's
 // own. The first 31 of them have prompts, at AFX_IDS_SCFIRST onwards in the same order; the string after
 // those (AFX_IDS_MDICHILD) is not one.
@@ -386,7 +384,7 @@ LRESULT CFrameWnd::OnSetMessageString(WPARAM wParam, LPARAM lParam) {
 }
 
 void CFrameWnd::OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu) {
-    if (nFlags == MenusClosedFlags && hSysMenu == nullptr) {
+    if (nFlags == MENUSELECT_CLOSED && hSysMenu == nullptr) {
         // The menus closed.
         m_nIDTracking = AFX_IDS_IDLEMESSAGE;
     } else if (nItemID == 0 || (nFlags & (MF_SEPARATOR | MF_POPUP))) {

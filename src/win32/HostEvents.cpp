@@ -146,7 +146,7 @@ void HostExitMenu(HWND owner) {
         return;
     }
     session.menuOwner = nullptr;
-    SendMessage(owner, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+    SendMessage(owner, WM_MENUSELECT, MAKEWPARAM(0, MENUSELECT_CLOSED), 0);
     if (IsWindow(owner)) {
         SendMessage(owner, WM_EXITMENULOOP, FALSE, 0);
     }

@@ -766,10 +766,11 @@ HMENU LoadMenuIndirect(const MENUITEMTEMPLATE* items, UINT count);
 //  - WM_INITMENUPOPUP (wParam = popup, LOWORD(lParam) = its position in the parent, HIWORD = 0) before
 //    a popup opens, so its items can be updated;
 //  - WM_MENUSELECT (wParam = MAKEWPARAM(id or position of a popup, flags), lParam = the menu holding the
-//    item) while an item is hovered; when the menus close, WM_MENUSELECT with MAKEWPARAM(0, 0xFFFF) and
-//    lParam NULL;
+//    item) while an item is hovered; when the menus close, WM_MENUSELECT with
+//    MAKEWPARAM(0, MENUSELECT_CLOSED) and lParam NULL;
 //  - choosing an enabled item posts WM_COMMAND (wParam = MAKEWPARAM(id, 0), lParam 0); a grayed or
 //    disabled item does nothing.
+#define MENUSELECT_CLOSED 0xFFFF // the flags of the WM_MENUSELECT that says the menus closed
 
 // ---------------------------------------------------------------------------------------------------
 // Accelerators
