@@ -1,6 +1,9 @@
 // Bars along the edges of a frame and the client window in the rest.
 #include "WindowFixture.h"
 
+#include <ostream>
+#include <string>
+
 namespace {
 
 using namespace felvaro::test;
@@ -111,13 +114,41 @@ TEST_F(FrameLayoutTest, ResizingTheFrameGivesTheClientItsNewSize) {
     EXPECT_EQ(client.right, 300);
 }
 
-TEST_F(FrameLayoutTest, HidingABarGivesItsSpaceToTheClient) {
+enum class Bar { Toolbar, StatusBar };
+enum class Removal { Hidden, Destroyed };
+
+struct RemovedBar {
+    const char* name;
+    Bar bar;
+    Removal removal;
+};
+
+void PrintTo(const RemovedBar& removed, std::ostream* out) {
+    *out << removed.name;
+}
+
+class RemovedBarTest : public FrameLayoutTest, public ::testing::WithParamInterface<RemovedBar> {};
+
+TEST_P(RemovedBarTest, GivesItsSpaceToTheClient) {
+    bool toolbar = GetParam().bar == Bar::Toolbar;
+    HWND bar = toolbar ? m_toolbar : m_status;
     m_client.ClearMessages();
-    ShowWindow(m_status, SW_HIDE);
+    if (GetParam().removal == Removal::Hidden) {
+        ShowWindow(bar, SW_HIDE);
+    } else {
+        ASSERT_TRUE(DestroyWindow(bar));
+    }
     auto sizes = m_client.Received(WM_SIZE);
     ASSERT_EQ(sizes.size(), 1u);
-    EXPECT_EQ(HIWORD(sizes[0].lParam), FrameHeight - m_across);
+    EXPECT_EQ(HIWORD(sizes[0].lParam), FrameHeight - (toolbar ? StatusHeight : m_across));
 }
+
+INSTANTIATE_TEST_SUITE_P(Bars, RemovedBarTest,
+                         ::testing::Values(RemovedBar{"HiddenStatusBar", Bar::StatusBar, Removal::Hidden},
+                                           RemovedBar{"DestroyedStatusBar", Bar::StatusBar,
+                                                      Removal::Destroyed},
+                                           RemovedBar{"DestroyedToolbar", Bar::Toolbar, Removal::Destroyed}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FrameLayoutTest, FloatingKeepsThePositionAndDockingTakesAnEdgeAgain) {
     FloatToolbar(m_toolbar, POINT{40, 60});
