@@ -34,6 +34,7 @@ struct TestEvents {
     HWND hWndDrawnInto = nullptr; // the window of the DC OnDraw got
     std::vector<std::string> commands;
     BOOL bFailFrameCreate = FALSE;
+    BOOL bFailNewDocument = FALSE;
     BOOL bLockedEnabled = FALSE;
 };
 extern TestEvents g_events;
@@ -45,6 +46,7 @@ public:
     ~CTestDoc() override;
     void Serialize(CArchive& ar) override;
     void DeleteContents() override { m_strText.Empty(); }
+    BOOL OnNewDocument() override { return !g_events.bFailNewDocument && CDocument::OnNewDocument(); }
 
     CString m_strText;
     int m_nPaddingBytes = 0; // written after the text, to make large files

@@ -1,8 +1,12 @@
 // The single-document template: start-up creates document, frame and view; every later New or Open
-// reuses them and updates the view again; a frame that fails to be created fails the start-up.
+// reuses them and updates the view again; a frame or a new document that fails fails the start-up.
 #include "AfxTestApp.h"
 
 #include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -47,16 +51,40 @@ TEST_F(CSingleDocTemplateTest, NewOfAModifiedDocumentCanBeCancelled) {
     EXPECT_EQ(g_events.nInitialUpdates, 1);
 }
 
-TEST_F(CSingleDocTemplateTest, FrameCreationFailingFailsStartUpAndLeavesNothing) {
-    g_events.bFailFrameCreate = TRUE;
+// A start-up that fails half-way: the frame cannot be created, or the new document fails after the frame
+// was made.
+struct StartUpFailure {
+    const char* name;
+    BOOL TestEvents::*pFailure;
+    std::vector<std::string> messages; // what the framework tells the user
+};
+
+void PrintTo(const StartUpFailure& failure, std::ostream* out) {
+    *out << failure.name;
+}
+
+class StartUpFailureTest : public AfxFixture, public ::testing::WithParamInterface<StartUpFailure> {};
+
+TEST_P(StartUpFailureTest, FailsStartUpAndLeavesNothing) {
+    g_events.*GetParam().pFailure = TRUE;
     EXPECT_FALSE(StartApp());
     EXPECT_EQ(App()->m_pMainWnd, nullptr);
     EXPECT_EQ(g_events.nDocumentsAlive, 0);
     EXPECT_EQ(g_events.nFramesAlive, 0);
     EXPECT_EQ(g_events.nViewsAlive, 0);
-    ASSERT_EQ(Host().MessageBoxes().size(), 1u);
-    EXPECT_EQ(Host().MessageBoxes()[0].text, "Failed to create the document window.");
+    std::vector<std::string> messages;
+    for (const auto& box : Host().MessageBoxes()) {
+        messages.push_back(box.text);
+    }
+    EXPECT_EQ(messages, GetParam().messages);
 }
+
+INSTANTIATE_TEST_SUITE_P(Documents, StartUpFailureTest,
+                         ::testing::Values(StartUpFailure{"FrameCreation",
+                                                          &TestEvents::bFailFrameCreate,
+                                                          {"Failed to create the document window."}},
+                                           StartUpFailure{"NewDocument", &TestEvents::bFailNewDocument, {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CSingleDocTemplateTest, EntryPointReturnsFailureWhenStartUpFails) {
     g_events.bFailFrameCreate = TRUE;
