@@ -86,6 +86,21 @@ INSTANTIATE_TEST_SUITE_P(Documents, StartUpFailureTest,
                                            StartUpFailure{"NewDocument", &TestEvents::bFailNewDocument, {}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(CSingleDocTemplateTest, ChangesKeptThroughAnOpenThatFailsAreAskedForAgain) {
+    ASSERT_TRUE(StartApp());
+    Document()->m_strText = "unsaved";
+    Document()->SetModifiedFlag();
+    Host().AnswerMessageBox(IDNO); // do not save them before opening
+    EXPECT_EQ(App()->OpenDocumentFile((Folder() + "/missing.tst").c_str()), nullptr);
+    EXPECT_EQ(Document()->m_strText, "unsaved");
+    // They are still unsaved: closing must ask again, and may be cancelled.
+    Host().AnswerMessageBox(IDCANCEL);
+    Frame()->SendMessage(WM_CLOSE);
+    ASSERT_EQ(Host().MessageBoxes().size(), 3u);
+    EXPECT_EQ(Host().MessageBoxes()[2].text, "Save changes to Untitled?");
+    EXPECT_EQ(g_events.nFramesAlive, 1);
+}
+
 TEST_F(CSingleDocTemplateTest, EntryPointReturnsFailureWhenStartUpFails) {
     g_events.bFailFrameCreate = TRUE;
     CTestApp app;
