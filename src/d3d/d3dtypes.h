@@ -6,8 +6,11 @@
 
 typedef DWORD D3DCOLOR;
 
+// Kept out of clang-format, which writes "(a) & 0xff" in a macro as if (a) were a cast.
+// clang-format off
 #define D3DCOLOR_ARGB(a, r, g, b)                                                                          \
     ((D3DCOLOR)((((a) & 0xff) << 24) | (((r) & 0xff) << 16) | (((g) & 0xff) << 8) | ((b) & 0xff)))
+// clang-format on
 #define D3DCOLOR_XRGB(r, g, b) D3DCOLOR_ARGB(0xff, r, g, b)
 
 struct D3DVECTOR {

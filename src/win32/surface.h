@@ -29,8 +29,8 @@ BOOL PresentToWindow(HWND hWnd, const DWORD* pixels, UINT widthPx, UINT heightPx
 // The memory a window's client area is shown from, lent to a presenter while the window paints so that it
 // can draw its frame there and present it without a copy.
 struct WINDOWPIXELS {
-    DWORD* Pixels;   // the top-left client pixel; X8R8G8B8 pixels written as 0xFFRRGGBB, top row first
-    UINT WidthPx;    // the client size in pixels
+    DWORD* Pixels; // the top-left client pixel; X8R8G8B8 pixels written as 0xFFRRGGBB, top row first
+    UINT WidthPx;  // the client size in pixels
     UINT HeightPx;
     UINT PitchBytes;
     // Changes whenever the memory stops holding what the presenter drew there last (the window moved or

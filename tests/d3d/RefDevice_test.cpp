@@ -1193,8 +1193,8 @@ TEST_F(LentPixelsTest, FramesDrawnInTheWindowsMemoryAreThoseOfTheDevicesOwn) {
         return rows;
     };
     enum class Lending { Lent, Scribbled, NotLent };
-    const Lending schedule[] = {Lending::Lent,      Lending::Lent,   Lending::Scribbled, Lending::Lent,
-                                Lending::NotLent,   Lending::Lent,   Lending::Lent,      Lending::NotLent,
+    const Lending schedule[] = {Lending::Lent,      Lending::Lent, Lending::Scribbled, Lending::Lent,
+                                Lending::NotLent,   Lending::Lent, Lending::Lent,      Lending::NotLent,
                                 Lending::Scribbled, Lending::Lent};
     static_assert(std::size(schedule) == 2 * std::size(places));
     UINT_PTR version = 1;

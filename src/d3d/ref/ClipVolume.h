@@ -13,7 +13,6 @@ namespace felvaro::ref {
 inline constexpr float GuardBandMinPx = -16384.0f;
 inline constexpr float GuardBandMaxPx = 16384.0f;
 
-
 // Vertices closer to the eye plane than this (w <= MinClipW) are clipped away: the divide by w needs w > 0.
 inline constexpr float MinClipW = 1e-6f;
 

@@ -8,8 +8,6 @@
 
 namespace felvaro::ref {
 
-
-
 struct LightSlot {
     DWORD Index = 0;
     D3DLIGHT8 Light{};

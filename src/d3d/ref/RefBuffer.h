@@ -13,7 +13,8 @@ class FixedFunctionDevice;
 // Interface is the buffer interface Derived implements; Format is what says how its bytes are read (a
 // vertex format code, an index format). Derived provides
 //   static HRESULT ValidateFormat(UINT length, Format format);
-//   Derived(FixedFunctionDevice* device, DWORD usage, Format format, D3DPOOL pool);  (passing them on to this base)
+//   Derived(FixedFunctionDevice* device, DWORD usage, Format format, D3DPOOL pool);  (passing them on to this
+//   base)
 // and in its destructor tells the device that it goes.
 template <typename Interface, typename Derived, typename Format>
 class RefBuffer : public ReferenceCounted<Interface> {

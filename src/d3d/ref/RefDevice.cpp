@@ -60,7 +60,8 @@ BOOL CRefDevice::PresentRect(HWND window, const RECT& source) {
     const UINT height = static_cast<UINT>(source.bottom - source.top);
     const DWORD* first = target.Color + static_cast<size_t>(source.top) * target.ColorPitch + source.left;
     UINT pitch = target.ColorPitch;
-    if (m_frameBuffers.DrawsIntoWindow() && window == DeviceWindow() && (width != target.Width || height != target.Height)) {
+    if (m_frameBuffers.DrawsIntoWindow() && window == DeviceWindow() &&
+        (width != target.Width || height != target.Height)) {
         DWORD* copy = m_frameBuffers.OwnColor();
         for (UINT row = 0; row < height; ++row) {
             std::memcpy(copy + static_cast<size_t>(row) * width, first + static_cast<size_t>(row) * pitch,

@@ -315,9 +315,11 @@ bool WindowSurface::LendPixels(WINDOWPIXELS* pixels) {
     return true;
 }
 
-bool WindowSurface::FindLendablePixels(const QPaintEvent& event, QPainter& painter, WINDOWPIXELS* pixels) const {
+bool WindowSurface::FindLendablePixels(const QPaintEvent& event, QPainter& painter,
+                                       WINDOWPIXELS* pixels) const {
     const QRegion whole(rect());
-    if (!m_openGLChildren.empty() || !(whole - event.region()).isEmpty() || !(whole - visibleRegion()).isEmpty()) {
+    if (!m_openGLChildren.empty() || !(whole - event.region()).isEmpty() ||
+        !(whole - visibleRegion()).isEmpty()) {
         return false;
     }
     QBackingStore* store = backingStore();
@@ -331,8 +333,7 @@ bool WindowSurface::FindLendablePixels(const QPaintEvent& event, QPainter& paint
     // Opaque pixels of 0xFFRRGGBB are the same in both formats.
     const bool opaqueFormat =
         image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32_Premultiplied;
-    if (!opaqueFormat || image->devicePixelRatio() != ratio ||
-        ratio != std::floor(ratio)) {
+    if (!opaqueFormat || image->devicePixelRatio() != ratio || ratio != std::floor(ratio)) {
         return false;
     }
     const QPoint origin = mapTo(window(), QPoint(0, 0)) * static_cast<int>(ratio);
@@ -342,7 +343,8 @@ bool WindowSurface::FindLendablePixels(const QPaintEvent& event, QPainter& paint
     }
     // The store's own memory, without the detach that bits() could make: the presenter's pixels must land
     // in the image that is put on the screen.
-    auto* first = const_cast<uchar*>(image->constBits()) + static_cast<qsizetype>(origin.y()) * image->bytesPerLine() +
+    auto* first = const_cast<uchar*>(image->constBits()) +
+                  static_cast<qsizetype>(origin.y()) * image->bytesPerLine() +
                   static_cast<qsizetype>(origin.x()) * static_cast<qsizetype>(sizeof(QRgb));
     pixels->Pixels = reinterpret_cast<DWORD*>(first);
     pixels->WidthPx = static_cast<UINT>(size.width());
