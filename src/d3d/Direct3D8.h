@@ -1,22 +1,21 @@
-// The Direct3D object: the adapters are the window system's screens; devices of each type are made here.
+// The Direct3D object: the adapters are the window system's screens; devices of each type are made by
+// that type's entry in the table of device types.
 #pragma once
 
-#include "d3d/ReferenceCounted.h"
 #include "d3d/d3d8.h"
-#include "d3d/gl/GlDriver.h"
+#include "d3d/device/DeviceChoice.h"
+#include "d3d/device/DeviceType.h"
+#include "d3d/device/ReferenceCounted.h"
 
-#include <optional>
+#include <memory>
 
-// Which device types a user lets the program have (FELVARO_DEVICE): by default the hardware device only
-// on a hardware OpenGL driver; "hal" takes any OpenGL driver, software ones too; "ref" only the software
-// device.
-enum class DeviceChoice { Automatic, Hardware, Software };
-
-DeviceChoice ReadDeviceChoice();
-
-class CDirect3D8 final : public felvaro::ReferenceCounted<IDirect3D8> {
+class CDirect3D8 final : public felvaro::device::ReferenceCounted<IDirect3D8> {
 public:
-    CDirect3D8() = default;
+    // Offers the device types the choice allows. Check IsComplete before use.
+    explicit CDirect3D8(DeviceChoice choice);
+
+    // FALSE when the table of device types could not be made (out of memory).
+    bool IsComplete() const { return m_hardware != nullptr && m_software != nullptr; }
 
     UINT GetAdapterCount() override;
     HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) override;
@@ -28,19 +27,17 @@ public:
     HRESULT CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND focusWindow, DWORD behaviorFlags,
                          D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice8** device) override;
 
-    // The OpenGL driver, asked the first time the hardware device is. D3DERR_NOTAVAILABLE when the
-    // hardware device is not to be had (no usable driver, a software one not asked for, or not allowed).
-    HRESULT HardwareAvailability();
-    const felvaro::gl::DriverInfo& Driver();
-    DeviceChoice Choice() const { return m_choice; }
-
 private:
     ~CDirect3D8() override = default;
 
     bool IsAdapter(UINT adapter) const;
+    // The entry of a type that is available now; null with *result D3DERR_NOTAVAILABLE for a known type
+    // that is not (or has no entry: D3DDEVTYPE_SW, no pluggable software device is registered), and
+    // D3DERR_INVALIDCALL for an unknown type.
+    felvaro::device::DeviceType* AvailableType(D3DDEVTYPE type, HRESULT* result);
 
-    DeviceChoice m_choice = ReadDeviceChoice();
-    std::optional<felvaro::gl::DriverInfo> m_driver;
+    std::unique_ptr<felvaro::device::DeviceType> m_hardware;
+    std::unique_ptr<felvaro::device::DeviceType> m_software;
 };
 
 // The display format of a desktop with this many bits a pixel; D3DFMT_UNKNOWN for depths without one.

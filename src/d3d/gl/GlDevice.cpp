@@ -3,9 +3,9 @@
 #include "d3d/gl/GlDriver.h"
 #include "faults/FaultPlan.h"
 
-#include "d3d/ref/RefIndexBuffer.h"
-#include "d3d/ref/RefVertexBuffer.h"
-#include "d3d/ref/VertexFormat.h"
+#include "d3d/device/IndexBuffer.h"
+#include "d3d/device/VertexBuffer.h"
+#include "d3d/device/VertexFormat.h"
 #include "win32/windows.h"
 
 #include <new>
@@ -146,7 +146,7 @@ void CGlDevice::CloseContext() {
 
 // A new context when there is none for this window or the old one was lost; then a framebuffer object
 // of the back buffer's size, swapped in only once it is complete.
-HRESULT CGlDevice::CreateFrameBuffers(const ref::PresentSetup& setup) {
+HRESULT CGlDevice::CreateFrameBuffers(const device::PresentSetup& setup) {
     if (m_surface == nullptr || m_contextLost || m_surfaceWindow != setup.Window || !MakeCurrent()) {
         CloseContext();
         if (!OpenContext(setup.Window)) {
@@ -196,7 +196,7 @@ HRESULT CGlDevice::DeviceFault() {
     return D3D_OK;
 }
 
-void CGlDevice::BufferDestroyed(const ref::BufferStorage* storage) {
+void CGlDevice::BufferDestroyed(const device::BufferStorage* storage) {
     auto found = m_driverBuffers.find(storage);
     if (found == m_driverBuffers.end()) {
         return;
@@ -208,7 +208,7 @@ void CGlDevice::BufferDestroyed(const ref::BufferStorage* storage) {
 }
 
 // The driver's copy of a buffer, copied again only when the bytes changed since (an Unlock).
-GLuint CGlDevice::Upload(const ref::BufferStorage& storage, GLenum target) {
+GLuint CGlDevice::Upload(const device::BufferStorage& storage, GLenum target) {
     DriverBuffer& buffer = m_driverBuffers[&storage];
     const bool fresh = buffer.Name == 0;
     if (fresh) {
@@ -222,7 +222,7 @@ GLuint CGlDevice::Upload(const ref::BufferStorage& storage, GLenum target) {
     return buffer.Name;
 }
 
-void CGlDevice::ApplyRasterState(const ref::RasterSnapshot& raster) {
+void CGlDevice::ApplyRasterState(const device::RasterSnapshot& raster) {
     const D3DVIEWPORT8& viewport = m_state.Viewport;
     const auto x = static_cast<GLint>(viewport.X);
     const auto y = static_cast<GLint>(viewport.Y);
@@ -254,7 +254,7 @@ void CGlDevice::ApplyRasterState(const ref::RasterSnapshot& raster) {
     glPolygonMode(GL_FRONT_AND_BACK, PolygonMode(m_state.Render.FillMode));
 }
 
-void CGlDevice::BindVertexStream(const ref::VertexLayout& layout) {
+void CGlDevice::BindVertexStream(const device::VertexLayout& layout) {
     const auto stride = static_cast<GLsizei>(m_state.StreamStride);
     Upload(m_state.StreamSource->Storage(), GL_ARRAY_BUFFER);
     BindAttribute(PositionAttribute, 0, 3, GL_FLOAT, GL_FALSE, stride);
@@ -268,11 +268,11 @@ void CGlDevice::Draw(const DrawInput& input) {
     if (!MakeCurrent()) {
         return;
     }
-    ref::VertexLayout layout;
-    ref::DescribeVertexFormat(m_state.VertexShader, &layout);
-    const ref::VertexSnapshot vertex = ref::MakeVertexSnapshot(m_state, layout);
-    const ref::RasterSnapshot raster =
-        ref::MakeRasterSnapshot(m_state, BackBufferWidth(), BackBufferHeight(), HasDepth());
+    device::VertexLayout layout;
+    device::DescribeVertexFormat(m_state.VertexShader, &layout);
+    const device::VertexSnapshot vertex = device::MakeVertexSnapshot(m_state, layout);
+    const device::RasterSnapshot raster =
+        device::MakeRasterSnapshot(m_state, BackBufferWidth(), BackBufferHeight(), HasDepth());
     const Program* program = m_programs.Find(MakeProgramKey(vertex, raster));
     if (program == nullptr) {
         return;
@@ -295,12 +295,12 @@ void CGlDevice::Draw(const DrawInput& input) {
 }
 
 void CGlDevice::DrawElements(const DrawInput& input, GLenum mode) {
-    const auto count = static_cast<GLsizei>(ref::PrimitiveVertexCount(input.Type, input.PrimitiveCount));
+    const auto count = static_cast<GLsizei>(device::PrimitiveVertexCount(input.Type, input.PrimitiveCount));
     if (input.Indices.Indices == nullptr) {
         glDrawArrays(mode, static_cast<GLint>(input.StartVertex), count);
         return;
     }
-    const ref::CRefIndexBuffer* indices = m_state.Indices;
+    const device::IndexBuffer* indices = m_state.Indices;
     Upload(indices->Storage(), GL_ELEMENT_ARRAY_BUFFER);
     const UINT indexSize = indices->IndexSize();
     glDrawElementsBaseVertex(mode, count, indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "d3d/gl/GlPrograms.h"
-#include "d3d/ref/FixedFunctionDevice.h"
+#include "d3d/device/FixedFunctionDevice.h"
 #include "win32/surface.h"
 
 #include <memory>
@@ -20,7 +20,7 @@ namespace felvaro::gl {
 HRESULT CreateGlDevice(IDirect3D8* direct3D, HWND focusWindow, DWORD behaviorFlags,
                        D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice8** device);
 
-class CGlDevice final : public ref::FixedFunctionDevice {
+class CGlDevice final : public device::FixedFunctionDevice {
 public:
     HRESULT GetDeviceCaps(D3DCAPS8* caps) override;
 
@@ -36,20 +36,20 @@ private:
     CGlDevice(IDirect3D8* direct3D, HWND focusWindow) : FixedFunctionDevice(direct3D, focusWindow) {}
     ~CGlDevice() override;
 
-    HRESULT CreateFrameBuffers(const ref::PresentSetup& setup) override;
+    HRESULT CreateFrameBuffers(const device::PresentSetup& setup) override;
     void Draw(const DrawInput& input) override;
     void ClearRect(const RECT& rect, DWORD flags, D3DCOLOR color, float z) override;
     BOOL PresentRect(HWND window, const RECT& source) override;
     HRESULT DeviceFault() override;
-    void BufferDestroyed(const ref::BufferStorage* storage) override;
+    void BufferDestroyed(const device::BufferStorage* storage) override;
 
     // A context for the window, with its vertex array; FALSE when the driver refuses one.
     bool OpenContext(HWND window);
     void CloseContext();
     bool MakeCurrent();
-    GLuint Upload(const ref::BufferStorage& storage, GLenum target);
-    void ApplyRasterState(const ref::RasterSnapshot& raster);
-    void BindVertexStream(const ref::VertexLayout& layout);
+    GLuint Upload(const device::BufferStorage& storage, GLenum target);
+    void ApplyRasterState(const device::RasterSnapshot& raster);
+    void BindVertexStream(const device::VertexLayout& layout);
     void DrawElements(const DrawInput& input, GLenum mode);
 
     std::unique_ptr<OpenGLSurface> m_surface;
@@ -60,7 +60,7 @@ private:
     GLuint m_colorBuffer = 0;
     GLuint m_depthBuffer = 0;
     ProgramCache m_programs;
-    std::unordered_map<const ref::BufferStorage*, DriverBuffer> m_driverBuffers;
+    std::unordered_map<const device::BufferStorage*, DriverBuffer> m_driverBuffers;
 };
 
 } // namespace felvaro::gl

@@ -1,7 +1,6 @@
 #include "d3d/gl/GlDriver.h"
 
-#include "d3d/DeviceLimits.h"
-#include "d3d/ref/RefCaps.h"
+#include "d3d/device/DeviceCaps.h"
 #include "win32/windows.h"
 
 #define GL_GLEXT_PROTOTYPES
@@ -90,21 +89,12 @@ DriverInfo ProbeDriver() {
     return info;
 }
 
-// The pipeline is the software device's, computed in shaders: the same states, formats, operations and
-// limits, drawn by the driver's rasteriser (which clips, so it promises no guard band).
+// The pipeline every device computes, here in shaders, drawn by the driver's rasteriser (which clips, so
+// it promises no guard band).
 void FillGlDeviceCaps(UINT adapter, D3DCAPS8* caps) {
-    ref::FillRefDeviceCaps(adapter, caps);
+    device::FillCommonDeviceCaps(adapter, caps);
     caps->DeviceType = D3DDEVTYPE_HAL;
     caps->DevCaps |= D3DDEVCAPS_HWTRANSFORMANDLIGHT | D3DDEVCAPS_HWRASTERIZATION;
-    caps->RasterCaps &= ~static_cast<DWORD>(D3DPRASTERCAPS_GUARDBAND);
-    caps->GuardBandLeft = 0.0f;
-    caps->GuardBandTop = 0.0f;
-    caps->GuardBandRight = 0.0f;
-    caps->GuardBandBottom = 0.0f;
-    caps->MaxPrimitiveCount = MaxPrimitiveCount;
-    caps->MaxVertexIndex = MaxVertexIndex;
-    caps->MaxActiveLights = MaxActiveLights;
-    caps->MaxStreamStride = MaxStreamStride;
 }
 
 } // namespace felvaro::gl

@@ -26,7 +26,7 @@ bool MayHaveGraphicsHardware();
 bool IsSoftwareRenderer(const std::string& renderer);
 
 // The capabilities of the hardware device: those of the pipeline it computes, the same on every driver
-// that can be had (3.3 core and a 16-bit depth buffer, checked by the Direct3D object).
+// that can be had (3.3 core and a 16-bit depth buffer, checked before the device type is offered).
 void FillGlDeviceCaps(UINT adapter, D3DCAPS8* caps);
 
 } // namespace felvaro::gl

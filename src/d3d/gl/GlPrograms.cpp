@@ -252,22 +252,22 @@ void main() {
 }
 )";
 
-unsigned SourceCode(ref::MaterialSource source) {
+unsigned SourceCode(device::MaterialSource source) {
     switch (source) {
-    case ref::MaterialSource::VertexDiffuse:
+    case device::MaterialSource::VertexDiffuse:
         return 1;
-    case ref::MaterialSource::VertexSpecular:
+    case device::MaterialSource::VertexSpecular:
         return 2;
     default:
         return 0;
     }
 }
 
-unsigned InputCode(ref::StageInput input) {
+unsigned InputCode(device::StageInput input) {
     switch (input) {
-    case ref::StageInput::Specular:
+    case device::StageInput::Specular:
         return 1;
-    case ref::StageInput::White:
+    case device::StageInput::White:
         return 2;
     default:
         return 0;
@@ -331,7 +331,7 @@ void FindUniforms(Program* program) {
     program->MaterialEmissive = glGetUniformLocation(name, "uMaterialEmissive");
     program->Power = glGetUniformLocation(name, "uPower");
     program->LightCount = glGetUniformLocation(name, "uLightCount");
-    for (int index = 0; index < static_cast<int>(MaxActiveLights); ++index) {
+    for (int index = 0; index < static_cast<int>(device::MaxActiveLights); ++index) {
         LightUniforms& light = program->Lights[index];
         light.Type = LightUniform(name, index, "type");
         light.Position = LightUniform(name, index, "position");
@@ -346,15 +346,15 @@ void FindUniforms(Program* program) {
     }
 }
 
-void SetColor(GLint location, const ref::Color4& color) {
+void SetColor(GLint location, const device::Color4& color) {
     glUniform4f(location, color.R, color.G, color.B, color.A);
 }
 
-void SetVector(GLint location, const ref::Float3& vector) {
+void SetVector(GLint location, const device::Float3& vector) {
     glUniform3f(location, vector.X, vector.Y, vector.Z);
 }
 
-void SetLightUniforms(const LightUniforms& uniforms, const ref::CameraLight& light) {
+void SetLightUniforms(const LightUniforms& uniforms, const device::CameraLight& light) {
     glUniform1i(uniforms.Type, static_cast<GLint>(light.Type));
     SetVector(uniforms.Position, light.Position);
     SetVector(uniforms.Direction, light.Direction);
@@ -369,9 +369,9 @@ void SetLightUniforms(const LightUniforms& uniforms, const ref::CameraLight& lig
 
 } // namespace
 
-ProgramKey MakeProgramKey(const ref::VertexSnapshot& vertex, const ref::RasterSnapshot& raster) {
-    const ref::VertexLayout& layout = vertex.Layout;
-    const ref::LightingSnapshot& lighting = vertex.LightingInputs;
+ProgramKey MakeProgramKey(const device::VertexSnapshot& vertex, const device::RasterSnapshot& raster) {
+    const device::VertexLayout& layout = vertex.Layout;
+    const device::LightingSnapshot& lighting = vertex.LightingInputs;
     ProgramKey key = Flag(vertex.Lighting, Lighting) | Flag(layout.NormalOffset >= 0, HasNormal) |
                      Flag(layout.DiffuseOffset >= 0, HasDiffuse) |
                      Flag(layout.SpecularOffset >= 0, HasSpecular) | Flag(raster.Flat, Flat) |
@@ -418,14 +418,14 @@ const Program* ProgramCache::Find(ProgramKey key) {
     return stored.Name != 0 ? &stored : nullptr;
 }
 
-void SetUniforms(const Program& program, const ref::VertexSnapshot& vertex, const D3DVIEWPORT8& viewport) {
+void SetUniforms(const Program& program, const device::VertexSnapshot& vertex, const D3DVIEWPORT8& viewport) {
     glUniformMatrix4fv(program.WorldViewProjection, 1, GL_FALSE, &vertex.WorldViewProjection._11);
     glUniform2f(program.PixelOffset, 1.0f / static_cast<float>(viewport.Width),
                 1.0f / static_cast<float>(viewport.Height));
     if (!vertex.Lighting) {
         return;
     }
-    const ref::LightingSnapshot& lighting = vertex.LightingInputs;
+    const device::LightingSnapshot& lighting = vertex.LightingInputs;
     glUniformMatrix4fv(program.WorldView, 1, GL_FALSE, &vertex.WorldView._11);
     glUniformMatrix3fv(program.NormalMatrix, 1, GL_FALSE, &vertex.NormalMatrix.M[0][0]);
     SetColor(program.GlobalAmbient, lighting.GlobalAmbient);

@@ -3,8 +3,8 @@
 // its texture stage does. Each combination of the states that change the code is generated once.
 #pragma once
 
-#include "d3d/ref/RasterSnapshot.h"
-#include "d3d/ref/VertexProcessing.h"
+#include "d3d/device/RasterSnapshot.h"
+#include "d3d/device/VertexSnapshot.h"
 
 #define GL_GLEXT_PROTOTYPES
 #include <GL/glcorearb.h>
@@ -23,7 +23,7 @@ inline constexpr GLuint SpecularAttribute = 3;
 
 // What decides the code of the programs (everything else is a uniform).
 using ProgramKey = std::uint32_t;
-ProgramKey MakeProgramKey(const ref::VertexSnapshot& vertex, const ref::RasterSnapshot& raster);
+ProgramKey MakeProgramKey(const device::VertexSnapshot& vertex, const device::RasterSnapshot& raster);
 
 // The sources of the two shaders of a key.
 std::string VertexShaderSource(ProgramKey key);
@@ -55,7 +55,7 @@ struct Program {
     GLint MaterialEmissive = -1;
     GLint Power = -1;
     GLint LightCount = -1;
-    LightUniforms Lights[MaxActiveLights];
+    LightUniforms Lights[device::MaxActiveLights];
 };
 
 // The programs of one context, made on first use.
@@ -76,6 +76,6 @@ private:
 };
 
 // Sets the uniforms of a program from the snapshot of a draw; viewport in pixels.
-void SetUniforms(const Program& program, const ref::VertexSnapshot& vertex, const D3DVIEWPORT8& viewport);
+void SetUniforms(const Program& program, const device::VertexSnapshot& vertex, const D3DVIEWPORT8& viewport);
 
 } // namespace felvaro::gl

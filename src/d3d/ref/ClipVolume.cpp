@@ -4,19 +4,6 @@
 
 namespace felvaro::ref {
 
-GuardBand MakeGuardBand(float viewportX, float viewportY, float viewportWidth, float viewportHeight) {
-    // Window x = viewportX + (x/w + 1) * width/2 and window y = viewportY + (1 - y/w) * height/2, solved for
-    // the guard band's edges.
-    const float halfWidth = viewportWidth * 0.5f;
-    const float halfHeight = viewportHeight * 0.5f;
-    GuardBand band;
-    band.Left = (GuardBandMinPx - viewportX) / halfWidth - 1.0f;
-    band.Right = (GuardBandMaxPx - viewportX) / halfWidth - 1.0f;
-    band.Top = 1.0f - (GuardBandMinPx - viewportY) / halfHeight;
-    band.Bottom = 1.0f - (GuardBandMaxPx - viewportY) / halfHeight;
-    return band;
-}
-
 DWORD ComputeOutcode(const Float4& p, const GuardBand& band) {
     if (!std::isfinite(p.X) || !std::isfinite(p.Y) || !std::isfinite(p.Z) || !std::isfinite(p.W)) {
         return OutcodeNotFinite;

@@ -1,17 +1,13 @@
-// The view volume and the guard band in clip space, and the outcodes that place a vertex against them.
+// The outcodes that place a vertex in clip space against the view volume and the guard band.
 #pragma once
 
-#include "d3d/DeviceLimits.h"
-#include "d3d/ref/RefMath.h"
+#include "d3d/device/GuardBand.h"
+#include "d3d/device/VectorMath.h"
 #include "win32/windef.h"
 
 namespace felvaro::ref {
 
-// Window coordinates that the rasterizer takes without clipping (its fixed-point range); also reported as
-// the device's guard band. Back buffers are at most MaxTargetSize pixels on a side, so the guard band
-// always contains the viewport.
-inline constexpr float GuardBandMinPx = -16384.0f;
-inline constexpr float GuardBandMaxPx = 16384.0f;
+using namespace felvaro::device;
 
 // Vertices closer to the eye plane than this (w <= MinClipW) are clipped away: the divide by w needs w > 0.
 inline constexpr float MinClipW = 1e-6f;
@@ -38,18 +34,6 @@ inline constexpr DWORD OutcodeRejectMask =
     OutcodeLeft | OutcodeRight | OutcodeBottom | OutcodeTop | OutcodeNear | OutcodeFar | OutcodeBehindEye;
 inline constexpr DWORD OutcodeClipMask = OutcodeNear | OutcodeFar | OutcodeBehindEye | OutcodeGuardLeft |
                                          OutcodeGuardRight | OutcodeGuardBottom | OutcodeGuardTop;
-
-// The guard band as multiples of w: a vertex is inside when Left*w <= x <= Right*w and
-// Bottom*w <= y <= Top*w.
-struct GuardBand {
-    float Left = -1.0f;
-    float Right = 1.0f;
-    float Bottom = -1.0f;
-    float Top = 1.0f;
-};
-
-// The guard band of a viewport (x, y, width, height in pixels).
-GuardBand MakeGuardBand(float viewportX, float viewportY, float viewportWidth, float viewportHeight);
 
 DWORD ComputeOutcode(const Float4& clipPos, const GuardBand& guardBand);
 

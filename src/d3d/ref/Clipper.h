@@ -10,6 +10,8 @@
 
 namespace felvaro::ref {
 
+using namespace felvaro::device;
+
 // Each of the seven planes adds at most one vertex to the three of a triangle.
 inline constexpr UINT MaxClipPolygonVertices = 10;
 

@@ -1,5 +1,6 @@
 #include "d3d/ref/LineRasterizer.h"
 
+#include "d3d/ref/PixelColor.h"
 #include "d3d/ref/TriangleSetup.h"
 
 #include <algorithm>

@@ -10,6 +10,8 @@
 
 namespace felvaro::ref {
 
+using namespace felvaro::device;
+
 void RasterizePoint(const RasterSnapshot& snapshot, const RenderTarget& target, const WindowVertex& vertex);
 
 void RasterizeLine(const RasterSnapshot& snapshot, const RenderTarget& target, const WindowVertex& from,

@@ -3,9 +3,12 @@
 #pragma once
 
 #include "d3d/d3d8.h"
+#include "d3d/device/Primitives.h"
 #include "d3d/ref/VertexProcessing.h"
 
 namespace felvaro::ref {
+
+using namespace felvaro::device;
 
 // The bit of Triangle::EdgeMask for edge i, the edge from V[i] to V[(i + 1) % 3].
 inline constexpr DWORD EdgeBit(UINT edge) {
@@ -31,23 +34,10 @@ struct Line {
     DWORD ClipPlanes = 0;
 };
 
-// Where the vertices of a draw come from: consecutive cache entries, or indices (16 or 32 bits wide)
-// from which firstVertex is subtracted to give the cache entry.
-struct IndexSource {
-    const BYTE* Indices = nullptr; // null: vertex k of the draw is cache entry k
-    UINT IndexSize = 2;
-    UINT FirstVertex = 0;
-};
-
 struct AssemblyCounts {
     UINT Kept = 0;
     UINT NeedsClipping = 0; // how many of the kept triangles need clipping
 };
-
-// The vertices (or indices) that primitiveCount primitives of type read.
-UINT PrimitiveVertexCount(D3DPRIMITIVETYPE type, UINT primitiveCount);
-
-bool IsTriangleType(D3DPRIMITIVETYPE type);
 
 // Reads triangles firstPrimitive .. firstPrimitive + primitiveCount - 1 of type (a triangle list, strip or
 // fan) and writes those that may be visible to kept, in drawing order; kept must have room for

@@ -11,6 +11,8 @@
 
 namespace felvaro::ref {
 
+using namespace felvaro::device;
+
 // Sets up and draws, in this order, triangles[order[0]], ..., triangles[order[count - 1]] (with order null:
 // triangles[0 .. count)), whose indices refer to vertices.
 void RasterizeTriangles(const RasterSnapshot& snapshot, const RenderTarget& target,

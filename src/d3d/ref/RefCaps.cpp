@@ -1,106 +1,19 @@
 #include "d3d/ref/RefCaps.h"
 
-#include "d3d/DeviceLimits.h"
-#include "d3d/ref/ClipVolume.h"
-#include "d3d/ref/LightTable.h"
-#include "faults/FaultPlan.h"
+#include "d3d/device/DeviceCaps.h"
+#include "d3d/device/GuardBand.h"
 
 namespace felvaro::ref {
 
-namespace {
-
-constexpr DWORD AllDepthTests = D3DPCMPCAPS_NEVER | D3DPCMPCAPS_LESS | D3DPCMPCAPS_EQUAL |
-                                D3DPCMPCAPS_LESSEQUAL | D3DPCMPCAPS_GREATER | D3DPCMPCAPS_NOTEQUAL |
-                                D3DPCMPCAPS_GREATEREQUAL | D3DPCMPCAPS_ALWAYS;
-
-constexpr DWORD KnownUsages = D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL | D3DUSAGE_WRITEONLY |
-                              D3DUSAGE_SOFTWAREPROCESSING | D3DUSAGE_DONOTCLIP | D3DUSAGE_POINTS |
-                              D3DUSAGE_RTPATCHES | D3DUSAGE_NPATCHES | D3DUSAGE_DYNAMIC;
-
-bool IsKnownResourceType(D3DRESOURCETYPE type) {
-    return type >= D3DRTYPE_SURFACE && type <= D3DRTYPE_INDEXBUFFER;
-}
-
-} // namespace
-
-bool IsD16DepthAvailable() {
-    return !FaultFires(FaultPoint::DepthFormatD16);
-}
-
+// The rasteriser's fixed-point range takes every vertex inside the guard band without clipping.
 void FillRefDeviceCaps(UINT adapter, D3DCAPS8* caps) {
-    *caps = D3DCAPS8{};
+    device::FillCommonDeviceCaps(adapter, caps);
     caps->DeviceType = D3DDEVTYPE_REF;
-    caps->AdapterOrdinal = adapter;
-    caps->Caps2 = D3DCAPS2_CANRENDERWINDOWED;
-    caps->PresentationIntervals = D3DPRESENT_INTERVAL_IMMEDIATE;
-    caps->DevCaps = D3DDEVCAPS_EXECUTESYSTEMMEMORY | D3DDEVCAPS_TLVERTEXSYSTEMMEMORY;
-    caps->PrimitiveMiscCaps =
-        D3DPMISCCAPS_MASKZ | D3DPMISCCAPS_CULLNONE | D3DPMISCCAPS_CULLCW | D3DPMISCCAPS_CULLCCW;
-    caps->RasterCaps = D3DPRASTERCAPS_ZTEST | D3DPRASTERCAPS_GUARDBAND;
-    caps->ZCmpCaps = AllDepthTests;
-    caps->ShadeCaps = D3DPSHADECAPS_COLORGOURAUDRGB | D3DPSHADECAPS_SPECULARGOURAUDRGB;
-    caps->LineCaps = D3DLINECAPS_ZTEST;
-    caps->MaxVertexW = 1e10f;
-    caps->GuardBandLeft = GuardBandMinPx;
-    caps->GuardBandTop = GuardBandMinPx;
-    caps->GuardBandRight = GuardBandMaxPx;
-    caps->GuardBandBottom = GuardBandMaxPx;
-    caps->FVFCaps = 8; // texture coordinate sets a vertex may carry (they are skipped: there are no textures)
-    caps->TextureOpCaps =
-        D3DTEXOPCAPS_DISABLE | D3DTEXOPCAPS_SELECTARG1 | D3DTEXOPCAPS_SELECTARG2 | D3DTEXOPCAPS_MODULATE;
-    caps->MaxTextureBlendStages = 1;
-    caps->MaxSimultaneousTextures = 0;
-    caps->VertexProcessingCaps =
-        D3DVTXPCAPS_DIRECTIONALLIGHTS | D3DVTXPCAPS_POSITIONALLIGHTS | D3DVTXPCAPS_LOCALVIEWER;
-    caps->MaxActiveLights = MaxActiveLights;
-    caps->MaxPointSize = 1.0f;
-    caps->MaxPrimitiveCount = MaxPrimitiveCount;
-    caps->MaxVertexIndex = MaxVertexIndex;
-    caps->MaxStreams = 1;
-    caps->MaxStreamStride = MaxStreamStride;
-}
-
-HRESULT CheckRefDeviceFormat(D3DFORMAT adapterFormat, DWORD usage, D3DRESOURCETYPE resourceType,
-                             D3DFORMAT checkFormat) {
-    if ((usage & ~KnownUsages) != 0 || !IsKnownResourceType(resourceType)) {
-        return D3DERR_INVALIDCALL;
-    }
-    if (!IsDisplayFormat(adapterFormat)) {
-        return D3DERR_NOTAVAILABLE;
-    }
-    switch (checkFormat) {
-    case D3DFMT_D16:
-        return usage == D3DUSAGE_DEPTHSTENCIL && resourceType == D3DRTYPE_SURFACE && IsD16DepthAvailable()
-                   ? D3D_OK
-                   : D3DERR_NOTAVAILABLE;
-    case D3DFMT_X8R8G8B8:
-    case D3DFMT_R5G6B5:
-    case D3DFMT_X1R5G5B5:
-        // X8R8G8B8 on every desktop; a 16-bit format as the back buffer of a desktop of that format.
-        return (usage & ~D3DUSAGE_RENDERTARGET) == 0 && resourceType == D3DRTYPE_SURFACE &&
-                       (checkFormat == D3DFMT_X8R8G8B8 || checkFormat == adapterFormat)
-                   ? D3D_OK
-                   : D3DERR_NOTAVAILABLE;
-    case D3DFMT_INDEX16:
-    case D3DFMT_INDEX32:
-        return resourceType == D3DRTYPE_INDEXBUFFER &&
-                       (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) == 0
-                   ? D3D_OK
-                   : D3DERR_NOTAVAILABLE;
-    case D3DFMT_VERTEXDATA:
-        return resourceType == D3DRTYPE_VERTEXBUFFER &&
-                       (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) == 0
-                   ? D3D_OK
-                   : D3DERR_NOTAVAILABLE;
-    default:
-        return D3DERR_NOTAVAILABLE;
-    }
-}
-
-HRESULT CheckRefDeviceType(D3DFORMAT displayFormat, D3DFORMAT backBufferFormat, BOOL windowed) {
-    return windowed && IsDisplayFormat(displayFormat) && backBufferFormat == displayFormat
-               ? D3D_OK
-               : D3DERR_NOTAVAILABLE;
+    caps->RasterCaps |= D3DPRASTERCAPS_GUARDBAND;
+    caps->GuardBandLeft = device::GuardBandMinPx;
+    caps->GuardBandTop = device::GuardBandMinPx;
+    caps->GuardBandRight = device::GuardBandMaxPx;
+    caps->GuardBandBottom = device::GuardBandMaxPx;
 }
 
 } // namespace felvaro::ref

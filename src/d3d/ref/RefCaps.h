@@ -1,4 +1,4 @@
-// What the software device can do: its capability record and its answers to format questions.
+// What the software device can do: the common pipeline, drawn with a guard band.
 #pragma once
 
 #include "d3d/d3d8.h"
@@ -6,16 +6,5 @@
 namespace felvaro::ref {
 
 void FillRefDeviceCaps(UINT adapter, D3DCAPS8* caps);
-
-// D3D_OK when the software device supports checkFormat for usage and resourceType on a display of
-// adapterFormat; D3DERR_NOTAVAILABLE when it does not; D3DERR_INVALIDCALL for values that mean nothing.
-HRESULT CheckRefDeviceFormat(D3DFORMAT adapterFormat, DWORD usage, D3DRESOURCETYPE resourceType,
-                             D3DFORMAT checkFormat);
-
-// D3D_OK for a windowed X8R8G8B8 back buffer on an X8R8G8B8 display, D3DERR_NOTAVAILABLE otherwise.
-HRESULT CheckRefDeviceType(D3DFORMAT displayFormat, D3DFORMAT backBufferFormat, BOOL windowed);
-
-// Whether a D16 depth buffer may be used (the test switch can refuse it).
-bool IsD16DepthAvailable();
 
 } // namespace felvaro::ref

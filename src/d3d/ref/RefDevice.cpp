@@ -4,7 +4,7 @@
 #include "d3d/ref/LineRasterizer.h"
 #include "d3d/ref/RasterSnapshot.h"
 #include "d3d/ref/RefCaps.h"
-#include "d3d/ref/VertexFormat.h"
+#include "d3d/device/VertexFormat.h"
 #include "faults/FaultPlan.h"
 #include "win32/windows.h"
 

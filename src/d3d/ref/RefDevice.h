@@ -4,7 +4,7 @@
 #pragma once
 
 #include "d3d/ref/ClearedRegion.h"
-#include "d3d/ref/FixedFunctionDevice.h"
+#include "d3d/device/FixedFunctionDevice.h"
 #include "d3d/ref/FrameBuffers.h"
 #include "d3d/ref/PrimitiveAssembly.h"
 #include "d3d/ref/Rasterizer.h"
@@ -16,6 +16,8 @@
 #include <vector>
 
 namespace felvaro::ref {
+
+using namespace felvaro::device;
 
 // Makes a software device for adapter 0 of direct3D (which it holds a reference on). On failure
 // *device is null and nothing is kept.

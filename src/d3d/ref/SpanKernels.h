@@ -3,6 +3,7 @@
 // rounding implement it, portable scalar code (ScalarSpans.cpp) and AVX2 code (Avx2Spans.cpp).
 #pragma once
 
+#include "d3d/ref/PixelColor.h"
 #include "d3d/ref/RasterSnapshot.h"
 #include "d3d/ref/RenderTarget.h"
 #include "d3d/ref/TriangleSetup.h"
@@ -10,6 +11,8 @@
 #include <cstddef>
 
 namespace felvaro::ref {
+
+using namespace felvaro::device;
 
 struct Span {
     int Y = 0;

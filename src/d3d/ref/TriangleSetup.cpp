@@ -1,5 +1,7 @@
 #include "d3d/ref/TriangleSetup.h"
 
+#include "d3d/ref/PixelColor.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>

@@ -9,6 +9,8 @@
 
 namespace felvaro::ref {
 
+using namespace felvaro::device;
+
 // Window coordinates are snapped to 1/256 pixel.
 inline constexpr int SubpixelBits = 8;
 inline constexpr std::int64_t SubpixelScale = std::int64_t{1} << SubpixelBits;

@@ -1,29 +1,13 @@
 // Vertex processing: object space to clip space, per-vertex lighting, and the outcode of each vertex.
 #pragma once
 
+#include "d3d/device/VertexSnapshot.h"
 #include "d3d/ref/ClipVolume.h"
-#include "d3d/ref/DeviceSettings.h"
 #include "d3d/ref/Lighting.h"
-#include "d3d/ref/RefMath.h"
-#include "d3d/ref/VertexFormat.h"
 
 namespace felvaro::ref {
 
-// What vertex processing reads for one draw, made from the device settings when the draw starts and
-// the same for all its vertices (on every thread): the combined transforms, whether and how to light, and
-// the guard band.
-struct VertexSnapshot {
-    VertexLayout Layout;
-    D3DMATRIX WorldViewProjection = IdentityMatrix;
-    D3DMATRIX WorldView = IdentityMatrix;
-    Matrix3 NormalMatrix; // inverse transpose of world * view
-    bool Lighting = false;
-    bool NormalizeNormals = false;
-    LightingSnapshot LightingInputs;
-    GuardBand Guard;
-};
-
-VertexSnapshot MakeVertexSnapshot(const DeviceSettings& state, const VertexLayout& layout);
+using namespace felvaro::device;
 
 // A vertex in clip space with its colours, ready for assembly and clipping. What assembly reads comes
 // first, so that it mostly finds it in one cache line.

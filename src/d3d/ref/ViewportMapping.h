@@ -6,6 +6,8 @@
 
 namespace felvaro::ref {
 
+using namespace felvaro::device;
+
 // Pixel (i, j) is sampled at window coordinates (i, j): the viewport's left edge x/w = -1 runs through the
 // centres of its first column.
 struct WindowVertex {

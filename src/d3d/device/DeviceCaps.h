@@ -1,0 +1,24 @@
+// What every device type can do alike: the capabilities of the pipeline both compute, and the answers to
+// format questions.
+#pragma once
+
+#include "d3d/d3d8.h"
+
+namespace felvaro::device {
+
+// The record every device type starts from: the states, operations, formats and limits of the pipeline.
+// The device type, what runs in hardware and the guard band are left for each type to fill in.
+void FillCommonDeviceCaps(UINT adapter, D3DCAPS8* caps);
+
+// D3D_OK when the devices support checkFormat for usage and resourceType on a display of
+// adapterFormat; D3DERR_NOTAVAILABLE when it does not; D3DERR_INVALIDCALL for values that mean nothing.
+HRESULT CheckCommonDeviceFormat(D3DFORMAT adapterFormat, DWORD usage, D3DRESOURCETYPE resourceType,
+                                D3DFORMAT checkFormat);
+
+// D3D_OK for a windowed X8R8G8B8 back buffer on an X8R8G8B8 display, D3DERR_NOTAVAILABLE otherwise.
+HRESULT CheckCommonDeviceType(D3DFORMAT displayFormat, D3DFORMAT backBufferFormat, BOOL windowed);
+
+// Whether a D16 depth buffer may be used (the test switch can refuse it).
+bool IsD16DepthAvailable();
+
+} // namespace felvaro::device

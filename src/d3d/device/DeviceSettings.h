@@ -1,0 +1,34 @@
+// The settings of the software device as its caller made them (render and stage states, lights,
+// transforms, material, viewport, bound buffers), with the platform's defaults. Each draw reads them only
+// through the stage snapshots made from them; Reset replaces the whole record with a fresh one.
+#pragma once
+
+#include "d3d/d3d8.h"
+#include "d3d/device/LightTable.h"
+#include "d3d/device/VectorMath.h"
+#include "d3d/device/RenderStateValues.h"
+#include "d3d/device/TextureStage.h"
+
+namespace felvaro::device {
+
+class VertexBuffer;
+class IndexBuffer;
+
+struct DeviceSettings {
+    RenderStateValues Render;
+    TextureStageStates Stage;
+    LightTable Lights;
+    D3DMATRIX World = IdentityMatrix;
+    D3DMATRIX View = IdentityMatrix;
+    D3DMATRIX Projection = IdentityMatrix;
+    D3DMATERIAL8 Material{};
+    D3DVIEWPORT8 Viewport{}; // set to the whole back buffer by the device
+    DWORD VertexShader = 0;  // an FVF code; 0 = none set, nothing can be drawn
+    // Bindings do not hold references: a buffer that is released for the last time unbinds itself.
+    VertexBuffer* StreamSource = nullptr;
+    UINT StreamStride = 0;
+    IndexBuffer* Indices = nullptr;
+    UINT BaseVertexIndex = 0;
+};
+
+} // namespace felvaro::device

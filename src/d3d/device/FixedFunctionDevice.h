@@ -1,0 +1,150 @@
+// What every device of this graphics layer shares: the checking of each call against the platform's
+// rules, the state a draw reads (transforms, lights, material, render and texture-stage states, the
+// viewport, the bound buffers), scenes, buffers in system memory, and loss on a change of display mode.
+// A device type derives from it and adds what differs: how it draws, clears, presents and resets.
+#pragma once
+
+#include "d3d/device/DeviceLimits.h"
+#include "d3d/device/ReferenceCounted.h"
+#include "d3d/d3d8.h"
+#include "d3d/device/BufferStorage.h"
+#include "d3d/device/DeviceSettings.h"
+#include "d3d/ref/PrimitiveAssembly.h"
+#include "d3d/device/PresentParameters.h"
+
+namespace felvaro::device {
+
+class VertexBuffer;
+class IndexBuffer;
+
+class FixedFunctionDevice : public ReferenceCounted<IDirect3DDevice8> {
+public:
+    HRESULT TestCooperativeLevel() override;
+    HRESULT GetDirect3D(IDirect3D8** direct3D) override;
+    HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) override;
+    HRESULT Present(const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride,
+                    const RGNDATA* dirtyRegion) override;
+    HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                               IDirect3DVertexBuffer8** vertexBuffer) override;
+    HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                              IDirect3DIndexBuffer8** indexBuffer) override;
+    HRESULT BeginScene() override;
+    HRESULT EndScene() override;
+    HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
+                  DWORD stencil) override;
+    HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override;
+    HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) override;
+    HRESULT SetViewport(const D3DVIEWPORT8* viewport) override;
+    HRESULT GetViewport(D3DVIEWPORT8* viewport) override;
+    HRESULT SetMaterial(const D3DMATERIAL8* material) override;
+    HRESULT GetMaterial(D3DMATERIAL8* material) override;
+    HRESULT SetLight(DWORD index, const D3DLIGHT8* light) override;
+    HRESULT GetLight(DWORD index, D3DLIGHT8* light) override;
+    HRESULT LightEnable(DWORD index, BOOL enable) override;
+    HRESULT GetLightEnable(DWORD index, BOOL* enable) override;
+    HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
+    HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override;
+    HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) override;
+    HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) override;
+    HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override;
+    HRESULT DrawPrimitive(D3DPRIMITIVETYPE primitiveType, UINT startVertex, UINT primitiveCount) override;
+    HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE primitiveType, UINT minIndex, UINT numVertices,
+                                 UINT startIndex, UINT primitiveCount) override;
+    HRESULT SetVertexShader(DWORD handle) override;
+    HRESULT GetVertexShader(DWORD* handle) override;
+    HRESULT SetStreamSource(UINT streamNumber, IDirect3DVertexBuffer8* streamData, UINT stride) override;
+    HRESULT SetIndices(IDirect3DIndexBuffer8* indexData, UINT baseVertexIndex) override;
+
+    // CreateDevice of a device type: checks the behaviour flags and the focus window, makes the device
+    // with make() (null: out of memory) and applies the parameters. On failure *device is null and the
+    // device made is released.
+    template <typename MakeDevice>
+    static HRESULT Create(DWORD behaviorFlags, HWND focusWindow, D3DPRESENT_PARAMETERS* parameters,
+                          IDirect3DDevice8** device, const MakeDevice& make) {
+        if (device == nullptr) {
+            return D3DERR_INVALIDCALL;
+        }
+        *device = nullptr;
+        if (!AreValidCreationArguments(behaviorFlags, focusWindow)) {
+            return D3DERR_INVALIDCALL;
+        }
+        FixedFunctionDevice* created = make();
+        if (created == nullptr) {
+            return E_OUTOFMEMORY;
+        }
+        const HRESULT initialized = created->Initialize(parameters);
+        if (initialized != D3D_OK) {
+            created->Release();
+            return initialized;
+        }
+        *device = created;
+        return D3D_OK;
+    }
+
+    // Book-keeping of the buffers this device made; a destroyed buffer is unbound.
+    void OnBufferCreated(D3DPOOL pool);
+    void OnBufferDestroyed(const VertexBuffer* buffer, D3DPOOL pool);
+    void OnBufferDestroyed(const IndexBuffer* buffer, D3DPOOL pool);
+
+protected:
+    // What one checked draw reads from the bound buffers.
+    struct DrawInput {
+        D3DPRIMITIVETYPE Type = D3DPT_TRIANGLELIST;
+        UINT PrimitiveCount = 0;
+        const BYTE* FirstVertex = nullptr; // the first vertex the draw reads, in the stream's memory
+        UINT VertexCount = 0;              // how many vertices from FirstVertex it may read
+        IndexSource Indices;               // Indices.Indices null: not indexed
+        UINT StartVertex = 0;              // DrawPrimitive: the stream's vertex at FirstVertex
+        UINT StartIndex = 0;               // DrawIndexedPrimitive: the first index read
+    };
+
+    FixedFunctionDevice(IDirect3D8* direct3D, HWND focusWindow);
+
+    static bool AreValidCreationArguments(DWORD behaviorFlags, HWND focusWindow);
+    ~FixedFunctionDevice() override;
+
+    // Registers for display changes, then applies the parameters.
+    HRESULT Initialize(D3DPRESENT_PARAMETERS* parameters);
+
+    // Builds the buffers the parameters ask for, or answers why it cannot; leaves the device as it was
+    // when it fails. On success the caller resets every state.
+    virtual HRESULT CreateFrameBuffers(const PresentSetup& setup) = 0;
+    // Draws a checked draw; the device is not lost.
+    virtual void Draw(const DrawInput& input) = 0;
+    // Clears one rectangle of the back buffer (inside the viewport and the buffer, maybe empty).
+    virtual void ClearRect(const RECT& rect, DWORD flags, D3DCOLOR color, float z) = 0;
+    // Shows the source rectangle of the back buffer in the window. FALSE when it cannot.
+    virtual BOOL PresentRect(HWND window, const RECT& source) = 0;
+    // A buffer of this device goes: a copy kept elsewhere may go with it.
+    virtual void BufferDestroyed(const BufferStorage* /*storage*/) {}
+    // Why a device that is not lost by a display change cannot be used now (0: it can).
+    virtual HRESULT DeviceFault() { return D3D_OK; }
+
+    bool IsLost();
+    UINT BackBufferWidth() const { return m_backBufferWidth; }
+    UINT BackBufferHeight() const { return m_backBufferHeight; }
+    bool HasDepth() const { return m_hasDepth; }
+    // The window the device presents into unless Present names another.
+    HWND DeviceWindow() const { return m_window; }
+
+    DeviceSettings m_state;
+    bool m_lost = false;
+
+private:
+    HRESULT ApplyPresentParameters(D3DPRESENT_PARAMETERS* parameters);
+    void ResetState();
+    static void OnDisplayChange(void* context);
+    HRESULT ValidateDrawCommon(D3DPRIMITIVETYPE type, UINT primitiveCount) const;
+
+    IDirect3D8* m_direct3D;
+    HWND m_focusWindow;
+    HWND m_window = nullptr;
+    UINT_PTR m_displayListener = 0;
+    UINT m_backBufferWidth = 0;
+    UINT m_backBufferHeight = 0;
+    bool m_hasDepth = false;
+    bool m_inScene = false;
+    UINT m_defaultPoolBuffers = 0;
+};
+
+} // namespace felvaro::device

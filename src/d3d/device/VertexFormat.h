@@ -1,0 +1,26 @@
+// Decoding of flexible vertex format codes into the byte layout of one vertex.
+#pragma once
+
+#include "win32/windef.h"
+
+namespace felvaro::device {
+
+// Byte offsets of the fields a vertex carries; -1 for a field it does not carry. Position (three floats)
+// is always at offset 0.
+struct VertexLayout {
+    UINT Size = 0;
+    int NormalOffset = -1;
+    int DiffuseOffset = -1;
+    int SpecularOffset = -1;
+};
+
+// The layout of fvf, or FALSE for a code this device cannot draw: it needs untransformed positions
+// (D3DFVF_XYZ) and takes normals, a point size, diffuse and specular colours and up to eight sets of
+// two-dimensional texture coordinates (which it skips: it has no textures).
+BOOL DescribeVertexFormat(DWORD fvf, VertexLayout* layout);
+
+// The size in bytes of a vertex of any well-formed code (also positions this device cannot draw), 0 for
+// a malformed one. Used to check buffer sizes at creation.
+UINT VertexFormatSize(DWORD fvf);
+
+} // namespace felvaro::device

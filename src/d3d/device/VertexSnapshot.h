@@ -1,0 +1,28 @@
+// What vertex processing reads for one draw, the same on every device.
+#pragma once
+
+#include "d3d/device/DeviceSettings.h"
+#include "d3d/device/GuardBand.h"
+#include "d3d/device/LightingSnapshot.h"
+#include "d3d/device/VectorMath.h"
+#include "d3d/device/VertexFormat.h"
+
+namespace felvaro::device {
+
+// What vertex processing reads for one draw, made from the device settings when the draw starts and
+// the same for all its vertices (on every thread): the combined transforms, whether and how to light, and
+// the guard band.
+struct VertexSnapshot {
+    VertexLayout Layout;
+    D3DMATRIX WorldViewProjection = IdentityMatrix;
+    D3DMATRIX WorldView = IdentityMatrix;
+    Matrix3 NormalMatrix; // inverse transpose of world * view
+    bool Lighting = false;
+    bool NormalizeNormals = false;
+    LightingSnapshot LightingInputs;
+    GuardBand Guard;
+};
+
+VertexSnapshot MakeVertexSnapshot(const DeviceSettings& state, const VertexLayout& layout);
+
+} // namespace felvaro::device
