@@ -19,6 +19,12 @@ void Direct3DSetDeviceChoice(DeviceChoice choice) {
     s_deviceChoice = choice;
 }
 
+void Direct3DResetDeviceChoice() {
+    s_deviceChoice.reset();
+}
+
+// The one place the environment's choice is read: at each Direct3D object made, so a program that sets
+// FELVARO_DEVICE before it makes one is heard.
 DeviceChoice Direct3DGetDeviceChoice() {
     if (s_deviceChoice) {
         return *s_deviceChoice;

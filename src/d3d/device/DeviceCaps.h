@@ -15,7 +15,8 @@ void FillCommonDeviceCaps(UINT adapter, D3DCAPS8* caps);
 HRESULT CheckCommonDeviceFormat(D3DFORMAT adapterFormat, DWORD usage, D3DRESOURCETYPE resourceType,
                                 D3DFORMAT checkFormat);
 
-// D3D_OK for a windowed X8R8G8B8 back buffer on an X8R8G8B8 display, D3DERR_NOTAVAILABLE otherwise.
+// D3D_OK for a windowed back buffer of the display's own format, on a display of a format the devices open
+// on (IsDisplayFormat: X8R8G8B8, R5G6B5, X1R5G5B5); D3DERR_NOTAVAILABLE otherwise.
 HRESULT CheckCommonDeviceType(D3DFORMAT displayFormat, D3DFORMAT backBufferFormat, BOOL windowed);
 
 // Whether a D16 depth buffer may be used (the test switch can refuse it).

@@ -1,4 +1,4 @@
-// The settings of the software device as its caller made them (render and stage states, lights,
+// The settings of a device as its caller made them (render and stage states, lights,
 // transforms, material, viewport, bound buffers), with the platform's defaults. Each draw reads them only
 // through the stage snapshots made from them; Reset replaces the whole record with a fresh one.
 #pragma once
@@ -8,11 +8,27 @@
 #include "d3d/device/VectorMath.h"
 #include "d3d/device/RenderStateValues.h"
 #include "d3d/device/TextureStage.h"
+#include "d3d/device/VertexFormat.h"
 
 namespace felvaro::device {
 
 class VertexBuffer;
 class IndexBuffer;
+
+// What a caller changed since the last draw, by groups of the settings: a device that keeps state of its
+// own between draws (uniforms, bound buffers) need only send what changed.
+enum ChangedSettings : DWORD {
+    ChangedTransforms = 1u << 0,
+    ChangedViewport = 1u << 1,
+    ChangedMaterial = 1u << 2,
+    ChangedLights = 1u << 3,
+    ChangedRenderStates = 1u << 4,
+    ChangedStageStates = 1u << 5,
+    ChangedVertexFormat = 1u << 6,
+    ChangedStream = 1u << 7,
+    ChangedIndices = 1u << 8,
+    ChangedEverything = (1u << 9) - 1,
+};
 
 struct DeviceSettings {
     RenderStateValues Render;
@@ -24,6 +40,7 @@ struct DeviceSettings {
     D3DMATERIAL8 Material{};
     D3DVIEWPORT8 Viewport{}; // set to the whole back buffer by the device
     DWORD VertexShader = 0;  // an FVF code; 0 = none set, nothing can be drawn
+    VertexLayout Layout;     // of VertexShader, described once when it is set
     // Bindings do not hold references: a buffer that is released for the last time unbinds itself.
     VertexBuffer* StreamSource = nullptr;
     UINT StreamStride = 0;

@@ -131,6 +131,14 @@ void FixedFunctionDevice::ResetState() {
     m_state.Render.ZEnable = m_hasDepth ? D3DZB_TRUE : D3DZB_FALSE;
     m_state.Viewport = {0, 0, m_backBufferWidth, m_backBufferHeight, 0.0f, 1.0f};
     m_inScene = false;
+    m_changed = ChangedEverything;
+}
+
+HRESULT FixedFunctionDevice::NoteChange(DWORD changed, HRESULT result) {
+    if (result == D3D_OK) {
+        m_changed |= changed;
+    }
+    return result;
 }
 
 void FixedFunctionDevice::OnDisplayChange(void* context) {
@@ -288,6 +296,7 @@ HRESULT FixedFunctionDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3D
         return D3DERR_INVALIDCALL;
     }
     *transform = *matrix;
+    m_changed |= ChangedTransforms;
     return D3D_OK;
 }
 
@@ -308,6 +317,7 @@ HRESULT FixedFunctionDevice::SetViewport(const D3DVIEWPORT8* viewport) {
         return D3DERR_INVALIDCALL;
     }
     m_state.Viewport = *viewport;
+    m_changed |= ChangedViewport;
     return D3D_OK;
 }
 
@@ -321,6 +331,7 @@ HRESULT FixedFunctionDevice::SetMaterial(const D3DMATERIAL8* material) {
         return D3DERR_INVALIDCALL;
     }
     m_state.Material = *material;
+    m_changed |= ChangedMaterial;
     return D3D_OK;
 }
 
@@ -329,7 +340,7 @@ HRESULT FixedFunctionDevice::GetMaterial(D3DMATERIAL8* material) {
 }
 
 HRESULT FixedFunctionDevice::SetLight(DWORD index, const D3DLIGHT8* light) {
-    return m_state.Lights.SetLight(index, light);
+    return NoteChange(ChangedLights, m_state.Lights.SetLight(index, light));
 }
 
 HRESULT FixedFunctionDevice::GetLight(DWORD index, D3DLIGHT8* light) {
@@ -337,7 +348,7 @@ HRESULT FixedFunctionDevice::GetLight(DWORD index, D3DLIGHT8* light) {
 }
 
 HRESULT FixedFunctionDevice::LightEnable(DWORD index, BOOL enable) {
-    return m_state.Lights.LightEnable(index, enable);
+    return NoteChange(ChangedLights, m_state.Lights.LightEnable(index, enable));
 }
 
 HRESULT FixedFunctionDevice::GetLightEnable(DWORD index, BOOL* enable) {
@@ -345,7 +356,7 @@ HRESULT FixedFunctionDevice::GetLightEnable(DWORD index, BOOL* enable) {
 }
 
 HRESULT FixedFunctionDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
-    return SetRenderStateValue(&m_state.Render, state, value);
+    return NoteChange(ChangedRenderStates, SetRenderStateValue(&m_state.Render, state, value));
 }
 
 HRESULT FixedFunctionDevice::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
@@ -362,7 +373,7 @@ HRESULT FixedFunctionDevice::GetTextureStageState(DWORD stage, D3DTEXTURESTAGEST
 }
 
 HRESULT FixedFunctionDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
-    return SetTextureStageValue(&m_state.Stage, stage, type, value);
+    return NoteChange(ChangedStageStates, SetTextureStageValue(&m_state.Stage, stage, type, value));
 }
 
 HRESULT FixedFunctionDevice::SetVertexShader(DWORD handle) {
@@ -371,6 +382,8 @@ HRESULT FixedFunctionDevice::SetVertexShader(DWORD handle) {
         return D3DERR_INVALIDCALL;
     }
     m_state.VertexShader = handle;
+    m_state.Layout = layout;
+    m_changed |= ChangedVertexFormat;
     return D3D_OK;
 }
 
@@ -386,6 +399,7 @@ HRESULT FixedFunctionDevice::SetStreamSource(UINT streamNumber, IDirect3DVertexB
     if (streamData == nullptr) {
         m_state.StreamSource = nullptr;
         m_state.StreamStride = 0;
+        m_changed |= ChangedStream;
         return D3D_OK;
     }
     auto* buffer = dynamic_cast<VertexBuffer*>(streamData);
@@ -394,6 +408,7 @@ HRESULT FixedFunctionDevice::SetStreamSource(UINT streamNumber, IDirect3DVertexB
     }
     m_state.StreamSource = buffer;
     m_state.StreamStride = stride;
+    m_changed |= ChangedStream;
     return D3D_OK;
 }
 
@@ -401,6 +416,7 @@ HRESULT FixedFunctionDevice::SetIndices(IDirect3DIndexBuffer8* indexData, UINT b
     if (indexData == nullptr) {
         m_state.Indices = nullptr;
         m_state.BaseVertexIndex = baseVertexIndex;
+        m_changed |= ChangedIndices;
         return D3D_OK;
     }
     auto* buffer = dynamic_cast<IndexBuffer*>(indexData);
@@ -409,6 +425,7 @@ HRESULT FixedFunctionDevice::SetIndices(IDirect3DIndexBuffer8* indexData, UINT b
     }
     m_state.Indices = buffer;
     m_state.BaseVertexIndex = baseVertexIndex;
+    m_changed |= ChangedIndices;
     return D3D_OK;
 }
 
@@ -421,6 +438,7 @@ void FixedFunctionDevice::OnBufferDestroyed(const VertexBuffer* buffer, D3DPOOL 
     if (m_state.StreamSource == buffer) {
         m_state.StreamSource = nullptr;
         m_state.StreamStride = 0;
+        m_changed |= ChangedStream;
     }
     BufferDestroyed(&buffer->Storage());
 }
@@ -429,19 +447,30 @@ void FixedFunctionDevice::OnBufferDestroyed(const IndexBuffer* buffer, D3DPOOL p
     m_defaultPoolBuffers -= pool == D3DPOOL_DEFAULT ? 1 : 0;
     if (m_state.Indices == buffer) {
         m_state.Indices = nullptr;
+        m_changed |= ChangedIndices;
     }
     BufferDestroyed(&buffer->Storage());
 }
 
 // What every draw needs: a scene, a vertex format, a stream that is not locked, a known primitive type.
+// SetVertexShader takes only codes the devices can draw, so a code set has its layout described.
 HRESULT FixedFunctionDevice::ValidateDrawCommon(D3DPRIMITIVETYPE type, UINT primitiveCount) const {
     const VertexBuffer* stream = m_state.StreamSource;
-    VertexLayout layout;
     if (!m_inScene || !IsKnownPrimitive(type) || primitiveCount == 0 || primitiveCount > MaxPrimitiveCount ||
-        stream == nullptr || stream->Storage().IsLocked() ||
-        !DescribeVertexFormat(m_state.VertexShader, &layout) || m_state.StreamStride < layout.Size) {
+        stream == nullptr || stream->Storage().IsLocked() || m_state.VertexShader == 0 ||
+        m_state.StreamStride < m_state.Layout.Size) {
         return D3DERR_INVALIDCALL;
     }
+    return D3D_OK;
+}
+
+HRESULT FixedFunctionDevice::Submit(DrawInput input) {
+    if (m_lost) {
+        return D3D_OK;
+    }
+    input.Changed = m_changed;
+    Draw(input);
+    m_changed = 0;
     return D3D_OK;
 }
 
@@ -457,17 +486,14 @@ HRESULT FixedFunctionDevice::DrawPrimitive(D3DPRIMITIVETYPE primitiveType, UINT 
     if (static_cast<std::uint64_t>(startVertex) + vertexCount > available) {
         return D3DERR_INVALIDCALL;
     }
-    if (m_lost) {
-        return D3D_OK;
-    }
-    DrawInput input;
-    input.Type = primitiveType;
-    input.PrimitiveCount = primitiveCount;
-    input.FirstVertex = stream.Data() + static_cast<size_t>(startVertex) * m_state.StreamStride;
-    input.VertexCount = vertexCount;
-    input.StartVertex = startVertex;
-    Draw(input);
-    return D3D_OK;
+    return Submit({.Type = primitiveType,
+                   .PrimitiveCount = primitiveCount,
+                   .FirstVertex = stream.Data() + static_cast<size_t>(startVertex) * m_state.StreamStride,
+                   .VertexCount = vertexCount,
+                   .Indices = {},
+                   .StartVertex = startVertex,
+                   .StartIndex = 0,
+                   .Changed = 0});
 }
 
 // Every index must lie in [minIndex, minIndex + numVertices), and that range (after the base vertex
@@ -495,18 +521,14 @@ HRESULT FixedFunctionDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE primitiveType
         !ScanIndexRange(firstIndex, indexSize, indexCount).IsInside(minIndex, numVertices)) {
         return D3DERR_INVALIDCALL;
     }
-    if (m_lost) {
-        return D3D_OK;
-    }
-    DrawInput input;
-    input.Type = primitiveType;
-    input.PrimitiveCount = primitiveCount;
-    input.FirstVertex = stream.Data() + static_cast<size_t>(firstVertex) * m_state.StreamStride;
-    input.VertexCount = numVertices;
-    input.Indices = {firstIndex, indexSize, minIndex};
-    input.StartIndex = startIndex;
-    Draw(input);
-    return D3D_OK;
+    return Submit({.Type = primitiveType,
+                   .PrimitiveCount = primitiveCount,
+                   .FirstVertex = stream.Data() + static_cast<size_t>(firstVertex) * m_state.StreamStride,
+                   .VertexCount = numVertices,
+                   .Indices = {firstIndex, indexSize, minIndex},
+                   .StartVertex = 0,
+                   .StartIndex = startIndex,
+                   .Changed = 0});
 }
 
 } // namespace felvaro::device

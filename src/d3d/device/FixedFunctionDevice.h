@@ -9,7 +9,7 @@
 #include "d3d/d3d8.h"
 #include "d3d/device/BufferStorage.h"
 #include "d3d/device/DeviceSettings.h"
-#include "d3d/ref/PrimitiveAssembly.h"
+#include "d3d/device/Primitives.h"
 #include "d3d/device/PresentParameters.h"
 
 namespace felvaro::device {
@@ -96,6 +96,7 @@ protected:
         IndexSource Indices;               // Indices.Indices null: not indexed
         UINT StartVertex = 0;              // DrawPrimitive: the stream's vertex at FirstVertex
         UINT StartIndex = 0;               // DrawIndexedPrimitive: the first index read
+        DWORD Changed = ChangedEverything; // ChangedSettings since the device last drew
     };
 
     FixedFunctionDevice(IDirect3D8* direct3D, HWND focusWindow);
@@ -135,6 +136,10 @@ private:
     void ResetState();
     static void OnDisplayChange(void* context);
     HRESULT ValidateDrawCommon(D3DPRIMITIVETYPE type, UINT primitiveCount) const;
+    // Hands a checked draw to the device with what changed since its last one; a lost device draws nothing.
+    HRESULT Submit(DrawInput input);
+    // result, noting the group as changed when it is D3D_OK.
+    HRESULT NoteChange(DWORD changed, HRESULT result);
 
     IDirect3D8* m_direct3D;
     HWND m_focusWindow;
@@ -145,6 +150,7 @@ private:
     bool m_hasDepth = false;
     bool m_inScene = false;
     UINT m_defaultPoolBuffers = 0;
+    DWORD m_changed = ChangedEverything; // ChangedSettings since the last draw the device was given
 };
 
 } // namespace felvaro::device

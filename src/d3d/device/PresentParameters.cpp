@@ -1,7 +1,6 @@
 #include "d3d/device/PresentParameters.h"
 
 #include "d3d/device/DeviceLimits.h"
-#include "d3d/device/GuardBand.h"
 #include "d3d/device/DeviceCaps.h"
 #include "win32/windows.h"
 

@@ -13,7 +13,8 @@ struct PresentSetup {
 };
 
 // D3DERR_INVALIDCALL for parameters that are wrong (no window, an unknown swap effect, multisampling,
-// too many back buffers, a back-buffer format other than X8R8G8B8, a depth format other than an available
+// too many back buffers, a back-buffer format that is not a display format (X8R8G8B8, R5G6B5, X1R5G5B5:
+// the devices draw at 32 bits a pixel whatever it is), a depth format other than an available
 // D3DFMT_D16, full-screen rates in windowed mode, a size beyond the device's limit); D3DERR_NOTAVAILABLE
 // for full-screen mode. A zero width or height takes the device window's client size (at least one
 // pixel, so a minimised window keeps a usable device).

@@ -1,4 +1,4 @@
-// The values of the software device's render states (D3DRS_*), with the platform's defaults, and their
+// The values of a device's render states (D3DRS_*), with the platform's defaults, and their
 // validation.
 #pragma once
 

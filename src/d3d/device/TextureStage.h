@@ -1,7 +1,7 @@
-// The one texture stage of the software device: how the pixel colour is made from the interpolated
-// diffuse and specular colours. The device has no texture objects; an argument that names the texture
-// reads opaque white, so the default stage (texture modulated with the current colour) passes the
-// diffuse colour through unchanged.
+// The one texture stage of the devices: how the pixel colour is made from the interpolated diffuse and
+// specular colours, as states and as the recipe each device computes. There are no texture objects yet; an
+// argument that names the texture reads opaque white, so the default stage (texture modulated with the
+// current colour) passes the diffuse colour through unchanged.
 #pragma once
 
 #include "d3d/device/DeviceLimits.h"

@@ -1,8 +1,8 @@
-// Small vector and matrix helpers of the software device, for row vectors (v' = v * M). The device keeps
+// Small vector and matrix helpers of the devices, for row vectors (v' = v * M). The graphics layer keeps
 // its own rather than using math3d: math3d is the program's library, on the platform's D3DVECTOR in its
-// out-parameter forms, and the graphics layer it stands beside links nothing of the program's. The device
-// needs plain value types whose every operation its eight-wide vertex path repeats to the bit (both built
-// without fused multiply-adds).
+// out-parameter forms, and the graphics layer it stands beside links nothing of the program's. The software
+// device needs plain value types whose every operation its eight-wide vertex path repeats to the bit (both
+// built without fused multiply-adds).
 #pragma once
 
 #include "d3d/d3dtypes.h"

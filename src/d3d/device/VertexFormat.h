@@ -14,12 +14,12 @@ struct VertexLayout {
     int SpecularOffset = -1;
 };
 
-// The layout of fvf, or FALSE for a code this device cannot draw: it needs untransformed positions
+// The layout of fvf, or FALSE for a code the devices cannot draw: it needs untransformed positions
 // (D3DFVF_XYZ) and takes normals, a point size, diffuse and specular colours and up to eight sets of
 // two-dimensional texture coordinates (which it skips: it has no textures).
 BOOL DescribeVertexFormat(DWORD fvf, VertexLayout* layout);
 
-// The size in bytes of a vertex of any well-formed code (also positions this device cannot draw), 0 for
+// The size in bytes of a vertex of any well-formed code (also positions the devices cannot draw), 0 for
 // a malformed one. Used to check buffer sizes at creation.
 UINT VertexFormatSize(DWORD fvf);
 

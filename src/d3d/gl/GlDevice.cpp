@@ -268,9 +268,7 @@ void CGlDevice::Draw(const DrawInput& input) {
     if (!MakeCurrent()) {
         return;
     }
-    device::VertexLayout layout;
-    device::DescribeVertexFormat(m_state.VertexShader, &layout);
-    const device::VertexSnapshot vertex = device::MakeVertexSnapshot(m_state, layout);
+    const device::VertexSnapshot vertex = device::MakeVertexSnapshot(m_state, m_state.Layout);
     const device::RasterSnapshot raster =
         device::MakeRasterSnapshot(m_state, BackBufferWidth(), BackBufferHeight(), HasDepth());
     const Program* program = m_programs.Find(MakeProgramKey(vertex, raster));
@@ -281,7 +279,7 @@ void CGlDevice::Draw(const DrawInput& input) {
     glUseProgram(program->Name);
     SetUniforms(*program, vertex, m_state.Viewport);
     ApplyRasterState(raster);
-    BindVertexStream(layout);
+    BindVertexStream(m_state.Layout);
     const GLenum mode = PrimitiveMode(input.Type);
     DrawElements(input, mode);
     // Lines end on their last pixel, as the software device draws them; OpenGL leaves it out. The

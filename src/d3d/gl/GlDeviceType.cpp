@@ -41,7 +41,8 @@ public:
     // driver has them.
     HRESULT CheckDeviceFormat(D3DFORMAT adapterFormat, DWORD usage, D3DRESOURCETYPE resourceType,
                               D3DFORMAT checkFormat) override {
-        const HRESULT result = device::CheckCommonDeviceFormat(adapterFormat, usage, resourceType, checkFormat);
+        const HRESULT result =
+            device::CheckCommonDeviceFormat(adapterFormat, usage, resourceType, checkFormat);
         if (result == D3D_OK && checkFormat == D3DFMT_D16 && !Driver().Depth16) {
             return D3DERR_NOTAVAILABLE;
         }
@@ -70,7 +71,8 @@ private:
     // A device the user asked for by name that cannot be had says so on the standard error.
     void ReportForcedFailure(HRESULT result) {
         if (m_choice == DeviceChoice::Hardware) {
-            std::fprintf(stderr, "the OpenGL device cannot be opened (%s, 0x%X); the software device is used\n",
+            std::fprintf(stderr,
+                         "the OpenGL device cannot be opened (%s, 0x%X); the software device is used\n",
                          Driver().Renderer.c_str(), static_cast<unsigned>(result));
         }
     }

@@ -201,9 +201,7 @@ void CRefDevice::EnsureCapacity(UINT vertexCount, UINT triangleCount) {
 // not depend on how the work was shared.
 void CRefDevice::Draw(const DrawInput& input) {
     FollowWindow();
-    VertexLayout layout;
-    DescribeVertexFormat(m_state.VertexShader, &layout);
-    const VertexSnapshot vertexSnapshot = MakeVertexSnapshot(m_state, layout);
+    const VertexSnapshot vertexSnapshot = MakeVertexSnapshot(m_state, m_state.Layout);
     const bool triangles = IsTriangleType(input.Type);
     WorkerPool* workers =
         triangles && input.PrimitiveCount >= SharedDrawPrimitives ? SharedWorkers() : nullptr;
