@@ -1,6 +1,7 @@
 #include "app/ProgramStart.h"
 
 #include "afx/CWinApp.h"
+#include "d3d/Direct3DDeviceChoice.h"
 #include "res/Resources.h"
 #include "win32/Host.h"
 
@@ -104,8 +105,9 @@ StartRequest ReadStartRequest(int argc, char* argv[]) {
         }
         if (!optionsEnded && std::strncmp(argument, "--device=", 9) == 0) {
             const char* device = argument + 9;
-            if (std::strcmp(device, "hal") == 0 || std::strcmp(device, "ref") == 0) {
-                request.device = device;
+            DeviceChoice choice = DeviceChoice::Automatic;
+            if (ParseDeviceChoice(device, &choice)) {
+                request.device = choice;
             } else if (request.action == StartAction::Run) {
                 request = {
                     StartAction::Refuse, std::string("unknown device '") + device + "' (hal or ref)", {}};
@@ -165,8 +167,8 @@ int RunFelvaroProgram(int argc, char* argv[], HostFactory createHost) {
     case StartAction::Run:
         break;
     }
-    if (!request.device.empty()) {
-        setenv("FELVARO_DEVICE", request.device.c_str(), 1); // the graphics layer reads the choice there
+    if (request.device) {
+        Direct3DSetDeviceChoice(*request.device);
     }
 
     s_name = name;

@@ -3,7 +3,10 @@
 // resources (which the platform's loader would provide from the program file).
 #pragma once
 
+#include "d3d/device/DeviceChoice.h"
+
 #include <memory>
+#include <optional>
 #include <string>
 
 class Host;
@@ -19,7 +22,7 @@ enum class StartAction {
 struct StartRequest {
     StartAction action = StartAction::Run;
     std::string error;
-    std::string device; // --device=hal or --device=ref: the device the program may draw with
+    std::optional<DeviceChoice> device; // --device=hal or --device=ref: the devices the program may draw with
 };
 
 StartRequest ReadStartRequest(int argc, char* argv[]);

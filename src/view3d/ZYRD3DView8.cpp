@@ -271,6 +271,13 @@ HRESULT CZYRD3DView8::Create3DDevice(D3DDEVTYPE type) {
     return result;
 }
 
+D3DDEVTYPE CZYRD3DView8::GetDeviceType() const {
+    if (m_pDevice == nullptr) {
+        return static_cast<D3DDEVTYPE>(0);
+    }
+    return m_pCaps == &m_CapsHAL ? D3DDEVTYPE_HAL : D3DDEVTYPE_REF;
+}
+
 void CZYRD3DView8::Close3D() {
     if (m_pDevice != nullptr) {
         Trace("Close3D: Shutting down 3D");

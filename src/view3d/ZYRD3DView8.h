@@ -112,6 +112,9 @@ public:
     HRESULT Open3D();
     // Creates the device of the type with the present parameters filled here; the creation's result.
     HRESULT Create3DDevice(D3DDEVTYPE type);
+    // The type the open device was made with (D3DDEVTYPE_HAL: the OpenGL device, D3DDEVTYPE_REF: the
+    // software device); 0 while no device is open.
+    D3DDEVTYPE GetDeviceType() const;
     // Releases everything; safe to call any number of times.
     void Close3D();
     // Tests the device and sets m_hrDevice; resets a device that can be reset, starts the recovery timer

@@ -1,7 +1,9 @@
-// The headless host with a 16x16 window and the Direct3D object (GraphicsFixture), and a software device
-// on that window (DeviceFixture), with helpers to fill buffers, draw and read the presented pixels.
+// The headless host with a 16x16 window and the Direct3D object (GraphicsFixture), and a device of the
+// fixture's type (the software or the OpenGL device) on that window (DeviceFixture), with helpers to fill
+// buffers, draw and read the presented pixels.
 #pragma once
 
+#include "d3d/Direct3DDeviceChoice.h"
 #include "d3d/d3d8.h"
 #include "support/HeadlessFixture.h"
 
@@ -38,7 +40,7 @@ struct LitVertex {
 inline constexpr DWORD LitFvf = D3DFVF_XYZ | D3DFVF_NORMAL;
 
 // The device type a fixture's devices are made of: the software device, or the OpenGL device taken on
-// any driver (Mesa's software rasteriser here), as FELVARO_DEVICE=hal asks.
+// any driver (Mesa's software rasteriser here), as the hardware device choice asks.
 inline const char* DeviceTypeName(D3DDEVTYPE type) {
     return type == D3DDEVTYPE_HAL ? "OpenGL" : "Software";
 }
@@ -52,7 +54,7 @@ protected:
     void SetUp() override {
         HeadlessFixture::SetUp();
         if (DeviceType() == D3DDEVTYPE_HAL) {
-            setenv("FELVARO_DEVICE", "hal", 1);
+            Direct3DSetDeviceChoice(DeviceChoice::Hardware);
         }
         m_window = m_testWindow.Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, WindowSize, WindowSize);
         ASSERT_NE(m_window, nullptr);
@@ -64,7 +66,7 @@ protected:
         if (m_direct3D != nullptr) {
             m_direct3D->Release();
         }
-        unsetenv("FELVARO_DEVICE");
+        Direct3DResetDeviceChoice();
         HeadlessFixture::TearDown();
     }
 

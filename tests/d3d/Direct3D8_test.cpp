@@ -4,6 +4,7 @@
 
 #include "DeviceFixture.h"
 #include "d3d/gl/GlDriver.h"
+#include "support/DeviceChoiceScope.h"
 
 #include <gtest/gtest.h>
 
@@ -123,8 +124,8 @@ TEST_F(Direct3D8Test, CapsDescribeTheSoftwareDeviceAndTheMissingHardwareOne) {
 // the device type answers alike, and the software device is there in every case.
 struct HardwareCase {
     const char* Name;
-    const char* Choice; // FELVARO_DEVICE, null: not set
-    bool OpenGL;        // the host can make OpenGL contexts
+    DeviceChoice Choice;
+    bool OpenGL; // the host can make OpenGL contexts
     bool Available;
 };
 
@@ -132,12 +133,12 @@ class HardwareAvailability : public Direct3D8Test, public ::testing::WithParamIn
 
 TEST_P(HardwareAvailability, AnswersAlikeForEveryQuestion) {
     const HardwareCase& hardware = GetParam();
-    if (hardware.Choice != nullptr) {
-        setenv("FELVARO_DEVICE", hardware.Choice, 1);
-    }
     Host().SetOpenGLAvailable(hardware.OpenGL);
-    IDirect3D8* direct3D = Direct3DCreate8(D3D_SDK_VERSION);
-    unsetenv("FELVARO_DEVICE");
+    IDirect3D8* direct3D = nullptr;
+    {
+        DeviceChoiceScope choice(hardware.Choice);
+        direct3D = Direct3DCreate8(D3D_SDK_VERSION);
+    }
     ASSERT_NE(direct3D, nullptr);
     const HRESULT expected = hardware.Available ? D3D_OK : D3DERR_NOTAVAILABLE;
     EXPECT_EQ(direct3D->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, TRUE), expected);
@@ -168,12 +169,40 @@ TEST_P(HardwareAvailability, AnswersAlikeForEveryQuestion) {
     direct3D->Release();
 }
 
-INSTANTIATE_TEST_SUITE_P(Choices, HardwareAvailability,
-                         ::testing::Values(HardwareCase{"DefaultOnASoftwareDriver", nullptr, true, false},
-                                           HardwareCase{"HalOnAnyDriver", "hal", true, true},
-                                           HardwareCase{"Ref", "ref", true, false},
-                                           HardwareCase{"HalWithoutOpenGL", "hal", false, false}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Choices, HardwareAvailability,
+    ::testing::Values(HardwareCase{"DefaultOnASoftwareDriver", DeviceChoice::Automatic, true, false},
+                      HardwareCase{"HalOnAnyDriver", DeviceChoice::Hardware, true, true},
+                      HardwareCase{"Ref", DeviceChoice::Software, true, false},
+                      HardwareCase{"HalWithoutOpenGL", DeviceChoice::Hardware, false, false}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// The environment's choice counts only while the program has set none, and is read when a Direct3D object
+// is made, not once for the process; text it does not know leaves the automatic choice.
+TEST_F(Direct3D8Test, EnvironmentChoiceCountsUntilTheProgramSetsOne) {
+    struct Step {
+        const char* Environment; // null: unset
+        const DeviceChoice* Set; // null: none set
+        DeviceChoice Expected;
+    };
+    const DeviceChoice software = DeviceChoice::Software;
+    for (const Step& step :
+         {Step{nullptr, nullptr, DeviceChoice::Automatic}, Step{"hal", nullptr, DeviceChoice::Hardware},
+          Step{"ref", nullptr, DeviceChoice::Software}, Step{"opengl", nullptr, DeviceChoice::Automatic},
+          Step{"hal", &software, DeviceChoice::Software}}) {
+        SCOPED_TRACE(std::string(step.Environment != nullptr ? step.Environment : "(unset)") +
+                     (step.Set != nullptr ? ", software set" : ", none set"));
+        if (step.Environment != nullptr) {
+            setenv("FELVARO_DEVICE", step.Environment, 1);
+        }
+        if (step.Set != nullptr) {
+            Direct3DSetDeviceChoice(*step.Set);
+        }
+        EXPECT_EQ(Direct3DGetDeviceChoice(), step.Expected);
+        Direct3DResetDeviceChoice();
+        unsetenv("FELVARO_DEVICE");
+    }
+}
 
 TEST(SoftwareRenderer, IsToldByTheRendererString) {
     for (const auto& [renderer, software] :

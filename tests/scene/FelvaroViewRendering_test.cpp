@@ -4,6 +4,7 @@
 #include "scene/FelvaroView.h"
 
 #include "SceneFixture.h"
+#include "support/DeviceChoiceScope.h"
 #include "support/FrameAgreement.h"
 
 #include <gtest/gtest.h>
@@ -232,8 +233,7 @@ std::string Describe(DWORD pixel) {
 
 class SceneOnEachDevice : public SceneFixture, public ::testing::WithParamInterface<const char*> {
 protected:
-    SceneOnEachDevice() { setenv("FELVARO_DEVICE", GetParam(), 1); }
-    ~SceneOnEachDevice() override { unsetenv("FELVARO_DEVICE"); }
+    DeviceChoiceScope m_choice{GetParam()};
 
     void OpenAndPaint() {
         Open();
@@ -362,9 +362,10 @@ TEST_F(SceneFixture, CubeFramesOfBothDevicesAgree) {
     std::vector<HeadlessHost::Frame> frames;
     for (const char* choice : {"ref", "hal"}) {
         SCOPED_TRACE(choice);
-        setenv("FELVARO_DEVICE", choice, 1);
-        Open();
-        unsetenv("FELVARO_DEVICE");
+        {
+            DeviceChoiceScope chosen(choice);
+            Open();
+        }
         ASSERT_EQ(View().m_hrDevice, S_OK) << g_szError;
         Paint();
         ASSERT_NE(m_host.PresentedFrame(ViewWindow()), nullptr);

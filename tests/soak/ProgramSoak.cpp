@@ -1,6 +1,7 @@
 #include "soak/ProgramSoak.h"
 
 #include "afx/afxres.h"
+#include "d3d/Direct3DDeviceChoice.h"
 #include "res/Resources.h"
 #include "res/resource.h"
 #include "scene/FelvaroView.h"
@@ -66,7 +67,7 @@ ProgramSoak::~ProgramSoak() {
 }
 
 bool ProgramSoak::Start() {
-    setenv("FELVARO_DEVICE", "ref", 1); // the software device, whatever OpenGL the machine has
+    Direct3DSetDeviceChoice(DeviceChoice::Software); // the software device, whatever OpenGL the machine has
     if (!RegisterFelvaroResources()) {
         return false;
     }
@@ -86,7 +87,7 @@ void ProgramSoak::Stop() {
     HoldNewDevices();
     m_app.reset();
     m_host.SetPumpFilter(nullptr);
-    unsetenv("FELVARO_DEVICE");
+    Direct3DResetDeviceChoice();
     for (IDirect3DDevice8* device : m_devicesSeen) {
         EXPECT_EQ(device->Release(), 0u) << "a device is still referenced after the program ended";
     }

@@ -2,6 +2,7 @@
 // a change of display mode and closing.
 #include "view3d/ZYRD3DView8.h"
 
+#include "support/DeviceChoiceScope.h"
 #include "view3d/ViewFixture.h"
 
 #include <gtest/gtest.h>
@@ -9,12 +10,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace felvaro::test {
 namespace {
 
-// The device a user lets the program have (FELVARO_DEVICE) and the one the view then opens on. This
+// The device a user lets the program have (the device choice) and the one the view then opens on. This
 // machine's OpenGL is Mesa's software rasteriser: by default the view falls back on the software device.
 struct DeviceCase {
     const char* Name;
@@ -27,10 +29,11 @@ protected:
     RealDeviceViewTest() {
         m_host.Faults().Replace(FaultPoint::Direct3DCreate, nullptr); // the platform's, not the fake
         if (GetParam().Choice != nullptr) {
-            setenv("FELVARO_DEVICE", GetParam().Choice, 1);
+            m_choice.emplace(GetParam().Choice);
         }
     }
-    ~RealDeviceViewTest() override { unsetenv("FELVARO_DEVICE"); }
+
+    std::optional<DeviceChoiceScope> m_choice;
 
     void OpenAndPaint(D3DCOLOR clearColor) {
         View().m_ClearColor = clearColor;
@@ -68,6 +71,7 @@ TEST_P(RealDeviceViewTest, OpensOnTheChosenDeviceAndPaintsItsClearColour) {
     OpenAndPaint(0xFF336699);
     const bool hardware = GetParam().OpensOnHardware;
     EXPECT_EQ(View().m_pCaps, hardware ? &View().m_CapsHAL : &View().m_CapsREF);
+    EXPECT_EQ(View().GetDeviceType(), hardware ? D3DDEVTYPE_HAL : D3DDEVTYPE_REF);
     EXPECT_EQ(View().m_PresentParams.EnableAutoDepthStencil, TRUE);
     EXPECT_EQ(View().m_CapsHAL.DeviceType, hardware ? D3DDEVTYPE_HAL : D3DDEVTYPE{})
         << "filled only when available";
@@ -78,6 +82,8 @@ TEST_P(RealDeviceViewTest, OpensOnTheChosenDeviceAndPaintsItsClearColour) {
     int presents = m_host.PresentCount(ViewWindow());
     Paint();
     EXPECT_EQ(m_host.PresentCount(ViewWindow()), presents + 1) << "one frame for each paint";
+    View().Close3D();
+    EXPECT_EQ(View().GetDeviceType(), D3DDEVTYPE{}) << "no device is open";
 }
 
 TEST_P(RealDeviceViewTest, WithoutADepthBufferTheFrameIsStillCleared) {
