@@ -1,6 +1,11 @@
 #include "d3d/gl/GlPrograms.h"
 
+#include "FixedFunction.frag.h"
+#include "FixedFunction.vert.h"
+
+#include <cfloat>
 #include <cstdio>
+#include <type_traits>
 
 namespace felvaro::gl {
 
@@ -39,23 +44,64 @@ unsigned FieldOf(ProgramKey key, int shift) {
     return (key >> shift) & 3u;
 }
 
-std::string Define(const char* name, unsigned value) {
-    char line[64];
-    std::snprintf(line, sizeof line, "#define %s %u\n", name, value);
-    return line;
+std::string Define(const char* name, const char* value) {
+    return std::string("#define ") + name + " " + value + "\n";
 }
 
+std::string Define(const char* name, unsigned value) {
+    return Define(name, std::to_string(value).c_str());
+}
+
+std::string Define(const char* name, bool on) {
+    return Define(name, on ? 1u : 0u);
+}
+
+// An enumeration's value as its number, the one both the C++ and the shader compare with.
+template <typename Enum> std::string Define(const char* name, Enum value) requires std::is_enum_v<Enum> {
+    return Define(name, static_cast<unsigned>(value));
+}
+
+// A float as a GLSL literal that reads back as the same float (ten significant digits; nine suffice).
+std::string DefineFloat(const char* name, float value) {
+    char literal[32];
+    std::snprintf(literal, sizeof literal, "%.9e", static_cast<double>(value));
+    return Define(name, literal);
+}
+
+// The numbers the shaders share with the C++, written from the C++ constants.
+std::string SharedConstants() {
+    std::string text;
+    text += Define("MAX_LIGHTS", MaxActiveLights);
+    text += Define("LIGHT_POINT", D3DLIGHT_POINT);
+    text += Define("LIGHT_SPOT", D3DLIGHT_SPOT);
+    text += Define("LIGHT_DIRECTIONAL", D3DLIGHT_DIRECTIONAL);
+    text += Define("SOURCE_MATERIAL", ref::MaterialSource::Material);
+    text += Define("SOURCE_VERTEX_DIFFUSE", ref::MaterialSource::VertexDiffuse);
+    text += Define("SOURCE_VERTEX_SPECULAR", ref::MaterialSource::VertexSpecular);
+    text += Define("INPUT_DIFFUSE", ref::StageInput::Diffuse);
+    text += Define("INPUT_SPECULAR", ref::StageInput::Specular);
+    text += Define("INPUT_WHITE", ref::StageInput::White);
+    text += Define("POSITION_ATTRIBUTE", PositionAttribute);
+    text += Define("NORMAL_ATTRIBUTE", NormalAttribute);
+    text += Define("DIFFUSE_ATTRIBUTE", DiffuseAttribute);
+    text += Define("SPECULAR_ATTRIBUTE", SpecularAttribute);
+    text += DefineFloat("FLOAT_MAX", FLT_MAX); // where the software device's attenuation and power saturate
+    return text;
+}
+
+// What comes before a shader's text: the version line, the shared numbers and the fields of the key.
+// The #line after it numbers the driver's messages by the lines of the shader file.
 std::string Header(ProgramKey key) {
-    std::string header = "#version 330 core\n";
-    header += Define("LIGHTING", (key & Lighting) ? 1 : 0);
-    header += Define("HAS_NORMAL", (key & HasNormal) ? 1 : 0);
-    header += Define("HAS_DIFFUSE", (key & HasDiffuse) ? 1 : 0);
-    header += Define("HAS_SPECULAR", (key & HasSpecular) ? 1 : 0);
-    header += Define("NORMALIZE_NORMALS", (key & NormalizeNormals) ? 1 : 0);
-    header += Define("SPECULAR_LIGHTING", (key & SpecularLighting) ? 1 : 0);
-    header += Define("LOCAL_VIEWER", (key & LocalViewer) ? 1 : 0);
-    header += Define("MODULATE", (key & Modulate) ? 1 : 0);
-    header += Define("ADD_SPECULAR", (key & AddSpecular) ? 1 : 0);
+    std::string header = "#version 330 core\n" + SharedConstants();
+    header += Define("LIGHTING", (key & Lighting) != 0);
+    header += Define("HAS_NORMAL", (key & HasNormal) != 0);
+    header += Define("HAS_DIFFUSE", (key & HasDiffuse) != 0);
+    header += Define("HAS_SPECULAR", (key & HasSpecular) != 0);
+    header += Define("NORMALIZE_NORMALS", (key & NormalizeNormals) != 0);
+    header += Define("SPECULAR_LIGHTING", (key & SpecularLighting) != 0);
+    header += Define("LOCAL_VIEWER", (key & LocalViewer) != 0);
+    header += Define("MODULATE", (key & Modulate) != 0);
+    header += Define("ADD_SPECULAR", (key & AddSpecular) != 0);
     header += Define("DIFFUSE_SOURCE", FieldOf(key, DiffuseSourceShift));
     header += Define("AMBIENT_SOURCE", FieldOf(key, AmbientSourceShift));
     header += Define("SPECULAR_SOURCE", FieldOf(key, SpecularSourceShift));
@@ -63,215 +109,16 @@ std::string Header(ProgramKey key) {
     header += Define("FIRST_INPUT", FieldOf(key, FirstInputShift));
     header += Define("SECOND_INPUT", FieldOf(key, SecondInputShift));
     header += (key & Flat) ? "#define SHADING flat\n" : "#define SHADING smooth\n";
+    header += "#line 1\n";
     return header;
 }
 
-// The vertex stage. Every formula is the software device's (Lighting.cpp, VertexProcessing.cpp), step by
-// step, so both devices light a vertex alike. The clip-space position is then carried into OpenGL's
-// conventions: window y grows downwards in the framebuffer object (row 0 is the top row), pixel centres
-// lie on whole coordinates (half a pixel off OpenGL's), and depth z/w runs over [0, 1] instead of [-1, 1].
-constexpr const char* VertexShaderBody = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aDiffuse;
-layout(location = 3) in vec4 aSpecular;
-
-uniform mat4 uWorldViewProjection;
-uniform mat4 uWorldView;
-uniform mat3 uNormalMatrix;
-uniform vec2 uPixelOffset;
-uniform vec4 uGlobalAmbient;
-uniform vec4 uMaterialDiffuse;
-uniform vec4 uMaterialAmbient;
-uniform vec4 uMaterialSpecular;
-uniform vec4 uMaterialEmissive;
-uniform float uPower;
-uniform int uLightCount;
-
-struct Light {
-    int type;
-    vec3 position;
-    vec3 direction;
-    vec4 diffuse;
-    vec4 specular;
-    vec4 ambient;
-    float range;
-    float falloff;
-    vec3 attenuation;
-    vec2 cone;
-};
-uniform Light uLights[8];
-
-SHADING out vec4 vDiffuse;
-SHADING out vec4 vSpecular;
-
-const float FloatMax = 3.402823466e+38;
-const int PointLight = 1;
-const int SpotLight = 2;
-const int DirectionalLight = 3;
-
-vec3 SafeNormalize(vec3 v) {
-    float size = length(v);
-    if (!(size > 0.0) || isinf(size) || isnan(size)) {
-        return vec3(0.0);
-    }
-    return v * (1.0 / size);
-}
-
-vec4 Pick(int source, vec4 material, vec4 vertexDiffuse, vec4 vertexSpecular) {
-    return source == 1 ? vertexDiffuse : (source == 2 ? vertexSpecular : material);
-}
-
-// 1 / (a0 + a1*d + a2*d^2); no attenuation when all three factors are 0.
-float Attenuation(Light light, float distance) {
-    if (light.attenuation == vec3(0.0)) {
-        return 1.0;
-    }
-    float denominator = light.attenuation.x + light.attenuation.y * distance +
-                        light.attenuation.z * distance * distance;
-    return denominator > 1.0 / FloatMax ? 1.0 / denominator : FloatMax;
-}
-
-float SpotFactor(Light light, vec3 toLight) {
-    float rho = -dot(toLight, light.direction);
-    if (rho > light.cone.x) {
-        return 1.0;
-    }
-    if (rho <= light.cone.y) {
-        return 0.0;
-    }
-    float ratio = (rho - light.cone.y) / (light.cone.x - light.cone.y);
-    return light.falloff == 1.0 ? ratio : pow(ratio, light.falloff);
-}
-
-// x^y as the C library computes it where GLSL leaves it undefined (x = 0).
-float Power(float x, float y) {
-    if (y == 0.0) {
-        return 1.0;
-    }
-    return x == 0.0 ? (y > 0.0 ? 0.0 : FloatMax) : pow(x, y);
-}
-
-void main() {
-    vec4 objectPos = vec4(aPosition, 1.0);
-    vec4 clipPos = uWorldViewProjection * objectPos;
-    gl_Position = vec4(clipPos.x + clipPos.w * uPixelOffset.x, -clipPos.y + clipPos.w * uPixelOffset.y,
-                       2.0 * clipPos.z - clipPos.w, clipPos.w);
-#if HAS_DIFFUSE
-    vec4 vertexDiffuse = aDiffuse;
-#else
-    vec4 vertexDiffuse = vec4(1.0);
-#endif
-#if HAS_SPECULAR
-    vec4 vertexSpecular = aSpecular;
-#else
-    vec4 vertexSpecular = vec4(0.0);
-#endif
-#if !LIGHTING
-    vDiffuse = vertexDiffuse;
-    vSpecular = vertexSpecular;
-#else
-#if HAS_NORMAL
-    vec3 normal = uNormalMatrix * aNormal;
-#if NORMALIZE_NORMALS
-    normal = SafeNormalize(normal);
-#endif
-#else
-    vec3 normal = vec3(0.0);
-#endif
-    vec3 cameraPos = (uWorldView * objectPos).xyz;
-    vec4 diffuseMaterial = Pick(DIFFUSE_SOURCE, uMaterialDiffuse, vertexDiffuse, vertexSpecular);
-    vec4 ambientMaterial = Pick(AMBIENT_SOURCE, uMaterialAmbient, vertexDiffuse, vertexSpecular);
-    vec4 specularMaterial = Pick(SPECULAR_SOURCE, uMaterialSpecular, vertexDiffuse, vertexSpecular);
-    vec4 emissive = Pick(EMISSIVE_SOURCE, uMaterialEmissive, vertexDiffuse, vertexSpecular);
-
-    vec3 diffuse = emissive.rgb + uGlobalAmbient.rgb * ambientMaterial.rgb;
-    vec3 specular = vec3(0.0);
-#if LOCAL_VIEWER
-    vec3 toViewer = SafeNormalize(-cameraPos);
-#else
-    vec3 toViewer = vec3(0.0, 0.0, -1.0);
-#endif
-    for (int index = 0; index < uLightCount; ++index) {
-        Light light = uLights[index];
-        vec3 toLight = -light.direction;
-        float strength = 1.0;
-        if (light.type != DirectionalLight) {
-            vec3 offset = light.position - cameraPos;
-            float distance = length(offset);
-            if (distance > light.range) {
-                continue;
-            }
-            toLight = SafeNormalize(offset);
-            strength = Attenuation(light, distance);
-            if (light.type == SpotLight) {
-                strength *= SpotFactor(light, toLight);
-            }
-        }
-        if (strength == 0.0) {
-            continue;
-        }
-        diffuse += light.ambient.rgb * ambientMaterial.rgb * strength;
-        float normalDotLight = dot(normal, toLight);
-        if (normalDotLight <= 0.0) {
-            continue;
-        }
-        diffuse += light.diffuse.rgb * diffuseMaterial.rgb * (strength * normalDotLight);
-#if SPECULAR_LIGHTING
-        vec3 halfway = SafeNormalize(toLight + toViewer);
-        float normalDotHalfway = max(dot(normal, halfway), 0.0);
-        specular += light.specular.rgb * specularMaterial.rgb * (strength * Power(normalDotHalfway, uPower));
-#endif
-    }
-    vDiffuse = vec4(clamp(diffuse, 0.0, 1.0), clamp(diffuseMaterial.a, 0.0, 1.0));
-    vSpecular = vec4(clamp(specular, 0.0, 1.0), clamp(specularMaterial.a, 0.0, 1.0));
-#endif
-}
-)";
-
-// The texture stage: its first input, times the second when it modulates, plus the specular colour
-// when that is enabled. There is no texture: the texture input is opaque white.
-constexpr const char* FragmentShaderBody = R"(
-SHADING in vec4 vDiffuse;
-SHADING in vec4 vSpecular;
-out vec4 fragColor;
-
-vec4 StageInput(int which) {
-    return which == 0 ? vDiffuse : (which == 1 ? vSpecular : vec4(1.0));
-}
-
-void main() {
-    vec4 color = StageInput(FIRST_INPUT);
-#if MODULATE
-    color *= StageInput(SECOND_INPUT);
-#endif
-#if ADD_SPECULAR
-    color.rgb += vSpecular.rgb;
-#endif
-    fragColor = vec4(clamp(color.rgb, 0.0, 1.0), 1.0);
-}
-)";
-
 unsigned SourceCode(ref::MaterialSource source) {
-    switch (source) {
-    case ref::MaterialSource::VertexDiffuse:
-        return 1;
-    case ref::MaterialSource::VertexSpecular:
-        return 2;
-    default:
-        return 0;
-    }
+    return static_cast<unsigned>(source);
 }
 
 unsigned InputCode(ref::StageInput input) {
-    switch (input) {
-    case ref::StageInput::Specular:
-        return 1;
-    case ref::StageInput::White:
-        return 2;
-    default:
-        return 0;
-    }
+    return static_cast<unsigned>(input);
 }
 
 GLuint CompileShader(GLenum type, const std::string& source) {
@@ -390,11 +237,11 @@ ProgramKey MakeProgramKey(const ref::VertexSnapshot& vertex, const ref::RasterSn
 }
 
 std::string VertexShaderSource(ProgramKey key) {
-    return Header(key) + VertexShaderBody;
+    return Header(key) + std::string(g_FixedFunctionVertexShader);
 }
 
 std::string FragmentShaderSource(ProgramKey key) {
-    return Header(key) + FragmentShaderBody;
+    return Header(key) + std::string(g_FixedFunctionFragmentShader);
 }
 
 void ProgramCache::Release() {
