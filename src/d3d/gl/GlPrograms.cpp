@@ -3,46 +3,45 @@
 #include "FixedFunction.frag.h"
 #include "FixedFunction.vert.h"
 
+#include <bit>
+#include <cassert>
 #include <cfloat>
 #include <cstdio>
+#include <limits>
+#include <string_view>
 #include <type_traits>
 
 namespace felvaro::gl {
 
 namespace {
 
-// Bits of a program key.
-enum KeyBit : ProgramKey {
-    Lighting = 1u << 0,
-    HasNormal = 1u << 1,
-    HasDiffuse = 1u << 2,
-    HasSpecular = 1u << 3,
-    NormalizeNormals = 1u << 4,
-    SpecularLighting = 1u << 5,
-    LocalViewer = 1u << 6,
-    Flat = 1u << 7,
-    Modulate = 1u << 8,
-    AddSpecular = 1u << 9,
+// Lays the fields of a key side by side in one integer, each in as many bits as its values need.
+class KeyPacker {
+public:
+    void Add(bool on) { Add(on ? 1u : 0u, 1); }
+    void Add(ref::MaterialSource source) {
+        Add(static_cast<unsigned>(source), WidthOf(ref::MaterialSource::VertexSpecular));
+    }
+    void Add(ref::StageInput input) { Add(static_cast<unsigned>(input), WidthOf(ref::StageInput::White)); }
+    PackedProgramKey Packed() const { return m_packed; }
+
+private:
+    // The bits an enumeration needs, from its last value.
+    template <typename Enum> static constexpr int WidthOf(Enum last) {
+        return std::bit_width(static_cast<unsigned>(last));
+    }
+
+    void Add(unsigned value, int width) {
+        assert(value >> width == 0 && "PackProgramKey: a field's value does not fit its width");
+        assert(m_used + width <= std::numeric_limits<PackedProgramKey>::digits &&
+               "PackProgramKey: the fields do not fit the packed key");
+        m_packed |= static_cast<PackedProgramKey>(value) << m_used;
+        m_used += width;
+    }
+
+    PackedProgramKey m_packed = 0;
+    int m_used = 0;
 };
-// Two-bit fields above the flags: where each material colour comes from, and the stage's inputs.
-constexpr int DiffuseSourceShift = 10;
-constexpr int AmbientSourceShift = 12;
-constexpr int SpecularSourceShift = 14;
-constexpr int EmissiveSourceShift = 16;
-constexpr int FirstInputShift = 18;
-constexpr int SecondInputShift = 20;
-
-ProgramKey Flag(bool on, KeyBit bit) {
-    return on ? bit : 0u;
-}
-
-ProgramKey Field(unsigned value, int shift) {
-    return static_cast<ProgramKey>(value & 3u) << shift;
-}
-
-unsigned FieldOf(ProgramKey key, int shift) {
-    return (key >> shift) & 3u;
-}
 
 std::string Define(const char* name, const char* value) {
     return std::string("#define ") + name + " " + value + "\n";
@@ -91,34 +90,32 @@ std::string SharedConstants() {
 
 // What comes before a shader's text: the version line, the shared numbers and the fields of the key.
 // The #line after it numbers the driver's messages by the lines of the shader file.
-std::string Header(ProgramKey key) {
-    std::string header = "#version 330 core\n" + SharedConstants();
-    header += Define("LIGHTING", (key & Lighting) != 0);
-    header += Define("HAS_NORMAL", (key & HasNormal) != 0);
-    header += Define("HAS_DIFFUSE", (key & HasDiffuse) != 0);
-    header += Define("HAS_SPECULAR", (key & HasSpecular) != 0);
-    header += Define("NORMALIZE_NORMALS", (key & NormalizeNormals) != 0);
-    header += Define("SPECULAR_LIGHTING", (key & SpecularLighting) != 0);
-    header += Define("LOCAL_VIEWER", (key & LocalViewer) != 0);
-    header += Define("MODULATE", (key & Modulate) != 0);
-    header += Define("ADD_SPECULAR", (key & AddSpecular) != 0);
-    header += Define("DIFFUSE_SOURCE", FieldOf(key, DiffuseSourceShift));
-    header += Define("AMBIENT_SOURCE", FieldOf(key, AmbientSourceShift));
-    header += Define("SPECULAR_SOURCE", FieldOf(key, SpecularSourceShift));
-    header += Define("EMISSIVE_SOURCE", FieldOf(key, EmissiveSourceShift));
-    header += Define("FIRST_INPUT", FieldOf(key, FirstInputShift));
-    header += Define("SECOND_INPUT", FieldOf(key, SecondInputShift));
-    header += (key & Flat) ? "#define SHADING flat\n" : "#define SHADING smooth\n";
-    header += "#line 1\n";
-    return header;
+std::string Preamble(const ProgramKey& key) {
+    std::string text = "#version 330 core\n" + SharedConstants();
+    text += Define("LIGHTING", key.Lighting);
+    text += Define("HAS_NORMAL", key.HasNormal);
+    text += Define("HAS_DIFFUSE", key.HasDiffuse);
+    text += Define("HAS_SPECULAR", key.HasSpecular);
+    text += Define("NORMALIZE_NORMALS", key.NormalizeNormals);
+    text += Define("SPECULAR_LIGHTING", key.SpecularLighting);
+    text += Define("LOCAL_VIEWER", key.LocalViewer);
+    text += Define("MODULATE", key.Modulate);
+    text += Define("ADD_SPECULAR", key.AddSpecular);
+    text += Define("DIFFUSE_SOURCE", key.DiffuseSource);
+    text += Define("AMBIENT_SOURCE", key.AmbientSource);
+    text += Define("SPECULAR_SOURCE", key.SpecularSource);
+    text += Define("EMISSIVE_SOURCE", key.EmissiveSource);
+    text += Define("FIRST_INPUT", key.FirstInput);
+    text += Define("SECOND_INPUT", key.SecondInput);
+    text += Define("SHADING", key.Flat ? "flat" : "smooth");
+    text += "#line 1\n";
+    return text;
 }
 
-unsigned SourceCode(ref::MaterialSource source) {
-    return static_cast<unsigned>(source);
-}
-
-unsigned InputCode(ref::StageInput input) {
-    return static_cast<unsigned>(input);
+std::string ShaderSource(const ProgramKey& key, std::string_view body) {
+    std::string source = Preamble(key);
+    source += body;
+    return source;
 }
 
 GLuint CompileShader(GLenum type, const std::string& source) {
@@ -138,7 +135,7 @@ GLuint CompileShader(GLenum type, const std::string& source) {
     return shader;
 }
 
-GLuint LinkProgram(ProgramKey key) {
+GLuint LinkProgram(const ProgramKey& key) {
     const GLuint vertexShader = CompileShader(GL_VERTEX_SHADER, VertexShaderSource(key));
     const GLuint fragmentShader = CompileShader(GL_FRAGMENT_SHADER, FragmentShaderSource(key));
     GLuint program = 0;
@@ -218,30 +215,56 @@ void SetLightUniforms(const LightUniforms& uniforms, const ref::CameraLight& lig
 
 ProgramKey MakeProgramKey(const ref::VertexSnapshot& vertex, const ref::RasterSnapshot& raster) {
     const ref::VertexLayout& layout = vertex.Layout;
-    const ref::LightingSnapshot& lighting = vertex.LightingInputs;
-    ProgramKey key = Flag(vertex.Lighting, Lighting) | Flag(layout.NormalOffset >= 0, HasNormal) |
-                     Flag(layout.DiffuseOffset >= 0, HasDiffuse) |
-                     Flag(layout.SpecularOffset >= 0, HasSpecular) | Flag(raster.Flat, Flat) |
-                     Flag(raster.Recipe.Modulate, Modulate) | Flag(raster.AddSpecular, AddSpecular) |
-                     Field(InputCode(raster.Recipe.First), FirstInputShift) |
-                     Field(InputCode(raster.Recipe.Second), SecondInputShift);
+    ProgramKey key;
+    key.Lighting = vertex.Lighting;
+    key.HasNormal = layout.NormalOffset >= 0;
+    key.HasDiffuse = layout.DiffuseOffset >= 0;
+    key.HasSpecular = layout.SpecularOffset >= 0;
+    key.Flat = raster.Flat;
+    key.Modulate = raster.Recipe.Modulate;
+    key.AddSpecular = raster.AddSpecular;
+    key.FirstInput = raster.Recipe.First;
+    key.SecondInput = raster.Recipe.Second;
     if (vertex.Lighting) {
-        key |= Flag(vertex.NormalizeNormals, NormalizeNormals) | Flag(lighting.Specular, SpecularLighting) |
-               Flag(lighting.LocalViewer, LocalViewer) |
-               Field(SourceCode(lighting.DiffuseSource), DiffuseSourceShift) |
-               Field(SourceCode(lighting.AmbientSource), AmbientSourceShift) |
-               Field(SourceCode(lighting.SpecularSource), SpecularSourceShift) |
-               Field(SourceCode(lighting.EmissiveSource), EmissiveSourceShift);
+        const ref::LightingSnapshot& lighting = vertex.LightingInputs;
+        key.NormalizeNormals = vertex.NormalizeNormals;
+        key.SpecularLighting = lighting.Specular;
+        key.LocalViewer = lighting.LocalViewer;
+        key.DiffuseSource = lighting.DiffuseSource;
+        key.AmbientSource = lighting.AmbientSource;
+        key.SpecularSource = lighting.SpecularSource;
+        key.EmissiveSource = lighting.EmissiveSource;
     }
     return key;
 }
 
-std::string VertexShaderSource(ProgramKey key) {
-    return Header(key) + std::string(g_FixedFunctionVertexShader);
+PackedProgramKey PackProgramKey(const ProgramKey& key) {
+    KeyPacker packer;
+    packer.Add(key.DiffuseSource);
+    packer.Add(key.AmbientSource);
+    packer.Add(key.SpecularSource);
+    packer.Add(key.EmissiveSource);
+    packer.Add(key.FirstInput);
+    packer.Add(key.SecondInput);
+    packer.Add(key.Lighting);
+    packer.Add(key.HasNormal);
+    packer.Add(key.HasDiffuse);
+    packer.Add(key.HasSpecular);
+    packer.Add(key.NormalizeNormals);
+    packer.Add(key.SpecularLighting);
+    packer.Add(key.LocalViewer);
+    packer.Add(key.Flat);
+    packer.Add(key.Modulate);
+    packer.Add(key.AddSpecular);
+    return packer.Packed();
 }
 
-std::string FragmentShaderSource(ProgramKey key) {
-    return Header(key) + std::string(g_FixedFunctionFragmentShader);
+std::string VertexShaderSource(const ProgramKey& key) {
+    return ShaderSource(key, g_FixedFunctionVertexShader);
+}
+
+std::string FragmentShaderSource(const ProgramKey& key) {
+    return ShaderSource(key, g_FixedFunctionFragmentShader);
 }
 
 void ProgramCache::Release() {
@@ -251,8 +274,9 @@ void ProgramCache::Release() {
     m_programs.clear();
 }
 
-const Program* ProgramCache::Find(ProgramKey key) {
-    auto found = m_programs.find(key);
+const Program* ProgramCache::Find(const ProgramKey& key) {
+    const PackedProgramKey packed = PackProgramKey(key);
+    auto found = m_programs.find(packed);
     if (found != m_programs.end()) {
         return found->second.Name != 0 ? &found->second : nullptr;
     }
@@ -261,7 +285,7 @@ const Program* ProgramCache::Find(ProgramKey key) {
     if (program.Name != 0) {
         FindUniforms(&program);
     }
-    Program& stored = m_programs[key] = program; // a refused key is remembered too, and not tried again
+    Program& stored = m_programs[packed] = program; // a refused key is remembered too, and not tried again
     return stored.Name != 0 ? &stored : nullptr;
 }
 
