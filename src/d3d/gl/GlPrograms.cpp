@@ -1,277 +1,123 @@
 #include "d3d/gl/GlPrograms.h"
 
+#include "FixedFunction.frag.h"
+#include "FixedFunction.vert.h"
+
+#include <bit>
+#include <cassert>
+#include <cfloat>
 #include <cstdio>
+#include <limits>
+#include <string_view>
+#include <type_traits>
 
 namespace felvaro::gl {
 
 namespace {
 
-// Bits of a program key.
-enum KeyBit : ProgramKey {
-    Lighting = 1u << 0,
-    HasNormal = 1u << 1,
-    HasDiffuse = 1u << 2,
-    HasSpecular = 1u << 3,
-    NormalizeNormals = 1u << 4,
-    SpecularLighting = 1u << 5,
-    LocalViewer = 1u << 6,
-    Flat = 1u << 7,
-    Modulate = 1u << 8,
-    AddSpecular = 1u << 9,
+// Lays the fields of a key side by side in one integer, each in as many bits as its values need.
+class KeyPacker {
+public:
+    void Add(bool on) { Add(on ? 1u : 0u, 1); }
+    void Add(device::MaterialSource source) {
+        Add(static_cast<unsigned>(source), WidthOf(device::MaterialSource::VertexSpecular));
+    }
+    void Add(device::StageInput input) {
+        Add(static_cast<unsigned>(input), WidthOf(device::StageInput::White));
+    }
+    PackedProgramKey Packed() const { return m_packed; }
+
+private:
+    // The bits an enumeration needs, from its last value.
+    template <typename Enum> static constexpr int WidthOf(Enum last) {
+        return std::bit_width(static_cast<unsigned>(last));
+    }
+
+    void Add(unsigned value, int width) {
+        assert(value >> width == 0 && "PackProgramKey: a field's value does not fit its width");
+        assert(m_used + width <= std::numeric_limits<PackedProgramKey>::digits &&
+               "PackProgramKey: the fields do not fit the packed key");
+        m_packed |= static_cast<PackedProgramKey>(value) << m_used;
+        m_used += width;
+    }
+
+    PackedProgramKey m_packed = 0;
+    int m_used = 0;
 };
-// Two-bit fields above the flags: where each material colour comes from, and the stage's inputs.
-constexpr int DiffuseSourceShift = 10;
-constexpr int AmbientSourceShift = 12;
-constexpr int SpecularSourceShift = 14;
-constexpr int EmissiveSourceShift = 16;
-constexpr int FirstInputShift = 18;
-constexpr int SecondInputShift = 20;
 
-ProgramKey Flag(bool on, KeyBit bit) {
-    return on ? bit : 0u;
-}
-
-ProgramKey Field(unsigned value, int shift) {
-    return static_cast<ProgramKey>(value & 3u) << shift;
-}
-
-unsigned FieldOf(ProgramKey key, int shift) {
-    return (key >> shift) & 3u;
+std::string Define(const char* name, const char* value) {
+    return std::string("#define ") + name + " " + value + "\n";
 }
 
 std::string Define(const char* name, unsigned value) {
-    char line[64];
-    std::snprintf(line, sizeof line, "#define %s %u\n", name, value);
-    return line;
+    return Define(name, std::to_string(value).c_str());
 }
 
-std::string Header(ProgramKey key) {
-    std::string header = "#version 330 core\n";
-    header += Define("LIGHTING", (key & Lighting) ? 1 : 0);
-    header += Define("HAS_NORMAL", (key & HasNormal) ? 1 : 0);
-    header += Define("HAS_DIFFUSE", (key & HasDiffuse) ? 1 : 0);
-    header += Define("HAS_SPECULAR", (key & HasSpecular) ? 1 : 0);
-    header += Define("NORMALIZE_NORMALS", (key & NormalizeNormals) ? 1 : 0);
-    header += Define("SPECULAR_LIGHTING", (key & SpecularLighting) ? 1 : 0);
-    header += Define("LOCAL_VIEWER", (key & LocalViewer) ? 1 : 0);
-    header += Define("MODULATE", (key & Modulate) ? 1 : 0);
-    header += Define("ADD_SPECULAR", (key & AddSpecular) ? 1 : 0);
-    header += Define("DIFFUSE_SOURCE", FieldOf(key, DiffuseSourceShift));
-    header += Define("AMBIENT_SOURCE", FieldOf(key, AmbientSourceShift));
-    header += Define("SPECULAR_SOURCE", FieldOf(key, SpecularSourceShift));
-    header += Define("EMISSIVE_SOURCE", FieldOf(key, EmissiveSourceShift));
-    header += Define("FIRST_INPUT", FieldOf(key, FirstInputShift));
-    header += Define("SECOND_INPUT", FieldOf(key, SecondInputShift));
-    header += (key & Flat) ? "#define SHADING flat\n" : "#define SHADING smooth\n";
-    return header;
+std::string Define(const char* name, bool on) {
+    return Define(name, on ? 1u : 0u);
 }
 
-// The vertex stage. Every formula is the software device's (Lighting.cpp, VertexProcessing.cpp), step by
-// step, so both devices light a vertex alike. The clip-space position is then carried into OpenGL's
-// conventions: window y grows downwards in the framebuffer object (row 0 is the top row), pixel centres
-// lie on whole coordinates (half a pixel off OpenGL's), and depth z/w runs over [0, 1] instead of [-1, 1].
-constexpr const char* VertexShaderBody = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aDiffuse;
-layout(location = 3) in vec4 aSpecular;
-
-uniform mat4 uWorldViewProjection;
-uniform mat4 uWorldView;
-uniform mat3 uNormalMatrix;
-uniform vec2 uPixelOffset;
-uniform vec4 uGlobalAmbient;
-uniform vec4 uMaterialDiffuse;
-uniform vec4 uMaterialAmbient;
-uniform vec4 uMaterialSpecular;
-uniform vec4 uMaterialEmissive;
-uniform float uPower;
-uniform int uLightCount;
-
-struct Light {
-    int type;
-    vec3 position;
-    vec3 direction;
-    vec4 diffuse;
-    vec4 specular;
-    vec4 ambient;
-    float range;
-    float falloff;
-    vec3 attenuation;
-    vec2 cone;
-};
-uniform Light uLights[8];
-
-SHADING out vec4 vDiffuse;
-SHADING out vec4 vSpecular;
-
-const float FloatMax = 3.402823466e+38;
-const int PointLight = 1;
-const int SpotLight = 2;
-const int DirectionalLight = 3;
-
-vec3 SafeNormalize(vec3 v) {
-    float size = length(v);
-    if (!(size > 0.0) || isinf(size) || isnan(size)) {
-        return vec3(0.0);
-    }
-    return v * (1.0 / size);
+// An enumeration's value as its number, the one both the C++ and the shader compare with.
+template <typename Enum> std::string Define(const char* name, Enum value) requires std::is_enum_v<Enum> {
+    return Define(name, static_cast<unsigned>(value));
 }
 
-vec4 Pick(int source, vec4 material, vec4 vertexDiffuse, vec4 vertexSpecular) {
-    return source == 1 ? vertexDiffuse : (source == 2 ? vertexSpecular : material);
+// A float as a GLSL literal that reads back as the same float (ten significant digits; nine suffice).
+std::string DefineFloat(const char* name, float value) {
+    char literal[32];
+    std::snprintf(literal, sizeof literal, "%.9e", static_cast<double>(value));
+    return Define(name, literal);
 }
 
-// 1 / (a0 + a1*d + a2*d^2); no attenuation when all three factors are 0.
-float Attenuation(Light light, float distance) {
-    if (light.attenuation == vec3(0.0)) {
-        return 1.0;
-    }
-    float denominator = light.attenuation.x + light.attenuation.y * distance +
-                        light.attenuation.z * distance * distance;
-    return denominator > 1.0 / FloatMax ? 1.0 / denominator : FloatMax;
+// The numbers the shaders share with the C++, written from the C++ constants.
+std::string SharedConstants() {
+    std::string text;
+    text += Define("MAX_LIGHTS", device::MaxActiveLights);
+    text += Define("LIGHT_POINT", D3DLIGHT_POINT);
+    text += Define("LIGHT_SPOT", D3DLIGHT_SPOT);
+    text += Define("LIGHT_DIRECTIONAL", D3DLIGHT_DIRECTIONAL);
+    text += Define("SOURCE_MATERIAL", device::MaterialSource::Material);
+    text += Define("SOURCE_VERTEX_DIFFUSE", device::MaterialSource::VertexDiffuse);
+    text += Define("SOURCE_VERTEX_SPECULAR", device::MaterialSource::VertexSpecular);
+    text += Define("INPUT_DIFFUSE", device::StageInput::Diffuse);
+    text += Define("INPUT_SPECULAR", device::StageInput::Specular);
+    text += Define("INPUT_WHITE", device::StageInput::White);
+    text += Define("POSITION_ATTRIBUTE", PositionAttribute);
+    text += Define("NORMAL_ATTRIBUTE", NormalAttribute);
+    text += Define("DIFFUSE_ATTRIBUTE", DiffuseAttribute);
+    text += Define("SPECULAR_ATTRIBUTE", SpecularAttribute);
+    text += DefineFloat("FLOAT_MAX", FLT_MAX); // where the software device's attenuation and power saturate
+    return text;
 }
 
-float SpotFactor(Light light, vec3 toLight) {
-    float rho = -dot(toLight, light.direction);
-    if (rho > light.cone.x) {
-        return 1.0;
-    }
-    if (rho <= light.cone.y) {
-        return 0.0;
-    }
-    float ratio = (rho - light.cone.y) / (light.cone.x - light.cone.y);
-    return light.falloff == 1.0 ? ratio : pow(ratio, light.falloff);
+// What comes before a shader's text: the version line, the shared numbers and the fields of the key.
+// The #line after it numbers the driver's messages by the lines of the shader file.
+std::string Preamble(const ProgramKey& key) {
+    std::string text = "#version 330 core\n" + SharedConstants();
+    text += Define("LIGHTING", key.Lighting);
+    text += Define("HAS_NORMAL", key.HasNormal);
+    text += Define("HAS_DIFFUSE", key.HasDiffuse);
+    text += Define("HAS_SPECULAR", key.HasSpecular);
+    text += Define("NORMALIZE_NORMALS", key.NormalizeNormals);
+    text += Define("SPECULAR_LIGHTING", key.SpecularLighting);
+    text += Define("LOCAL_VIEWER", key.LocalViewer);
+    text += Define("MODULATE", key.Modulate);
+    text += Define("ADD_SPECULAR", key.AddSpecular);
+    text += Define("DIFFUSE_SOURCE", key.DiffuseSource);
+    text += Define("AMBIENT_SOURCE", key.AmbientSource);
+    text += Define("SPECULAR_SOURCE", key.SpecularSource);
+    text += Define("EMISSIVE_SOURCE", key.EmissiveSource);
+    text += Define("FIRST_INPUT", key.FirstInput);
+    text += Define("SECOND_INPUT", key.SecondInput);
+    text += Define("SHADING", key.Flat ? "flat" : "smooth");
+    text += "#line 1\n";
+    return text;
 }
 
-// x^y as the C library computes it where GLSL leaves it undefined (x = 0).
-float Power(float x, float y) {
-    if (y == 0.0) {
-        return 1.0;
-    }
-    return x == 0.0 ? (y > 0.0 ? 0.0 : FloatMax) : pow(x, y);
-}
-
-void main() {
-    vec4 objectPos = vec4(aPosition, 1.0);
-    vec4 clipPos = uWorldViewProjection * objectPos;
-    gl_Position = vec4(clipPos.x + clipPos.w * uPixelOffset.x, -clipPos.y + clipPos.w * uPixelOffset.y,
-                       2.0 * clipPos.z - clipPos.w, clipPos.w);
-#if HAS_DIFFUSE
-    vec4 vertexDiffuse = aDiffuse;
-#else
-    vec4 vertexDiffuse = vec4(1.0);
-#endif
-#if HAS_SPECULAR
-    vec4 vertexSpecular = aSpecular;
-#else
-    vec4 vertexSpecular = vec4(0.0);
-#endif
-#if !LIGHTING
-    vDiffuse = vertexDiffuse;
-    vSpecular = vertexSpecular;
-#else
-#if HAS_NORMAL
-    vec3 normal = uNormalMatrix * aNormal;
-#if NORMALIZE_NORMALS
-    normal = SafeNormalize(normal);
-#endif
-#else
-    vec3 normal = vec3(0.0);
-#endif
-    vec3 cameraPos = (uWorldView * objectPos).xyz;
-    vec4 diffuseMaterial = Pick(DIFFUSE_SOURCE, uMaterialDiffuse, vertexDiffuse, vertexSpecular);
-    vec4 ambientMaterial = Pick(AMBIENT_SOURCE, uMaterialAmbient, vertexDiffuse, vertexSpecular);
-    vec4 specularMaterial = Pick(SPECULAR_SOURCE, uMaterialSpecular, vertexDiffuse, vertexSpecular);
-    vec4 emissive = Pick(EMISSIVE_SOURCE, uMaterialEmissive, vertexDiffuse, vertexSpecular);
-
-    vec3 diffuse = emissive.rgb + uGlobalAmbient.rgb * ambientMaterial.rgb;
-    vec3 specular = vec3(0.0);
-#if LOCAL_VIEWER
-    vec3 toViewer = SafeNormalize(-cameraPos);
-#else
-    vec3 toViewer = vec3(0.0, 0.0, -1.0);
-#endif
-    for (int index = 0; index < uLightCount; ++index) {
-        Light light = uLights[index];
-        vec3 toLight = -light.direction;
-        float strength = 1.0;
-        if (light.type != DirectionalLight) {
-            vec3 offset = light.position - cameraPos;
-            float distance = length(offset);
-            if (distance > light.range) {
-                continue;
-            }
-            toLight = SafeNormalize(offset);
-            strength = Attenuation(light, distance);
-            if (light.type == SpotLight) {
-                strength *= SpotFactor(light, toLight);
-            }
-        }
-        if (strength == 0.0) {
-            continue;
-        }
-        diffuse += light.ambient.rgb * ambientMaterial.rgb * strength;
-        float normalDotLight = dot(normal, toLight);
-        if (normalDotLight <= 0.0) {
-            continue;
-        }
-        diffuse += light.diffuse.rgb * diffuseMaterial.rgb * (strength * normalDotLight);
-#if SPECULAR_LIGHTING
-        vec3 halfway = SafeNormalize(toLight + toViewer);
-        float normalDotHalfway = max(dot(normal, halfway), 0.0);
-        specular += light.specular.rgb * specularMaterial.rgb * (strength * Power(normalDotHalfway, uPower));
-#endif
-    }
-    vDiffuse = vec4(clamp(diffuse, 0.0, 1.0), clamp(diffuseMaterial.a, 0.0, 1.0));
-    vSpecular = vec4(clamp(specular, 0.0, 1.0), clamp(specularMaterial.a, 0.0, 1.0));
-#endif
-}
-)";
-
-// The texture stage: its first input, times the second when it modulates, plus the specular colour
-// when that is enabled. There is no texture: the texture input is opaque white.
-constexpr const char* FragmentShaderBody = R"(
-SHADING in vec4 vDiffuse;
-SHADING in vec4 vSpecular;
-out vec4 fragColor;
-
-vec4 StageInput(int which) {
-    return which == 0 ? vDiffuse : (which == 1 ? vSpecular : vec4(1.0));
-}
-
-void main() {
-    vec4 color = StageInput(FIRST_INPUT);
-#if MODULATE
-    color *= StageInput(SECOND_INPUT);
-#endif
-#if ADD_SPECULAR
-    color.rgb += vSpecular.rgb;
-#endif
-    fragColor = vec4(clamp(color.rgb, 0.0, 1.0), 1.0);
-}
-)";
-
-unsigned SourceCode(device::MaterialSource source) {
-    switch (source) {
-    case device::MaterialSource::VertexDiffuse:
-        return 1;
-    case device::MaterialSource::VertexSpecular:
-        return 2;
-    default:
-        return 0;
-    }
-}
-
-unsigned InputCode(device::StageInput input) {
-    switch (input) {
-    case device::StageInput::Specular:
-        return 1;
-    case device::StageInput::White:
-        return 2;
-    default:
-        return 0;
-    }
+std::string ShaderSource(const ProgramKey& key, std::string_view body) {
+    std::string source = Preamble(key);
+    source += body;
+    return source;
 }
 
 GLuint CompileShader(GLenum type, const std::string& source) {
@@ -291,7 +137,7 @@ GLuint CompileShader(GLenum type, const std::string& source) {
     return shader;
 }
 
-GLuint LinkProgram(ProgramKey key) {
+GLuint LinkProgram(const ProgramKey& key) {
     const GLuint vertexShader = CompileShader(GL_VERTEX_SHADER, VertexShaderSource(key));
     const GLuint fragmentShader = CompileShader(GL_FRAGMENT_SHADER, FragmentShaderSource(key));
     GLuint program = 0;
@@ -371,30 +217,56 @@ void SetLightUniforms(const LightUniforms& uniforms, const device::CameraLight& 
 
 ProgramKey MakeProgramKey(const device::VertexSnapshot& vertex, const device::RasterSnapshot& raster) {
     const device::VertexLayout& layout = vertex.Layout;
-    const device::LightingSnapshot& lighting = vertex.LightingInputs;
-    ProgramKey key = Flag(vertex.Lighting, Lighting) | Flag(layout.NormalOffset >= 0, HasNormal) |
-                     Flag(layout.DiffuseOffset >= 0, HasDiffuse) |
-                     Flag(layout.SpecularOffset >= 0, HasSpecular) | Flag(raster.Flat, Flat) |
-                     Flag(raster.Recipe.Modulate, Modulate) | Flag(raster.AddSpecular, AddSpecular) |
-                     Field(InputCode(raster.Recipe.First), FirstInputShift) |
-                     Field(InputCode(raster.Recipe.Second), SecondInputShift);
+    ProgramKey key;
+    key.Lighting = vertex.Lighting;
+    key.HasNormal = layout.NormalOffset >= 0;
+    key.HasDiffuse = layout.DiffuseOffset >= 0;
+    key.HasSpecular = layout.SpecularOffset >= 0;
+    key.Flat = raster.Flat;
+    key.Modulate = raster.Recipe.Modulate;
+    key.AddSpecular = raster.AddSpecular;
+    key.FirstInput = raster.Recipe.First;
+    key.SecondInput = raster.Recipe.Second;
     if (vertex.Lighting) {
-        key |= Flag(vertex.NormalizeNormals, NormalizeNormals) | Flag(lighting.Specular, SpecularLighting) |
-               Flag(lighting.LocalViewer, LocalViewer) |
-               Field(SourceCode(lighting.DiffuseSource), DiffuseSourceShift) |
-               Field(SourceCode(lighting.AmbientSource), AmbientSourceShift) |
-               Field(SourceCode(lighting.SpecularSource), SpecularSourceShift) |
-               Field(SourceCode(lighting.EmissiveSource), EmissiveSourceShift);
+        const device::LightingSnapshot& lighting = vertex.LightingInputs;
+        key.NormalizeNormals = vertex.NormalizeNormals;
+        key.SpecularLighting = lighting.Specular;
+        key.LocalViewer = lighting.LocalViewer;
+        key.DiffuseSource = lighting.DiffuseSource;
+        key.AmbientSource = lighting.AmbientSource;
+        key.SpecularSource = lighting.SpecularSource;
+        key.EmissiveSource = lighting.EmissiveSource;
     }
     return key;
 }
 
-std::string VertexShaderSource(ProgramKey key) {
-    return Header(key) + VertexShaderBody;
+PackedProgramKey PackProgramKey(const ProgramKey& key) {
+    KeyPacker packer;
+    packer.Add(key.DiffuseSource);
+    packer.Add(key.AmbientSource);
+    packer.Add(key.SpecularSource);
+    packer.Add(key.EmissiveSource);
+    packer.Add(key.FirstInput);
+    packer.Add(key.SecondInput);
+    packer.Add(key.Lighting);
+    packer.Add(key.HasNormal);
+    packer.Add(key.HasDiffuse);
+    packer.Add(key.HasSpecular);
+    packer.Add(key.NormalizeNormals);
+    packer.Add(key.SpecularLighting);
+    packer.Add(key.LocalViewer);
+    packer.Add(key.Flat);
+    packer.Add(key.Modulate);
+    packer.Add(key.AddSpecular);
+    return packer.Packed();
 }
 
-std::string FragmentShaderSource(ProgramKey key) {
-    return Header(key) + FragmentShaderBody;
+std::string VertexShaderSource(const ProgramKey& key) {
+    return ShaderSource(key, g_FixedFunctionVertexShader);
+}
+
+std::string FragmentShaderSource(const ProgramKey& key) {
+    return ShaderSource(key, g_FixedFunctionFragmentShader);
 }
 
 void ProgramCache::Release() {
@@ -404,8 +276,9 @@ void ProgramCache::Release() {
     m_programs.clear();
 }
 
-const Program* ProgramCache::Find(ProgramKey key) {
-    auto found = m_programs.find(key);
+const Program* ProgramCache::Find(const ProgramKey& key) {
+    const PackedProgramKey packed = PackProgramKey(key);
+    auto found = m_programs.find(packed);
     if (found != m_programs.end()) {
         return found->second.Name != 0 ? &found->second : nullptr;
     }
@@ -414,7 +287,7 @@ const Program* ProgramCache::Find(ProgramKey key) {
     if (program.Name != 0) {
         FindUniforms(&program);
     }
-    Program& stored = m_programs[key] = program; // a refused key is remembered too, and not tried again
+    Program& stored = m_programs[packed] = program; // a refused key is remembered too, and not tried again
     return stored.Name != 0 ? &stored : nullptr;
 }
 

@@ -21,13 +21,39 @@ inline constexpr GLuint NormalAttribute = 1;
 inline constexpr GLuint DiffuseAttribute = 2;
 inline constexpr GLuint SpecularAttribute = 3;
 
-// What decides the code of the programs (everything else is a uniform).
-using ProgramKey = std::uint32_t;
+// What decides the code of the programs (everything else is a uniform). Each field becomes one #define
+// of the shaders' preamble. Made at every draw, so it stays a small record without allocation.
+struct ProgramKey {
+    device::MaterialSource DiffuseSource = device::MaterialSource::Material;
+    device::MaterialSource AmbientSource = device::MaterialSource::Material;
+    device::MaterialSource SpecularSource = device::MaterialSource::Material;
+    device::MaterialSource EmissiveSource = device::MaterialSource::Material;
+    device::StageInput FirstInput = device::StageInput::Diffuse;
+    device::StageInput SecondInput = device::StageInput::White;
+    bool Lighting = false;
+    bool HasNormal = false;
+    bool HasDiffuse = false;
+    bool HasSpecular = false;
+    bool NormalizeNormals = false;
+    bool SpecularLighting = false;
+    bool LocalViewer = false;
+    bool Flat = false;
+    bool Modulate = false;
+    bool AddSpecular = false;
+};
+
+// The key of a draw. Without lighting, the lighting fields keep their defaults, so unlit draws share
+// their programs whatever the lighting state.
 ProgramKey MakeProgramKey(const device::VertexSnapshot& vertex, const device::RasterSnapshot& raster);
 
-// The sources of the two shaders of a key.
-std::string VertexShaderSource(ProgramKey key);
-std::string FragmentShaderSource(ProgramKey key);
+// The key as one number, the program cache's map key: two keys pack alike exactly when all their fields
+// are equal.
+using PackedProgramKey = std::uint32_t;
+PackedProgramKey PackProgramKey(const ProgramKey& key);
+
+// The sources of the two shaders of a key: the version line, the preamble, then the embedded shader text.
+std::string VertexShaderSource(const ProgramKey& key);
+std::string FragmentShaderSource(const ProgramKey& key);
 
 struct LightUniforms {
     GLint Type = -1;
@@ -66,13 +92,13 @@ public:
     ProgramCache& operator=(const ProgramCache&) = delete;
 
     // The program of the key, compiled and linked the first time; null when the driver refuses it.
-    const Program* Find(ProgramKey key);
+    const Program* Find(const ProgramKey& key);
     // Deletes every program (the context is current), or forgets them when the context is gone.
     void Release();
     void Abandon() { m_programs.clear(); }
 
 private:
-    std::map<ProgramKey, Program> m_programs;
+    std::map<PackedProgramKey, Program> m_programs;
 };
 
 // Sets the uniforms of a program from the snapshot of a draw; viewport in pixels.
