@@ -82,6 +82,19 @@ LRESULT ExtentChanged(HWND hWnd) {
     return TRUE;
 }
 
+// WM_NCCREATE: the control's data, docked at the edge its CCS_BOTTOM and CCS_VERT styles name.
+void CreateToolbarData(Window& window) {
+    window.toolbar = std::make_unique<ToolbarData>();
+    window.toolbar->buttonSize = SIZE{16 + ButtonPaddingPx, 15 + ButtonPaddingPx};
+    DWORD align = window.style & CCS_BOTTOM;
+    bool vertical = (window.style & CCS_VERT) != 0;
+    if (align == CCS_BOTTOM) {
+        window.toolbar->dockState = vertical ? DOCK_RIGHT : DOCK_BOTTOM;
+    } else {
+        window.toolbar->dockState = vertical ? DOCK_LEFT : DOCK_TOP;
+    }
+}
+
 // The strip gets the new images appended; a bitmap taller or shorter than the image size is cut or
 // padded with transparent rows.
 int AppendImages(ToolbarData& data, const Image& bitmap, int count) {
@@ -207,8 +220,21 @@ LRESULT ButtonMessage(HWND hWnd, ToolbarData& data, UINT message, WPARAM wParam,
     }
 }
 
+// The buttons as a list: counted, read, looked up by command, added, inserted and deleted.
 LRESULT ListMessage(HWND hWnd, ToolbarData& data, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case TB_BUTTONSTRUCTSIZE:
+        return wParam == sizeof(TBBUTTON) ? 0 : -1;
+    case TB_GETBUTTON:
+        if (wParam >= data.buttons.size() || lParam == 0) {
+            return FALSE;
+        }
+        *reinterpret_cast<TBBUTTON*>(lParam) = data.buttons[wParam];
+        return TRUE;
+    case TB_BUTTONCOUNT:
+        return static_cast<LRESULT>(data.buttons.size());
+    case TB_COMMANDTOINDEX:
+        return IndexOfCommand(data, wParam);
     case TB_ADDBUTTONS: {
         auto buttons = reinterpret_cast<const TBBUTTON*>(lParam);
         if (buttons == nullptr) {
@@ -279,6 +305,47 @@ LRESULT GeometryMessage(HWND hWnd, Window& window, UINT message, WPARAM wParam, 
         return 0;
     }
     return ExtentChanged(hWnd);
+}
+
+// The control's own styles: the low word of its window style.
+LRESULT StyleMessage(HWND hWnd, Window& window, UINT message, LPARAM lParam) {
+    switch (message) {
+    case TB_SETSTYLE:
+        SetWindowLongPtr(hWnd, GWL_STYLE,
+                         static_cast<LONG_PTR>((window.style & 0xFFFF0000) | (lParam & 0xFFFF)));
+        return 0;
+    case TB_GETSTYLE:
+        return window.style & 0xFFFF;
+    default:
+        return 0;
+    }
+}
+
+// The client point of a mouse message; signed, as a point left of or above the bar is negative.
+POINT MousePoint(LPARAM lParam) {
+    return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+}
+
+// The hot button, asked for and set by message and following the mouse; a click on a button sends its
+// command.
+LRESULT MouseMessage(HWND hWnd, Window& window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case TB_GETHOTITEM:
+        return window.toolbar->hotIndex;
+    case TB_SETHOTITEM: {
+        int old = window.toolbar->hotIndex;
+        ToolbarSetHot(hWnd, static_cast<int>(static_cast<INT_PTR>(wParam)));
+        return old;
+    }
+    case WM_MOUSEMOVE:
+        ToolbarSetHot(hWnd, HitTest(window, MousePoint(lParam)));
+        return 0;
+    case WM_LBUTTONUP:
+        ToolbarClick(hWnd, HitTest(window, MousePoint(lParam)));
+        return 0;
+    default:
+        return 0;
+    }
 }
 
 } // namespace
@@ -363,15 +430,7 @@ LRESULT CALLBACK win32::ToolbarProcedure(HWND hWnd, UINT message, WPARAM wParam,
         return 0;
     }
     if (message == WM_NCCREATE) {
-        window->toolbar = std::make_unique<ToolbarData>();
-        window->toolbar->buttonSize = SIZE{16 + ButtonPaddingPx, 15 + ButtonPaddingPx};
-        DWORD align = window->style & CCS_BOTTOM;
-        bool vertical = (window->style & CCS_VERT) != 0;
-        if (align == CCS_BOTTOM) {
-            window->toolbar->dockState = vertical ? DOCK_RIGHT : DOCK_BOTTOM;
-        } else {
-            window->toolbar->dockState = vertical ? DOCK_LEFT : DOCK_TOP;
-        }
+        CreateToolbarData(*window);
         return DefWindowProc(hWnd, message, wParam, lParam);
     }
     if (!window->toolbar) {
@@ -388,9 +447,13 @@ LRESULT CALLBACK win32::ToolbarProcedure(HWND hWnd, UINT message, WPARAM wParam,
     case TB_GETSTATE:
     case TB_SETSTATE:
         return ButtonMessage(hWnd, data, message, wParam, lParam);
+    case TB_BUTTONSTRUCTSIZE:
     case TB_ADDBUTTONS:
     case TB_INSERTBUTTON:
     case TB_DELETEBUTTON:
+    case TB_GETBUTTON:
+    case TB_BUTTONCOUNT:
+    case TB_COMMANDTOINDEX:
         return ListMessage(hWnd, data, message, wParam, lParam);
     case TB_SETBUTTONSIZE:
     case TB_SETBITMAPSIZE:
@@ -401,41 +464,14 @@ LRESULT CALLBACK win32::ToolbarProcedure(HWND hWnd, UINT message, WPARAM wParam,
         return GeometryMessage(hWnd, *window, message, wParam, lParam);
     case TB_ADDBITMAP:
         return AddBitmapMessage(hWnd, data, wParam, reinterpret_cast<const TBADDBITMAP*>(lParam));
-    case TB_BUTTONSTRUCTSIZE:
-        return wParam == sizeof(TBBUTTON) ? 0 : -1;
-    case TB_GETBUTTON:
-        if (wParam >= data.buttons.size() || lParam == 0) {
-            return FALSE;
-        }
-        *reinterpret_cast<TBBUTTON*>(lParam) = data.buttons[wParam];
-        return TRUE;
-    case TB_BUTTONCOUNT:
-        return static_cast<LRESULT>(data.buttons.size());
-    case TB_COMMANDTOINDEX:
-        return IndexOfCommand(data, wParam);
     case TB_SETSTYLE:
-        SetWindowLongPtr(hWnd, GWL_STYLE,
-                         static_cast<LONG_PTR>((window->style & 0xFFFF0000) | (lParam & 0xFFFF)));
-        return 0;
     case TB_GETSTYLE:
-        return window->style & 0xFFFF;
+        return StyleMessage(hWnd, *window, message, lParam);
     case TB_GETHOTITEM:
-        return data.hotIndex;
-    case TB_SETHOTITEM: {
-        int old = data.hotIndex;
-        ToolbarSetHot(hWnd, static_cast<int>(static_cast<INT_PTR>(wParam)));
-        return old;
-    }
-    case WM_MOUSEMOVE: {
-        POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-        ToolbarSetHot(hWnd, HitTest(*window, point));
-        return 0;
-    }
-    case WM_LBUTTONUP: {
-        POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-        ToolbarClick(hWnd, HitTest(*window, point));
-        return 0;
-    }
+    case TB_SETHOTITEM:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+        return MouseMessage(hWnd, *window, message, wParam, lParam);
     default:
         return DefWindowProc(hWnd, message, wParam, lParam);
     }

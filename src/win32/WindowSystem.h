@@ -225,10 +225,17 @@ std::span<const Entry> FindResourceEntries(HINSTANCE instance, LPCSTR name, LPCS
     return {static_cast<const Entry*>(resource.data), resource.sizeBytes / sizeof(Entry)};
 }
 
-// Windows (WindowObjects.cpp). Moves or resizes a window as SetWindowPos does: WM_SIZE/WM_MOVE, invalid
-// areas, the host told (unless the host itself reported the change), a frame laid out again.
+// The last error of GetClassLongPtr, GetWindowLongPtr and SetWindowLongPtr for an index they do not know.
+constexpr DWORD ErrorInvalidIndex = 1413;
+
+// Window classes (WindowClasses.cpp). NULL for a name or atom no class has.
+std::shared_ptr<WindowClass> FindClass(LPCSTR className);
+// Window geometry (WindowGeometry.cpp). Moves or resizes a window as SetWindowPos does: WM_SIZE/WM_MOVE,
+// invalid areas, the host told (unless the host itself reported the change), a frame laid out again.
 void ApplyWindowRect(HWND hWnd, const RECT& rect, bool fromHost);
-const WindowClass* FindClass(LPCSTR className);
+// Focus (WindowFocus.cpp). Takes the focus, with WM_KILLFOCUS, from the window or the descendant that has
+// it: for a window being hidden, disabled or destroyed.
+void ClearFocusInside(HWND hWnd);
 
 // Painting helpers shared between modules.
 void InvalidateWhole(Window& window, bool erase);
