@@ -49,20 +49,21 @@ IDirect3D8* Direct3DCreate8(UINT sdkVersion) {
 CDirect3D8::CDirect3D8(DeviceChoice choice)
     : m_hardware(felvaro::gl::MakeGlDeviceType(choice)), m_software(felvaro::ref::MakeRefDeviceType()) {}
 
-felvaro::device::DeviceType* CDirect3D8::AvailableType(D3DDEVTYPE type, HRESULT* result) {
-    felvaro::device::DeviceType* entry = nullptr;
+felvaro::device::DeviceType* CDirect3D8::EntryOf(D3DDEVTYPE type) const {
     switch (type) {
     case D3DDEVTYPE_HAL:
-        entry = m_hardware.get();
-        break;
+        return m_hardware.get();
     case D3DDEVTYPE_REF:
-        entry = m_software.get();
-        break;
-    case D3DDEVTYPE_SW:
-        *result = D3DERR_NOTAVAILABLE;
-        return nullptr;
+        return m_software.get();
     default:
-        *result = D3DERR_INVALIDCALL;
+        return nullptr;
+    }
+}
+
+felvaro::device::DeviceType* CDirect3D8::AvailableType(D3DDEVTYPE type, HRESULT* result) const {
+    felvaro::device::DeviceType* entry = EntryOf(type);
+    if (entry == nullptr) {
+        *result = type == D3DDEVTYPE_SW ? D3DERR_NOTAVAILABLE : D3DERR_INVALIDCALL;
         return nullptr;
     }
     *result = entry->Availability();
@@ -146,8 +147,8 @@ HRESULT CDirect3D8::CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND focus
     HRESULT result = D3D_OK;
     felvaro::device::DeviceType* entry = AvailableType(deviceType, &result);
     if (entry == nullptr) {
-        if (deviceType == D3DDEVTYPE_HAL) {
-            m_hardware->ReportRefusedCreation(result);
+        if (felvaro::device::DeviceType* refused = EntryOf(deviceType)) {
+            refused->ReportRefusedCreation(result);
         }
         return result;
     }

@@ -31,10 +31,12 @@ private:
     ~CDirect3D8() override = default;
 
     bool IsAdapter(UINT adapter) const;
+    // The entry of a type in the table; null for a type without one.
+    felvaro::device::DeviceType* EntryOf(D3DDEVTYPE type) const;
     // The entry of a type that is available now; null with *result D3DERR_NOTAVAILABLE for a known type
     // that is not (or has no entry: D3DDEVTYPE_SW, no pluggable software device is registered), and
     // D3DERR_INVALIDCALL for an unknown type.
-    felvaro::device::DeviceType* AvailableType(D3DDEVTYPE type, HRESULT* result);
+    felvaro::device::DeviceType* AvailableType(D3DDEVTYPE type, HRESULT* result) const;
 
     std::unique_ptr<felvaro::device::DeviceType> m_hardware;
     std::unique_ptr<felvaro::device::DeviceType> m_software;

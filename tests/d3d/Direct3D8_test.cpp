@@ -177,6 +177,37 @@ INSTANTIATE_TEST_SUITE_P(
                       HardwareCase{"HalWithoutOpenGL", DeviceChoice::Hardware, false, false}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// A hardware device the user asked for by name that cannot be had says why on the standard error, once for
+// each refused creation; by default the program's fall-back on the software device is silent.
+TEST_F(Direct3D8Test, RefusedHardwareDeviceSaysWhyOnlyWhenAskedForByName) {
+    Host().SetOpenGLAvailable(false);
+    for (const auto& [choice, reported] :
+         {std::pair{DeviceChoice::Hardware, true}, std::pair{DeviceChoice::Automatic, false}}) {
+        SCOPED_TRACE(reported ? "asked for by name" : "by default");
+        IDirect3D8* direct3D = nullptr;
+        {
+            DeviceChoiceScope chosen(choice);
+            direct3D = Direct3DCreate8(D3D_SDK_VERSION);
+        }
+        ASSERT_NE(direct3D, nullptr);
+        D3DPRESENT_PARAMETERS parameters = WindowedParameters(m_window);
+        IDirect3DDevice8* device = nullptr;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(direct3D->CreateDevice(0, D3DDEVTYPE_HAL, m_window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                         &parameters, &device),
+                  D3DERR_NOTAVAILABLE);
+        const std::string error = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(device, nullptr);
+        if (reported) {
+            EXPECT_EQ(error.find("the OpenGL device cannot be opened ("), 0u) << error;
+            EXPECT_NE(error.find("; the software device is used\n"), std::string::npos) << error;
+        } else {
+            EXPECT_EQ(error, "");
+        }
+        direct3D->Release();
+    }
+}
+
 // The environment's choice counts only while the program has set none, and is read when a Direct3D object
 // is made, not once for the process; text it does not know leaves the automatic choice.
 TEST_F(Direct3D8Test, EnvironmentChoiceCountsUntilTheProgramSetsOne) {
