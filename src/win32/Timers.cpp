@@ -75,7 +75,7 @@ UINT_PTR SetTimer(HWND hWnd, UINT_PTR id, UINT elapseMs, TIMERPROC timerProc) {
         SetLastError(ERROR_INVALID_PARAMETER); // 0 could not be told from failure
         return 0;
     }
-    if (!GetHost().AcceptTimer(hWnd, id, elapseMs)) {
+    if (FaultFires(FaultPoint::SetTimer)) {
         SetLastError(ERROR_NO_SYSTEM_RESOURCES);
         return 0;
     }
@@ -91,6 +91,7 @@ UINT_PTR SetTimer(HWND hWnd, UINT_PTR id, UINT elapseMs, TIMERPROC timerProc) {
     timer->nextDue = GetHost().GetTickCount() + elapse;
     timer->procedure = timerProc;
     timer->pending = false; // a replaced timer starts its interval afresh
+    GetHost().TimerStarted(hWnd, id, elapse);
     return id;
 }
 

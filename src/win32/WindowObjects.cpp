@@ -1,6 +1,7 @@
 // Window classes, creating and destroying windows, per-window data, the window tree, visibility,
 // enabling, focus, text and geometry.
 #include "win32/WindowSystem.h"
+#include "faults/FaultPlan.h"
 
 #include <algorithm>
 #include <cstring>
@@ -239,7 +240,7 @@ ULONG_PTR GetClassLongPtr(HWND hWnd, int index) {
 namespace {
 
 // FALSE, with the last error set, when the window cannot be made: no such class, a bad parent or menu, or
-// the host refusing it.
+// the fault plan in force refusing it.
 bool CheckCreation(const WindowClass* windowClass, DWORD style, HWND parent, HMENU menu) {
     if (windowClass == nullptr) {
         SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
@@ -258,7 +259,7 @@ bool CheckCreation(const WindowClass* windowClass, DWORD style, HWND parent, HME
         SetLastError(ERROR_INVALID_MENU_HANDLE);
         return false;
     }
-    if (!GetHost().AcceptWindow(windowClass->name.c_str(), parent)) {
+    if (FaultFires(FaultPoint::WindowCreation)) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return false;
     }

@@ -140,12 +140,8 @@ private:
 class InstalledHeadlessHost : public HeadlessHost {
 public:
     InstalledHeadlessHost() { Install(); }
-    BOOL AcceptTimer(HWND hWnd, UINT_PTR id, UINT elapseMs) override {
-        BOOL accepted = HeadlessHost::AcceptTimer(hWnd, id, elapseMs);
-        if (accepted) {
-            m_timersSet.push_back({id, elapseMs});
-        }
-        return accepted;
+    void TimerStarted(HWND /*hWnd*/, UINT_PTR id, UINT elapseMs) override {
+        m_timersSet.push_back({id, elapseMs});
     }
     struct TimerSet {
         UINT_PTR id;

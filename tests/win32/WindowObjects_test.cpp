@@ -39,6 +39,26 @@ TEST_F(WindowObjectsTest, AHostReadsAWindowsTextFromTheMomentItIsToldOfIt) {
     Host().Install();
 }
 
+// The window system asks the plan in force at its own points, so no host can let a refused window or
+// timer through: here the do-nothing host, which knows nothing of faults.
+TEST_F(WindowObjectsTest, ThePlanInForceRefusesWindowsAndTimersWhateverTheHost) {
+    SetWindowSystemHost(nullptr);
+    FaultPlan plan;
+    ScopedFaultPlan active(plan);
+    plan.Fail(FaultPoint::WindowCreation, FaultRule::Once(1));
+    plan.Fail(FaultPoint::SetTimer, FaultRule::Once(1));
+    TestWindow window;
+    EXPECT_EQ(window.Create(WS_OVERLAPPEDWINDOW), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+    EXPECT_EQ(window.Count(WM_NCCREATE), 0) << "refused before any message";
+    HWND hWnd = window.Create(WS_OVERLAPPEDWINDOW);
+    ASSERT_NE(hWnd, nullptr) << "only the first creation fails";
+    EXPECT_EQ(SetTimer(hWnd, 7, 100, nullptr), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_SYSTEM_RESOURCES));
+    EXPECT_EQ(SetTimer(hWnd, 7, 100, nullptr), 7u) << "only the first timer fails";
+    Host().Install();
+}
+
 TEST_F(WindowObjectsTest, CreationSendsCreateMessagesThenTheClientSize) {
     TestWindow window;
     HWND hWnd = window.Create(WS_OVERLAPPEDWINDOW, nullptr, 64, 48);
