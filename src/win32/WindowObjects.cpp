@@ -1,7 +1,7 @@
 // Window classes, creating and destroying windows, per-window data, the window tree, visibility,
 // enabling, focus, text and geometry.
 #include "win32/WindowSystem.h"
-#include "faults/FaultPlan.h"
+#include "win32/WindowSystemFaults.h"
 
 #include <algorithm>
 #include <cstring>
@@ -259,7 +259,7 @@ bool CheckCreation(const WindowClass* windowClass, DWORD style, HWND parent, HME
         SetLastError(ERROR_INVALID_MENU_HANDLE);
         return false;
     }
-    if (FaultFires(FaultPoint::WindowCreation)) {
+    if (FaultFires(WindowSystemFaults::WindowCreation)) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return false;
     }

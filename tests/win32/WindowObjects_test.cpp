@@ -1,5 +1,6 @@
 // Creating and destroying windows, per-window data and the window tree.
 #include "support/HeadlessFixture.h"
+#include "win32/WindowSystemFaults.h"
 
 #include <gmock/gmock.h>
 
@@ -45,8 +46,8 @@ TEST_F(WindowObjectsTest, ThePlanInForceRefusesWindowsAndTimersWhateverTheHost) 
     SetWindowSystemHost(nullptr);
     FaultPlan plan;
     ScopedFaultPlan active(plan);
-    plan.Fail(FaultPoint::WindowCreation, FaultRule::Once(1));
-    plan.Fail(FaultPoint::SetTimer, FaultRule::Once(1));
+    plan.Fail(WindowSystemFaults::WindowCreation, FaultRule::Once(1));
+    plan.Fail(WindowSystemFaults::SetTimer, FaultRule::Once(1));
     TestWindow window;
     EXPECT_EQ(window.Create(WS_OVERLAPPEDWINDOW), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));

@@ -1,6 +1,6 @@
 #include "d3d/ref/FixedFunctionDevice.h"
 
-#include "faults/FaultPlan.h"
+#include "d3d/DeviceFaults.h"
 #include "d3d/ref/RefIndexBuffer.h"
 #include "d3d/ref/RefVertexBuffer.h"
 #include "d3d/ref/VertexFormat.h"
@@ -175,7 +175,7 @@ HRESULT FixedFunctionDevice::Reset(D3DPRESENT_PARAMETERS* parameters) {
     HRESULT result = D3D_OK;
     if (!IsDisplayAvailable()) {
         result = D3DERR_DEVICELOST;
-    } else if (FaultFires(FaultPoint::DeviceReset, &result)) {
+    } else if (FaultFires(DeviceFaults::Reset, &result)) {
         // the plan's result stands
     } else if (m_defaultPoolBuffers > 0) {
         result = D3DERR_INVALIDCALL; // buffers in the default pool must be released before a reset
@@ -207,7 +207,7 @@ HRESULT FixedFunctionDevice::Present(const RECT* sourceRect, const RECT* destRec
         return D3DERR_DEVICELOST;
     }
     HRESULT fault = D3D_OK;
-    if (FaultFires(FaultPoint::DevicePresent, &fault)) {
+    if (FaultFires(DeviceFaults::Present, &fault)) {
         m_lost = m_lost || fault == D3DERR_DEVICELOST;
         return fault;
     }
@@ -217,7 +217,7 @@ HRESULT FixedFunctionDevice::Present(const RECT* sourceRect, const RECT* destRec
 HRESULT FixedFunctionDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                                 IDirect3DVertexBuffer8** vertexBuffer) {
     HRESULT fault = D3D_OK;
-    if (FaultFires(FaultPoint::CreateVertexBuffer, &fault)) {
+    if (FaultFires(DeviceFaults::CreateVertexBuffer, &fault)) {
         return fault;
     }
     return CRefVertexBuffer::Create(this, length, usage, fvf, pool, vertexBuffer);
@@ -226,7 +226,7 @@ HRESULT FixedFunctionDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD 
 HRESULT FixedFunctionDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                                IDirect3DIndexBuffer8** indexBuffer) {
     HRESULT fault = D3D_OK;
-    if (FaultFires(FaultPoint::CreateIndexBuffer, &fault)) {
+    if (FaultFires(DeviceFaults::CreateIndexBuffer, &fault)) {
         return fault;
     }
     return CRefIndexBuffer::Create(this, length, usage, format, pool, indexBuffer);

@@ -3,7 +3,7 @@
 #include "d3d/ref/FixedFunctionDevice.h"
 #include "d3d/ref/RefIndexBuffer.h"
 #include "d3d/ref/RefVertexBuffer.h"
-#include "faults/FaultPlan.h"
+#include "d3d/DeviceFaults.h"
 
 #include <new>
 
@@ -24,9 +24,9 @@ HRESULT RefBuffer<Interface, Derived, Format>::Create(FixedFunctionDevice* devic
     if (result != D3D_OK) {
         return result;
     }
-    Derived* created = FaultFires(FaultPoint::DeviceAllocation) ? nullptr
-                                                                : new (std::nothrow)
-                                                                      Derived(device, usage, format, pool);
+    Derived* created = FaultFires(DeviceFaults::Allocation) ? nullptr
+                                                            : new (std::nothrow)
+                                                                  Derived(device, usage, format, pool);
     if (created == nullptr) {
         return E_OUTOFMEMORY;
     }
@@ -67,7 +67,7 @@ template <typename Interface, typename Derived, typename Format>
 HRESULT RefBuffer<Interface, Derived, Format>::Lock(UINT offsetToLock, UINT sizeToLock, BYTE** data,
                                                     DWORD flags) {
     HRESULT fault = D3D_OK;
-    if (FaultFires(FaultPoint::BufferLock, &fault)) {
+    if (FaultFires(DeviceFaults::BufferLock, &fault)) {
         return fault;
     }
     return m_storage.Lock(offsetToLock, sizeToLock, data, flags, m_usage);

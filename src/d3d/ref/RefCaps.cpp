@@ -3,7 +3,7 @@
 #include "d3d/DeviceLimits.h"
 #include "d3d/ref/ClipVolume.h"
 #include "d3d/ref/LightTable.h"
-#include "faults/FaultPlan.h"
+#include "d3d/DeviceFaults.h"
 
 namespace felvaro::ref {
 
@@ -24,7 +24,7 @@ bool IsKnownResourceType(D3DRESOURCETYPE type) {
 } // namespace
 
 bool IsD16DepthAvailable() {
-    return !FaultFires(FaultPoint::DepthFormatD16);
+    return !FaultFires(DeviceFaults::DepthFormatD16);
 }
 
 void FillRefDeviceCaps(UINT adapter, D3DCAPS8* caps) {

@@ -139,7 +139,7 @@ public:
     // --- Settings and faults ---
     void SetSettingsFolder(const std::string& folder) { m_settingsFolder = folder; }
     // The fault plan in force while the host is installed: every fault point of the window system and
-    // of the layers above asks it. Starts empty.
+    // of the layers above asks it (win32/WindowSystemFaults.h and each layer's own). Starts empty.
     FaultPlan& Faults() { return m_faults; }
     // OpenGL: with FALSE no context can be made; LoseOpenGLContexts makes every context made so far
     // report a reset, as after a GPU fault.
