@@ -23,7 +23,7 @@ void FaultPlan::Clear(FaultPoint point) {
 void FaultPlan::Clear() {
     for (Slot& slot : m_slots) {
         slot.armed = false;
-        slot.substitute = nullptr;
+        slot.standIn.reset();
     }
 }
 

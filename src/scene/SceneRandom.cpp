@@ -1,5 +1,5 @@
 #include "scene/SceneRandom.h"
-#include "faults/FaultPlan.h"
+#include "scene/SceneFaults.h"
 
 #include <cstdlib>
 
@@ -22,7 +22,7 @@ int DrawFromCLibrary() {
 } // namespace
 
 int DrawSceneRandom() {
-    if (auto replacement = FaultReplacement<SCENERANDOMPROC>(FaultPoint::SceneRandom)) {
+    if (auto replacement = FaultReplacement(SceneFaults::Random)) {
         return replacement();
     }
     return DrawFromCLibrary();

@@ -1,11 +1,11 @@
 #include "view3d/Direct3DCreateHook.h"
-#include "faults/FaultPlan.h"
+#include "view3d/ViewFaults.h"
 
 IDirect3D8* CreateDirect3D8(UINT sdkVersion) {
-    if (FaultFires(FaultPoint::Direct3DCreate)) {
+    if (FaultFires(ViewFaults::Direct3DCreate)) {
         return nullptr;
     }
-    if (auto replacement = FaultReplacement<DIRECT3DCREATE8PROC>(FaultPoint::Direct3DCreate)) {
+    if (auto replacement = FaultReplacement(ViewFaults::Direct3DCreate)) {
         return replacement(sdkVersion);
     }
     return Direct3DCreate8(sdkVersion);

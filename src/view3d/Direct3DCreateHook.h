@@ -1,5 +1,5 @@
 // Where 3D views obtain their Direct3D object: the platform's Direct3DCreate8, unless the fault plan in
-// force makes it fail or puts a test's function in its place (FaultPoint::Direct3DCreate).
+// force makes it fail or puts a test's function in its place (ViewFaults::Direct3DCreate).
 #pragma once
 
 #include "d3d/d3d8.h"

@@ -78,10 +78,9 @@ public:
     // (a QMainWindow) and reports the sizes it gives through HostSetClientSize.
     virtual BOOL LaysOutFrame(HWND /*frame*/) { return FALSE; }
 
-    // Timers: FALSE refuses a new timer (the core's SetTimer then fails with ERROR_NO_SYSTEM_RESOURCES).
-    virtual BOOL AcceptTimer(HWND /*hWnd*/, UINT_PTR /*id*/, UINT /*elapseMs*/) { return TRUE; }
-    // Window creation: FALSE makes CreateWindowEx fail before any message is sent.
-    virtual BOOL AcceptWindow(LPCSTR /*className*/, HWND /*parent*/) { return TRUE; }
+    // SetTimer started the timer (hWnd NULL: a thread timer) or restarted it with a new interval, as it
+    // now runs (the core raises intervals below its minimum). The core keeps and fires timers itself.
+    virtual void TimerStarted(HWND /*hWnd*/, UINT_PTR /*id*/, UINT /*elapseMs*/) {}
 
     // Input state. The lock state of VK_CAPITAL, VK_NUMLOCK or VK_SCROLL now.
     virtual BOOL IsKeyToggled(int virtualKey) = 0;

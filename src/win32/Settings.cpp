@@ -4,7 +4,7 @@
 #include "win32/WindowSystem.h"
 #include "win32/AtomicFile.h"
 #include "win32/SettingsFile.h"
-#include "faults/FaultPlan.h"
+#include "win32/WindowSystemFaults.h"
 
 #include <cerrno>
 #include <climits>
@@ -177,8 +177,9 @@ void ReadSettings(const std::string& path, CachedSettings* cached) {
     cached->state = FileState::Unusable;
     struct stat info {};
     std::int32_t error = 0;
-    int descriptor =
-        FaultFires(FaultPoint::SettingsRead, &error) ? -1 : OpenRegularFile(path, O_RDONLY, 0, &error, &info);
+    int descriptor = FaultFires(WindowSystemFaults::SettingsRead, &error)
+                         ? -1
+                         : OpenRegularFile(path, O_RDONLY, 0, &error, &info);
     clock_gettime(CLOCK_REALTIME, &cached->readAt);
     if (descriptor < 0) {
         cached->version = CurrentVersion(path);
@@ -248,7 +249,7 @@ bool WriteAll(int descriptor, const std::string& text) {
 bool SaveSettings(const std::string& folder, const std::string& path, const SettingsDocument& document,
                   FileState oldState) {
     std::int32_t error = 0;
-    if (FaultFires(FaultPoint::SettingsWrite, &error)) {
+    if (FaultFires(WindowSystemFaults::SettingsWrite, &error)) {
         return Fail("write", path, error);
     }
     if (!MakeFolder(folder)) {

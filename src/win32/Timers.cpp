@@ -1,6 +1,6 @@
 // Window timers keyed by (window, id), the host's clock, and the ticks handed to the message loop.
 #include "win32/WindowSystem.h"
-#include "faults/FaultPlan.h"
+#include "win32/WindowSystemFaults.h"
 
 #include <algorithm>
 
@@ -49,7 +49,7 @@ void win32::PostDueTimers() {
         if (!IsDue(now, timer.nextDue)) {
             continue;
         }
-        timer.pending = timer.pending || !FaultFires(FaultPoint::TimerTick);
+        timer.pending = timer.pending || !FaultFires(WindowSystemFaults::TimerTick);
         DWORD late = now - timer.nextDue;
         timer.nextDue += (late / timer.elapseMs + 1) * timer.elapseMs;
     }
@@ -75,7 +75,7 @@ UINT_PTR SetTimer(HWND hWnd, UINT_PTR id, UINT elapseMs, TIMERPROC timerProc) {
         SetLastError(ERROR_INVALID_PARAMETER); // 0 could not be told from failure
         return 0;
     }
-    if (!GetHost().AcceptTimer(hWnd, id, elapseMs)) {
+    if (FaultFires(WindowSystemFaults::SetTimer)) {
         SetLastError(ERROR_NO_SYSTEM_RESOURCES);
         return 0;
     }
@@ -91,6 +91,7 @@ UINT_PTR SetTimer(HWND hWnd, UINT_PTR id, UINT elapseMs, TIMERPROC timerProc) {
     timer->nextDue = GetHost().GetTickCount() + elapse;
     timer->procedure = timerProc;
     timer->pending = false; // a replaced timer starts its interval afresh
+    GetHost().TimerStarted(hWnd, id, elapse);
     return id;
 }
 

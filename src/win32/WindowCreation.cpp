@@ -1,5 +1,6 @@
 // Creating a window: its record, WM_NCCREATE and WM_CREATE, the first size and move, and showing it.
 #include "win32/WindowSystem.h"
+#include "win32/WindowSystemFaults.h"
 
 #include <algorithm>
 
@@ -70,7 +71,7 @@ void ShowNewWindow(HWND hWnd) {
 }
 
 // FALSE, with the last error set, when the window cannot be made: no such class, a bad parent or menu, or
-// the host refusing it.
+// the fault plan in force refusing it.
 bool CheckCreation(const WindowClass* windowClass, DWORD style, HWND parent, HMENU menu) {
     if (windowClass == nullptr) {
         SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
@@ -89,7 +90,7 @@ bool CheckCreation(const WindowClass* windowClass, DWORD style, HWND parent, HME
         SetLastError(ERROR_INVALID_MENU_HANDLE);
         return false;
     }
-    if (!GetHost().AcceptWindow(windowClass->name.c_str(), parent)) {
+    if (FaultFires(WindowSystemFaults::WindowCreation)) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return false;
     }

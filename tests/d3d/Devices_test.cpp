@@ -3,6 +3,7 @@
 #include "d3d/d3d8.h"
 
 #include "DeviceFixture.h"
+#include "d3d/device/DeviceFaults.h"
 #include "d3d/ref/RefDevice.h"
 
 #include <gtest/gtest.h>
@@ -775,7 +776,7 @@ TEST_P(DeviceTest, UnavailableDisplayKeepsTheDeviceLostAndThenResettable) {
 
 TEST_P(DeviceTest, PlannedResetFailureLeavesTheDeviceLostUntilTheNextReset) {
     Host().SetDisplayMode(0, {1024, 768, 60, 32});
-    Host().Faults().Fail(FaultPoint::DeviceReset, FaultRule::Once(1, E_OUTOFMEMORY));
+    Host().Faults().Fail(DeviceFaults::Reset, FaultRule::Once(1, E_OUTOFMEMORY));
     EXPECT_EQ(m_device->Reset(&m_parameters), E_OUTOFMEMORY);
     EXPECT_EQ(m_device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET) << "still waiting for a reset";
     EXPECT_EQ(m_device->Reset(&m_parameters), D3D_OK);
@@ -786,22 +787,22 @@ TEST_P(DeviceTest, PlannedResetFailureLeavesTheDeviceLostUntilTheNextReset) {
 TEST_P(DeviceTest, PlannedCallFailuresAnswerThePlansResultAndGiveOutNothing) {
     IDirect3DVertexBuffer8* vertices = nullptr;
     IDirect3DIndexBuffer8* indices = nullptr;
-    Host().Faults().Fail(FaultPoint::CreateVertexBuffer, FaultRule::Once(1, D3DERR_OUTOFVIDEOMEMORY));
+    Host().Faults().Fail(DeviceFaults::CreateVertexBuffer, FaultRule::Once(1, D3DERR_OUTOFVIDEOMEMORY));
     EXPECT_EQ(m_device->CreateVertexBuffer(64, 0, ColoredFvf, D3DPOOL_MANAGED, &vertices),
               D3DERR_OUTOFVIDEOMEMORY);
     EXPECT_EQ(vertices, nullptr);
-    Host().Faults().Fail(FaultPoint::CreateIndexBuffer, FaultRule::Once(1, E_OUTOFMEMORY));
+    Host().Faults().Fail(DeviceFaults::CreateIndexBuffer, FaultRule::Once(1, E_OUTOFMEMORY));
     EXPECT_EQ(m_device->CreateIndexBuffer(64, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices), E_OUTOFMEMORY);
     EXPECT_EQ(indices, nullptr);
     for (unsigned failing = 1; failing <= 2; ++failing) {
         SCOPED_TRACE("allocation " + std::to_string(failing) + " of a buffer fails");
-        Host().Faults().Fail(FaultPoint::DeviceAllocation, FaultRule::Once(failing));
+        Host().Faults().Fail(DeviceFaults::Allocation, FaultRule::Once(failing));
         EXPECT_EQ(m_device->CreateVertexBuffer(64, 0, ColoredFvf, D3DPOOL_MANAGED, &vertices), E_OUTOFMEMORY);
         EXPECT_EQ(vertices, nullptr);
     }
 
     IDirect3DVertexBuffer8* buffer = BindVertices(FullQuad(0.5f, Red), ColoredFvf);
-    Host().Faults().Fail(FaultPoint::BufferLock, FaultRule::Once(1, D3DERR_INVALIDCALL));
+    Host().Faults().Fail(DeviceFaults::BufferLock, FaultRule::Once(1, D3DERR_INVALIDCALL));
     BYTE* data = nullptr;
     EXPECT_EQ(buffer->Lock(0, 0, &data, 0), D3DERR_INVALIDCALL);
     EXPECT_EQ(data, nullptr);
@@ -811,13 +812,13 @@ TEST_P(DeviceTest, PlannedCallFailuresAnswerThePlansResultAndGiveOutNothing) {
 
 TEST_P(DeviceTest, PresentLostByThePlanWaitsForAReset) {
     ASSERT_EQ(ClearAll(Blue), D3D_OK);
-    Host().Faults().Fail(FaultPoint::DevicePresent, FaultRule::Once(1, D3DERR_DEVICELOST));
+    Host().Faults().Fail(DeviceFaults::Present, FaultRule::Once(1, D3DERR_DEVICELOST));
     EXPECT_EQ(Present(), D3DERR_DEVICELOST);
     EXPECT_EQ(Frame(), nullptr) << "nothing was shown";
     EXPECT_EQ(m_device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
 
     if (GetParam() == D3DDEVTYPE_REF) { // the OpenGL device keeps its frames in the driver, not the heap
-        Host().Faults().Fail(FaultPoint::DeviceAllocation, FaultRule::Once(1));
+        Host().Faults().Fail(DeviceFaults::Allocation, FaultRule::Once(1));
         EXPECT_EQ(m_device->Reset(&m_parameters), E_OUTOFMEMORY) << "no memory for the new back buffer";
         EXPECT_EQ(m_device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
     }
@@ -829,7 +830,7 @@ TEST_P(DeviceTest, PresentLostByThePlanWaitsForAReset) {
 
 TEST_P(DeviceTest, DeviceThatCannotBeAllocatedIsNotCreated) {
     IDirect3DDevice8* device = nullptr;
-    Host().Faults().Fail(FaultPoint::DeviceAllocation, FaultRule::Once(1));
+    Host().Faults().Fail(DeviceFaults::Allocation, FaultRule::Once(1));
     const DWORD processing = GetParam() == D3DDEVTYPE_HAL ? D3DCREATE_HARDWARE_VERTEXPROCESSING
                                                           : D3DCREATE_SOFTWARE_VERTEXPROCESSING;
     EXPECT_EQ(m_direct3D->CreateDevice(0, GetParam(), m_window, processing, &m_parameters, &device),

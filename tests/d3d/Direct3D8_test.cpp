@@ -3,6 +3,7 @@
 #include "d3d/d3d8.h"
 
 #include "DeviceFixture.h"
+#include "d3d/device/DeviceFaults.h"
 #include "d3d/gl/GlDriver.h"
 #include "support/DeviceChoiceScope.h"
 
@@ -98,7 +99,7 @@ TEST_F(Direct3D8Test, SoftwareDeviceOffersD16DepthUnlessTheSwitchRefusesIt) {
     EXPECT_EQ(m_direct3D->CheckDeviceFormat(0, static_cast<D3DDEVTYPE>(9), D3DFMT_X8R8G8B8,
                                             D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, D3DFMT_D16),
               D3DERR_INVALIDCALL);
-    Host().Faults().Fail(FaultPoint::DepthFormatD16, FaultRule::From(1));
+    Host().Faults().Fail(DeviceFaults::DepthFormatD16, FaultRule::From(1));
     EXPECT_EQ(check(D3DDEVTYPE_REF), D3DERR_NOTAVAILABLE);
 }
 
@@ -327,7 +328,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](auto& p, HWND&, DWORD&, UINT&) { p.AutoDepthStencilFormat = D3DFMT_D24S8; }},
         BadCreation{"RefusedD16",
                     [](auto&, HWND&, DWORD&,
-                       UINT&) { ActiveFaultPlan()->Fail(FaultPoint::DepthFormatD16, FaultRule::From(1)); }},
+                       UINT&) { ActiveFaultPlan()->Fail(DeviceFaults::DepthFormatD16, FaultRule::From(1)); }},
         BadCreation{"RefreshRateWhenWindowed",
                     [](auto& p, HWND&, DWORD&, UINT&) { p.FullScreen_RefreshRateInHz = 60; }},
         BadCreation{"HugeBackBuffer", [](auto& p, HWND&, DWORD&, UINT&) { p.BackBufferWidth = 100000; }}),

@@ -4,7 +4,7 @@
 #include "scene/SceneRandom.h"
 #include "support/FakeGraphics.h"
 #include "support/FloatCompare.h"
-#include "faults/FaultPlan.h"
+#include "scene/SceneFaults.h"
 
 #include "SceneFixture.h"
 
@@ -87,7 +87,7 @@ const std::array<float, 16> ExpectedView = {
 // A scene view on the graphics fake.
 class SceneOnFake : public SceneFixture {
 protected:
-    SceneOnFake() { m_host.Faults().Replace(FaultPoint::Direct3DCreate, &FakeGraphics::Direct3DCreate8); }
+    SceneOnFake() { m_host.Faults().Replace(ViewFaults::Direct3DCreate, &FakeGraphics::Direct3DCreate8); }
     ~SceneOnFake() override {
         DestroyView();
         EXPECT_TRUE(m_graphics.AllReleased());
@@ -268,7 +268,7 @@ TEST_F(SceneOnFake, FailedAllocationKeepsWhatWasBuiltBeforeIt) {
         View().DestroyDeviceObjects();
         View().m_matWorld = {};
         View().m_vEye = {};
-        m_host.Faults().Fail(FaultPoint::SceneAllocation, FaultRule::Once(failing));
+        m_host.Faults().Fail(SceneFaults::Allocation, FaultRule::Once(failing));
 
         EXPECT_EQ(View().InitDeviceObjects(), E_OUTOFMEMORY);
         ASSERT_EQ(View().m_pCubeVertices != nullptr, failing > 1);
@@ -599,7 +599,7 @@ TEST_F(SceneOnFake, PaintWithAMissingBufferShowsTheClearColourOnly) {
 // reset), paints show the clear colour only, and closing frees the part that was built.
 TEST_F(SceneOnFake, FailedInitOnTheResetPathLeavesAnEmptyScene) {
     m_graphics.QueueResults("IDirect3DDevice8::TestCooperativeLevel", {D3DERR_DEVICENOTRESET});
-    m_host.Faults().Fail(FaultPoint::SceneAllocation, FaultRule::Once(2));
+    m_host.Faults().Fail(SceneFaults::Allocation, FaultRule::Once(2));
     Open();
 
     EXPECT_EQ(View().m_hrDevice, S_OK);

@@ -8,6 +8,7 @@
 #include "afx/afxpriv.h"
 #include "afx/afxres.h"
 #include "scene/FelvaroView.h"
+#include "scene/SceneFaults.h"
 #include "scene/SceneAllocation.h"
 #include "scene/SceneRandom.h"
 #include "win32/headless/HeadlessHost.h"
@@ -132,10 +133,10 @@ public:
         s_values = std::move(values);
         s_next = 0;
         s_count = 0;
-        m_plan->Replace(FaultPoint::SceneRandom, &Next);
+        m_plan->Replace(SceneFaults::Random, &Next);
     }
     ~KnownDraws() {
-        m_plan->Replace(FaultPoint::SceneRandom, nullptr);
+        m_plan->Replace(SceneFaults::Random, nullptr);
         if (m_plan == &m_ownPlan) {
             SetActiveFaultPlan(nullptr);
         }

@@ -1,5 +1,5 @@
 #include "scene/SceneRandom.h"
-#include "faults/FaultPlan.h"
+#include "scene/SceneFaults.h"
 
 #include <gtest/gtest.h>
 
@@ -38,11 +38,11 @@ int AlwaysSeven() {
 }
 
 TEST_F(SceneRandomTest, InstalledSourceIsUsedUntilRemoved) {
-    m_plan.Replace(FaultPoint::SceneRandom, &AlwaysSeven);
+    m_plan.Replace(SceneFaults::Random, &AlwaysSeven);
     EXPECT_EQ(DrawSceneRandom(), 7);
     EXPECT_EQ(DrawSceneRandom(), 7);
 
-    m_plan.Replace(FaultPoint::SceneRandom, nullptr);
+    m_plan.Replace(SceneFaults::Random, nullptr);
     std::srand(1);
     bool leftSeven = false;
     for (int draw = 0; draw < 10 && !leftSeven; ++draw) {

@@ -47,10 +47,47 @@ unsigned Below(std::uint64_t& state, unsigned bound) {
     return static_cast<unsigned>(NextRandom(state) % bound);
 }
 
+// Every fault point of the program, with the name the summary gives it.
+struct NamedFault {
+    FaultPoint point;
+    const char* name;
+};
+constexpr NamedFault ProgramFaults[] = {
+    {ViewFaults::Direct3DCreate, "Direct3DCreate"},
+    {DeviceFaults::DepthFormatD16, "DepthFormatD16"},
+    {DeviceFaults::Reset, "DeviceReset"},
+    {DeviceFaults::Present, "DevicePresent"},
+    {DeviceFaults::BufferLock, "BufferLock"},
+    {DeviceFaults::CreateVertexBuffer, "CreateVertexBuffer"},
+    {DeviceFaults::CreateIndexBuffer, "CreateIndexBuffer"},
+    {DeviceFaults::Allocation, "DeviceAllocation"},
+    {SceneFaults::Allocation, "SceneAllocation"},
+    {SceneFaults::Random, "SceneRandom"},
+    {WindowSystemFaults::SetTimer, "SetTimer"},
+    {WindowSystemFaults::TimerTick, "TimerTick"},
+    {WindowSystemFaults::WindowCreation, "WindowCreation"},
+    {WindowSystemFaults::SettingsRead, "SettingsRead"},
+    {WindowSystemFaults::SettingsWrite, "SettingsWrite"},
+};
+
+// The scene's range is the last of the chain that starts at slot 0, so the list names every point when it
+// has one entry for each slot below its end.
+consteval bool NamesEverySlotOnce() {
+    bool listed[FaultPoint::SlotCount] = {};
+    for (const NamedFault& fault : ProgramFaults) {
+        if (listed[fault.point.Slot()]) {
+            return false;
+        }
+        listed[fault.point.Slot()] = true;
+    }
+    return std::size(ProgramFaults) == SceneFaults::Range.End();
+}
+static_assert(NamesEverySlotOnce(), "each fault point of the program is listed once, with a slot of its own");
+
 // The faults that can leave a restored scene without its buffers.
-constexpr FaultPoint RestoreFaults[] = {FaultPoint::CreateVertexBuffer, FaultPoint::CreateIndexBuffer,
-                                        FaultPoint::BufferLock, FaultPoint::DeviceAllocation,
-                                        FaultPoint::SceneAllocation};
+constexpr FaultPoint RestoreFaults[] = {DeviceFaults::CreateVertexBuffer, DeviceFaults::CreateIndexBuffer,
+                                        DeviceFaults::BufferLock, DeviceFaults::Allocation,
+                                        SceneFaults::Allocation};
 
 std::string Hex(DWORD value) {
     std::ostringstream text;
@@ -142,17 +179,17 @@ void ProgramSoak::ResizeFrame(int widthPx, int heightPx) {
 void ProgramSoak::NoteFaultsGiven() {
     FaultPlan& plan = m_host.Faults();
     auto gave = [&](FaultPoint point) {
-        unsigned& seen = m_faultCounts[static_cast<unsigned>(point)];
+        unsigned& seen = m_faultCounts[point.Slot()];
         const bool more = plan.Failures(point) != seen;
         seen = plan.Failures(point);
         return more;
     };
-    for (unsigned each = 0; each < static_cast<unsigned>(FaultPoint::Count); ++each) {
-        const FaultPoint point = static_cast<FaultPoint>(each);
+    for (const NamedFault& fault : ProgramFaults) {
+        const FaultPoint point = fault.point;
         if (!gave(point)) {
             continue;
         }
-        m_timerRefused = m_timerRefused || point == FaultPoint::SetTimer;
+        m_timerRefused = m_timerRefused || point == WindowSystemFaults::SetTimer;
         m_restoreFaulted = m_restoreFaulted || std::find(std::begin(RestoreFaults), std::end(RestoreFaults),
                                                          point) != std::end(RestoreFaults);
     }
@@ -248,9 +285,10 @@ std::string ProgramSoak::CheckInvariants() {
         m_restoreFaulted = false;
         m_sinceGood.clear();
         m_armedAtGood.clear();
-        for (unsigned point = 0; point < static_cast<unsigned>(FaultPoint::Count); ++point) {
-            if (m_host.Faults().Armed(static_cast<FaultPoint>(point)) && !m_armedBy[point].empty()) {
-                m_armedAtGood.push_back(m_armedBy[point]);
+        for (const NamedFault& fault : ProgramFaults) {
+            const std::string& armedBy = m_armedBy[fault.point.Slot()];
+            if (m_host.Faults().Armed(fault.point) && !armedBy.empty()) {
+                m_armedAtGood.push_back(armedBy);
             }
         }
     }
@@ -265,17 +303,13 @@ bool ProgramSoak::SceneRestored() const {
 }
 
 std::string ProgramSoak::Summary() const {
-    static const char* const names[] = {
-        "Direct3DCreate",     "DepthFormatD16",    "DeviceReset",      "DevicePresent",   "BufferLock",
-        "CreateVertexBuffer", "CreateIndexBuffer", "DeviceAllocation", "SceneAllocation", "SceneRandom",
-        "SetTimer",           "TimerTick",         "WindowCreation",   "SettingsRead",    "SettingsWrite"};
-    static_assert(std::size(names) == static_cast<size_t>(FaultPoint::Count));
     std::string text = std::to_string(m_events) + " events, " + std::to_string(m_goodStates) +
                        " in a good state, " + std::to_string(m_presents) + " frames presented, " +
                        std::to_string(m_cubes) + " with the cube; faults given:";
-    for (size_t point = 0; point < std::size(names); ++point) {
-        if (m_faultCounts[point] != 0) {
-            text += std::string(" ") + names[point] + " " + std::to_string(m_faultCounts[point]);
+    for (const NamedFault& fault : ProgramFaults) {
+        const unsigned count = m_faultCounts[fault.point.Slot()];
+        if (count != 0) {
+            text += std::string(" ") + fault.name + " " + std::to_string(count);
         }
     }
     return text;
@@ -359,7 +393,7 @@ void ProgramSoak::RandomEvent(std::uint64_t& state, std::string* name, std::func
             std::string(what) + " fails at call " + std::to_string(rule.first) + " with " + Hex(rule.result);
         *action = [this, &plan, point, rule, what = *name] {
             plan.Fail(point, rule);
-            m_armedBy[static_cast<unsigned>(point)] = std::to_string(m_events) + ": " + what;
+            m_armedBy[point.Slot()] = std::to_string(m_events) + ": " + what;
         };
     };
     if (pick < 25) {
@@ -389,24 +423,24 @@ void ProgramSoak::RandomEvent(std::uint64_t& state, std::string* name, std::func
     } else if (pick < 54) {
         static const HRESULT results[] = {E_OUTOFMEMORY, D3DERR_DEVICELOST, D3DERR_NOTAVAILABLE,
                                           D3DERR_DRIVERINTERNALERROR};
-        arm(FaultPoint::DeviceReset, "Reset", FaultRule::Once(1 + a % 2, results[b % 4]));
+        arm(DeviceFaults::Reset, "Reset", FaultRule::Once(1 + a % 2, results[b % 4]));
     } else if (pick < 59) {
-        arm(FaultPoint::SetTimer, "SetTimer", FaultRule::Once(1 + a % 3));
+        arm(WindowSystemFaults::SetTimer, "SetTimer", FaultRule::Once(1 + a % 3));
     } else if (pick < 63) {
-        arm(FaultPoint::TimerTick, "timer tick", FaultRule::Once(1 + a % 5));
+        arm(WindowSystemFaults::TimerTick, "timer tick", FaultRule::Once(1 + a % 5));
     } else if (pick < 68) {
         static const HRESULT results[] = {D3DERR_DEVICELOST, D3DERR_INVALIDCALL, E_FAIL};
-        arm(FaultPoint::DevicePresent, "Present", FaultRule::Once(1 + a % 4, results[b % 3]));
+        arm(DeviceFaults::Present, "Present", FaultRule::Once(1 + a % 4, results[b % 3]));
     } else if (pick < 71) {
-        arm(FaultPoint::BufferLock, "Lock", FaultRule::Once(1 + a % 2, D3DERR_INVALIDCALL));
+        arm(DeviceFaults::BufferLock, "Lock", FaultRule::Once(1 + a % 2, D3DERR_INVALIDCALL));
     } else if (pick < 74) {
-        arm(a % 2 == 0 ? FaultPoint::CreateVertexBuffer : FaultPoint::CreateIndexBuffer,
+        arm(a % 2 == 0 ? DeviceFaults::CreateVertexBuffer : DeviceFaults::CreateIndexBuffer,
             a % 2 == 0 ? "CreateVertexBuffer" : "CreateIndexBuffer",
             FaultRule::Once(1, b % 2 == 0 ? E_OUTOFMEMORY : D3DERR_OUTOFVIDEOMEMORY));
     } else if (pick < 78) {
-        arm(FaultPoint::DeviceAllocation, "device allocation", FaultRule::Once(1 + a % 4));
+        arm(DeviceFaults::Allocation, "device allocation", FaultRule::Once(1 + a % 4));
     } else if (pick < 81) {
-        arm(FaultPoint::SceneAllocation, "scene allocation", FaultRule::Once(1 + a % 3));
+        arm(SceneFaults::Allocation, "scene allocation", FaultRule::Once(1 + a % 3));
     } else if (pick < 86) {
         *name = "File New";
         *action = [this] { m_host.ChooseMenuCommand(FrameWindow(), ID_FILE_NEW); };
@@ -429,8 +463,8 @@ void ProgramSoak::RandomEvent(std::uint64_t& state, std::string* name, std::func
     } else {
         // A new device and scene, under a fresh plan: a view whose device could not be made stays without
         // one (New does not open it again), so a rule left from before would keep failing every start.
-        static const FaultPoint startFaults[] = {FaultPoint::DeviceAllocation, FaultPoint::SceneAllocation,
-                                                 FaultPoint::CreateVertexBuffer};
+        static const FaultPoint startFaults[] = {DeviceFaults::Allocation, SceneFaults::Allocation,
+                                                 DeviceFaults::CreateVertexBuffer};
         const FaultPoint point = startFaults[a % 3];
         const unsigned nth = a % 2 == 0 ? 0 : 1 + b % 3;
         *name = "the program exits and starts again" +

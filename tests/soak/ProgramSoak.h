@@ -6,6 +6,7 @@
 
 #include "app/FelvaroApp.h"
 #include "d3d/d3d8.h"
+#include "scene/SceneFaults.h"
 #include "support/HeadlessFixture.h"
 #include "support/TestFrame.h"
 
@@ -69,12 +70,12 @@ private:
     ProgramArguments m_arguments;
     std::vector<std::string> m_sinceGood;
     // The event that set each point's rule, and those of the rules still armed at the last good state.
-    std::string m_armedBy[static_cast<unsigned>(FaultPoint::Count)];
+    std::string m_armedBy[FaultPoint::SlotCount];
     std::vector<std::string> m_armedAtGood;
     int m_presentsBefore = 0;
     // Faults the plan gave since the last check, by kind: they excuse what they cause until the state
     // is good again.
-    unsigned m_faultCounts[static_cast<unsigned>(FaultPoint::Count)] = {};
+    unsigned m_faultCounts[FaultPoint::SlotCount] = {};
     int m_events = 0;
     int m_goodStates = 0;
     int m_presents = 0;

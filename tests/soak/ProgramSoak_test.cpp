@@ -57,9 +57,9 @@ TEST_F(ProgramSoakTest, ResetThatFailsInAPaintIsRetriedByTheRecoveryTimer) {
                                Host().SetDisplayMode(0, {800, 600, 75, 32});
                            }),
               "");
-    Host().Faults().Fail(FaultPoint::DeviceReset, FaultRule::Once(1, D3DERR_DRIVERINTERNALERROR));
+    Host().Faults().Fail(DeviceFaults::Reset, FaultRule::Once(1, D3DERR_DRIVERINTERNALERROR));
     EXPECT_EQ(m_soak->Step("a frame-move tick paints", [&] { Host().RunFor(100); }), "");
-    EXPECT_EQ(Host().Faults().Failures(FaultPoint::DeviceReset), 1u) << "the paint's reset failed";
+    EXPECT_EQ(Host().Faults().Failures(DeviceFaults::Reset), 1u) << "the paint's reset failed";
     EXPECT_FALSE(m_soak->SceneRestored());
 
     const int presents = Host().PresentCount(m_soak->ViewWindow());

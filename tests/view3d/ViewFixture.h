@@ -9,7 +9,7 @@
 #include "afx/afxpriv.h"
 #include "afx/afxres.h"
 #include "support/FakeGraphics.h"
-#include "faults/FaultPlan.h"
+#include "view3d/ViewFaults.h"
 #include "view3d/ZYRD3DView8.h"
 #include "win32/headless/HeadlessHost.h"
 
@@ -140,12 +140,8 @@ private:
 class InstalledHeadlessHost : public HeadlessHost {
 public:
     InstalledHeadlessHost() { Install(); }
-    BOOL AcceptTimer(HWND hWnd, UINT_PTR id, UINT elapseMs) override {
-        BOOL accepted = HeadlessHost::AcceptTimer(hWnd, id, elapseMs);
-        if (accepted) {
-            m_timersSet.push_back({id, elapseMs});
-        }
-        return accepted;
+    void TimerStarted(HWND /*hWnd*/, UINT_PTR id, UINT elapseMs) override {
+        m_timersSet.push_back({id, elapseMs});
     }
     struct TimerSet {
         UINT_PTR id;
@@ -161,7 +157,7 @@ inline constexpr int ViewHeightPx = 48;
 class ViewFixture : public ::testing::Test {
 protected:
     ViewFixture() {
-        m_host.Faults().Replace(FaultPoint::Direct3DCreate, &FakeGraphics::Direct3DCreate8);
+        m_host.Faults().Replace(ViewFaults::Direct3DCreate, &FakeGraphics::Direct3DCreate8);
         g_szError[0] = '\0';
         m_parent.CreateEx(0, AfxRegisterWndClass(0), "View3DTest", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
                           ViewWidthPx, ViewHeightPx, nullptr, nullptr);

@@ -469,7 +469,7 @@ TEST_F(RecoveryTest, FailedResetLeavesARunningTimerRunning) {
 TEST_F(RecoveryTest, TimerThatCannotStartIsTracedAndTriedAgainAtTheNextFailingTest) {
     OpenReady();
     m_graphics.SetResult(TestCooperativeLevel, D3DERR_DEVICELOST);
-    m_host.Faults().Fail(FaultPoint::SetTimer, FaultRule::Once(1));
+    m_host.Faults().Fail(WindowSystemFaults::SetTimer, FaultRule::Once(1));
     Paint();
     EXPECT_EQ(View().m_nResetTimer, 0u);
     EXPECT_EQ(TraceLine(), "ERROR: StartResetTimer failed to start timer\n");

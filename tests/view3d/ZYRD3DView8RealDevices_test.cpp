@@ -27,7 +27,7 @@ struct DeviceCase {
 class RealDeviceViewTest : public ViewFixture, public ::testing::WithParamInterface<DeviceCase> {
 protected:
     RealDeviceViewTest() {
-        m_host.Faults().Replace(FaultPoint::Direct3DCreate, nullptr); // the platform's, not the fake
+        m_host.Faults().Replace(ViewFaults::Direct3DCreate, nullptr); // the platform's, not the fake
         if (GetParam().Choice != nullptr) {
             m_choice.emplace(GetParam().Choice);
         }
@@ -87,7 +87,7 @@ TEST_P(RealDeviceViewTest, OpensOnTheChosenDeviceAndPaintsItsClearColour) {
 }
 
 TEST_P(RealDeviceViewTest, WithoutADepthBufferTheFrameIsStillCleared) {
-    m_host.Faults().Fail(FaultPoint::DepthFormatD16, FaultRule::From(1));
+    m_host.Faults().Fail(DeviceFaults::DepthFormatD16, FaultRule::From(1));
     OpenAndPaint(0xFF445566);
     EXPECT_EQ(View().m_PresentParams.EnableAutoDepthStencil, FALSE);
     EXPECT_TRUE(FrameIsFilledWith(0xFF445566, ViewWidthPx, ViewHeightPx));

@@ -162,7 +162,7 @@ TEST_F(ViewObjectTest, StartingWithZeroStopsTheTimer) {
 }
 
 TEST_F(ViewObjectTest, TimerThatCannotStartIsTracedAndKeepsTheInterval) {
-    m_host.Faults().Fail(FaultPoint::SetTimer, FaultRule::Once(1));
+    m_host.Faults().Fail(WindowSystemFaults::SetTimer, FaultRule::Once(1));
     EXPECT_EQ(View().StartFrameMoveTimer(100), FALSE);
     EXPECT_EQ(TraceLine(), "Failed starting FrameMove timer, 100 ms\n");
     EXPECT_EQ(View().m_nFrameMoveTimer, 0u);

@@ -2,6 +2,7 @@
 // files changed by others.
 #include "support/HeadlessFixture.h"
 #include "support/SpecialFiles.h"
+#include "win32/WindowSystemFaults.h"
 
 #include <gmock/gmock.h>
 
@@ -149,11 +150,11 @@ TEST_F(SettingsTest, AFailedWriteLeavesTheOldFileAsItWas) {
 
 TEST_F(SettingsTest, PlannedReadAndWriteFailuresGiveDefaultsAndKeepTheFile) {
     WriteFile("[S]\nE=stored\n");
-    Host().Faults().Fail(FaultPoint::SettingsRead, FaultRule::From(1, EIO));
+    Host().Faults().Fail(WindowSystemFaults::SettingsRead, FaultRule::From(1, EIO));
     EXPECT_EQ(ReadString("S", "E"), "<missing>") << "an unreadable file gives the defaults";
-    Host().Faults().Clear(FaultPoint::SettingsRead);
+    Host().Faults().Clear(WindowSystemFaults::SettingsRead);
 
-    Host().Faults().Fail(FaultPoint::SettingsWrite, FaultRule::Once(1, ENOSPC));
+    Host().Faults().Fail(WindowSystemFaults::SettingsWrite, FaultRule::Once(1, ENOSPC));
     testing::internal::CaptureStderr();
     EXPECT_FALSE(WriteSettingsString(Company, App, "S", "E", "new"));
     testing::internal::GetCapturedStderr();

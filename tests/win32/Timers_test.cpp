@@ -1,5 +1,6 @@
 // Window timers: ids, replacement, ticks through the queue, failure.
 #include "WindowFixture.h"
+#include "win32/WindowSystemFaults.h"
 
 namespace {
 
@@ -81,14 +82,14 @@ TEST_F(TimersTest, KillTimerStopsItAndDropsAPendingTick) {
 
 TEST_F(TimersTest, LostTickIsSkippedAndTheNextIntervalTicks) {
     SetTimer(m_hWnd, 9, 100, nullptr);
-    Host().Faults().Fail(FaultPoint::TimerTick, FaultRule::Once(2));
+    Host().Faults().Fail(WindowSystemFaults::TimerTick, FaultRule::Once(2));
     Host().RunFor(300);
     EXPECT_EQ(m_window.Count(WM_TIMER), 2) << "ticks at 100 and 300; the one at 200 was lost";
-    EXPECT_EQ(Host().Faults().Calls(FaultPoint::TimerTick), 3u);
+    EXPECT_EQ(Host().Faults().Calls(WindowSystemFaults::TimerTick), 3u);
 }
 
 TEST_F(TimersTest, FailuresReturnZero) {
-    Host().Faults().Fail(FaultPoint::SetTimer, FaultRule::Once(1));
+    Host().Faults().Fail(WindowSystemFaults::SetTimer, FaultRule::Once(1));
     EXPECT_EQ(SetTimer(m_hWnd, 54237, 500, nullptr), 0u);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_SYSTEM_RESOURCES));
     Host().RunFor(1000);

@@ -1,5 +1,6 @@
 // Creating and destroying windows, per-window data and the window tree.
 #include "support/HeadlessFixture.h"
+#include "win32/WindowSystemFaults.h"
 
 #include <gmock/gmock.h>
 
@@ -36,6 +37,26 @@ TEST_F(WindowObjectsTest, AHostReadsAWindowsTextFromTheMomentItIsToldOfIt) {
     EXPECT_EQ(HostGetWindowText(button), "Cancel");
     EXPECT_EQ(HostGetWindowText(nullptr), "");
     EXPECT_EQ(window.Count(WM_GETTEXT), 0);
+    Host().Install();
+}
+
+// The window system asks the plan in force at its own points, so no host can let a refused window or
+// timer through: here the do-nothing host, which knows nothing of faults.
+TEST_F(WindowObjectsTest, ThePlanInForceRefusesWindowsAndTimersWhateverTheHost) {
+    SetWindowSystemHost(nullptr);
+    FaultPlan plan;
+    ScopedFaultPlan active(plan);
+    plan.Fail(WindowSystemFaults::WindowCreation, FaultRule::Once(1));
+    plan.Fail(WindowSystemFaults::SetTimer, FaultRule::Once(1));
+    TestWindow window;
+    EXPECT_EQ(window.Create(WS_OVERLAPPEDWINDOW), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+    EXPECT_EQ(window.Count(WM_NCCREATE), 0) << "refused before any message";
+    HWND hWnd = window.Create(WS_OVERLAPPEDWINDOW);
+    ASSERT_NE(hWnd, nullptr) << "only the first creation fails";
+    EXPECT_EQ(SetTimer(hWnd, 7, 100, nullptr), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_SYSTEM_RESOURCES));
+    EXPECT_EQ(SetTimer(hWnd, 7, 100, nullptr), 7u) << "only the first timer fails";
     Host().Install();
 }
 

@@ -1,6 +1,6 @@
 #include "d3d/device/BufferStorage.h"
 
-#include "faults/FaultPlan.h"
+#include "d3d/device/DeviceFaults.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -39,7 +39,7 @@ HRESULT ValidateBufferParameters(UINT length, DWORD usage, D3DPOOL pool) {
 }
 
 HRESULT BufferStorage::Allocate(UINT length) {
-    m_bytes.reset(NewArrayOrFail<BYTE>(FaultPoint::DeviceAllocation, length));
+    m_bytes.reset(NewArrayOrFail<BYTE>(DeviceFaults::Allocation, length));
     if (!m_bytes) {
         return E_OUTOFMEMORY;
     }

@@ -3,7 +3,7 @@
 #include "d3d/device/FixedFunctionDevice.h"
 #include "d3d/device/IndexBuffer.h"
 #include "d3d/device/VertexBuffer.h"
-#include "faults/FaultPlan.h"
+#include "d3d/device/DeviceFaults.h"
 
 #include <new>
 
@@ -25,9 +25,9 @@ HRESULT DeviceBuffer<Interface, Derived, Format>::Create(FixedFunctionDevice* de
     if (result != D3D_OK) {
         return result;
     }
-    Derived* created = FaultFires(FaultPoint::DeviceAllocation) ? nullptr
-                                                                : new (std::nothrow)
-                                                                      Derived(device, usage, format, pool);
+    Derived* created = FaultFires(DeviceFaults::Allocation) ? nullptr
+                                                            : new (std::nothrow)
+                                                                  Derived(device, usage, format, pool);
     if (created == nullptr) {
         return E_OUTOFMEMORY;
     }
@@ -68,7 +68,7 @@ template <typename Interface, typename Derived, typename Format>
 HRESULT DeviceBuffer<Interface, Derived, Format>::Lock(UINT offsetToLock, UINT sizeToLock, BYTE** data,
                                                        DWORD flags) {
     HRESULT fault = D3D_OK;
-    if (FaultFires(FaultPoint::BufferLock, &fault)) {
+    if (FaultFires(DeviceFaults::BufferLock, &fault)) {
         return fault;
     }
     return m_storage.Lock(offsetToLock, sizeToLock, data, flags, m_usage);

@@ -2,7 +2,7 @@
 
 #include "d3d/device/DeviceLimits.h"
 #include "d3d/device/LightTable.h"
-#include "faults/FaultPlan.h"
+#include "d3d/device/DeviceFaults.h"
 
 namespace felvaro::device {
 
@@ -23,7 +23,7 @@ bool IsKnownResourceType(D3DRESOURCETYPE type) {
 } // namespace
 
 bool IsD16DepthAvailable() {
-    return !FaultFires(FaultPoint::DepthFormatD16);
+    return !FaultFires(DeviceFaults::DepthFormatD16);
 }
 
 void FillCommonDeviceCaps(UINT adapter, D3DCAPS8* caps) {

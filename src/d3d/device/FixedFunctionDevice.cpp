@@ -1,6 +1,6 @@
 #include "d3d/device/FixedFunctionDevice.h"
 
-#include "faults/FaultPlan.h"
+#include "d3d/device/DeviceFaults.h"
 #include "d3d/device/IndexBuffer.h"
 #include "d3d/device/VertexBuffer.h"
 #include "d3d/device/VertexFormat.h"
@@ -183,7 +183,7 @@ HRESULT FixedFunctionDevice::Reset(D3DPRESENT_PARAMETERS* parameters) {
     HRESULT result = D3D_OK;
     if (!IsDisplayAvailable()) {
         result = D3DERR_DEVICELOST;
-    } else if (FaultFires(FaultPoint::DeviceReset, &result)) {
+    } else if (FaultFires(DeviceFaults::Reset, &result)) {
         // the plan's result stands
     } else if (m_defaultPoolBuffers > 0) {
         result = D3DERR_INVALIDCALL; // buffers in the default pool must be released before a reset
@@ -215,7 +215,7 @@ HRESULT FixedFunctionDevice::Present(const RECT* sourceRect, const RECT* destRec
         return D3DERR_DEVICELOST;
     }
     HRESULT fault = D3D_OK;
-    if (FaultFires(FaultPoint::DevicePresent, &fault)) {
+    if (FaultFires(DeviceFaults::Present, &fault)) {
         m_lost = m_lost || fault == D3DERR_DEVICELOST;
         return fault;
     }
@@ -225,7 +225,7 @@ HRESULT FixedFunctionDevice::Present(const RECT* sourceRect, const RECT* destRec
 HRESULT FixedFunctionDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                                 IDirect3DVertexBuffer8** vertexBuffer) {
     HRESULT fault = D3D_OK;
-    if (FaultFires(FaultPoint::CreateVertexBuffer, &fault)) {
+    if (FaultFires(DeviceFaults::CreateVertexBuffer, &fault)) {
         return fault;
     }
     return VertexBuffer::Create(this, length, usage, fvf, pool, vertexBuffer);
@@ -234,7 +234,7 @@ HRESULT FixedFunctionDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD 
 HRESULT FixedFunctionDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                                IDirect3DIndexBuffer8** indexBuffer) {
     HRESULT fault = D3D_OK;
-    if (FaultFires(FaultPoint::CreateIndexBuffer, &fault)) {
+    if (FaultFires(DeviceFaults::CreateIndexBuffer, &fault)) {
         return fault;
     }
     return IndexBuffer::Create(this, length, usage, format, pool, indexBuffer);

@@ -1,7 +1,7 @@
 #include "d3d/gl/GlDevice.h"
 
 #include "d3d/gl/GlDriver.h"
-#include "faults/FaultPlan.h"
+#include "d3d/device/DeviceFaults.h"
 
 #include "d3d/device/IndexBuffer.h"
 #include "d3d/device/VertexBuffer.h"
@@ -84,8 +84,8 @@ void BindAttribute(GLuint location, int offset, GLint size, GLenum type, GLboole
 HRESULT CreateGlDevice(IDirect3D8* direct3D, HWND focusWindow, DWORD behaviorFlags,
                        D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice8** device) {
     return CGlDevice::Create(behaviorFlags, focusWindow, parameters, device, [&] {
-        return FaultFires(FaultPoint::DeviceAllocation) ? nullptr
-                                                        : new (std::nothrow) CGlDevice(direct3D, focusWindow);
+        return FaultFires(DeviceFaults::Allocation) ? nullptr
+                                                    : new (std::nothrow) CGlDevice(direct3D, focusWindow);
     });
 }
 

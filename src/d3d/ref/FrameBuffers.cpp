@@ -1,7 +1,7 @@
 #include "d3d/ref/FrameBuffers.h"
 
 #include "d3d/d3d8.h"
-#include "faults/FaultPlan.h"
+#include "d3d/device/DeviceFaults.h"
 #include "win32/surface.h"
 
 #include <algorithm>
@@ -14,7 +14,7 @@ namespace {
 // Zeroed by calloc: a large buffer comes as fresh pages that the system zeroes when they are first
 // touched, so a colour buffer never drawn in (while the window lends its memory) costs no memory.
 template <typename T> ZeroedBuffer<T> AllocateZeroed(size_t count) {
-    if (FaultFires(FaultPoint::DeviceAllocation)) {
+    if (FaultFires(DeviceFaults::Allocation)) {
         return nullptr;
     }
     return ZeroedBuffer<T>(static_cast<T*>(std::calloc(std::max<size_t>(count, 1), sizeof(T))));

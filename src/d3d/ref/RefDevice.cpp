@@ -5,7 +5,7 @@
 #include "d3d/ref/RasterSnapshot.h"
 #include "d3d/ref/RefCaps.h"
 #include "d3d/device/VertexFormat.h"
-#include "faults/FaultPlan.h"
+#include "d3d/device/DeviceFaults.h"
 #include "win32/windows.h"
 
 #include <algorithm>
@@ -19,9 +19,8 @@ namespace felvaro::ref {
 HRESULT CreateRefDevice(IDirect3D8* direct3D, HWND focusWindow, DWORD behaviorFlags,
                         D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice8** device) {
     return CRefDevice::Create(behaviorFlags, focusWindow, parameters, device, [&] {
-        return FaultFires(FaultPoint::DeviceAllocation) ? nullptr
-                                                        : new (std::nothrow)
-                                                              CRefDevice(direct3D, focusWindow);
+        return FaultFires(DeviceFaults::Allocation) ? nullptr
+                                                    : new (std::nothrow) CRefDevice(direct3D, focusWindow);
     });
 }
 
@@ -177,8 +176,7 @@ RECT CRefDevice::DrawnArea(UINT vertexCount, bool shared) const {
 
 WorkerPool* CRefDevice::SharedWorkers() {
     if (!m_workers) {
-        m_workers.reset(
-            NewOrFail<WorkerPool>(FaultPoint::DeviceAllocation, WorkerPool::ConfiguredWorkerCount()));
+        m_workers.reset(NewOrFail<WorkerPool>(DeviceFaults::Allocation, WorkerPool::ConfiguredWorkerCount()));
     }
     return m_workers && m_workers->Concurrency() > 1 ? m_workers.get() : nullptr;
 }

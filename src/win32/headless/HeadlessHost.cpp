@@ -469,11 +469,3 @@ BOOL HeadlessHost::PromptForFile(FilePromptKind kind, const OPENFILENAME& reques
     *path = *answer;
     return TRUE;
 }
-
-BOOL HeadlessHost::AcceptTimer(HWND /*hWnd*/, UINT_PTR /*id*/, UINT /*elapseMs*/) {
-    return FaultFires(FaultPoint::SetTimer) ? FALSE : TRUE;
-}
-
-BOOL HeadlessHost::AcceptWindow(LPCSTR /*className*/, HWND /*parent*/) {
-    return FaultFires(FaultPoint::WindowCreation) ? FALSE : TRUE;
-}

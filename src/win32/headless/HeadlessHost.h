@@ -138,8 +138,8 @@ public:
 
     // --- Settings and faults ---
     void SetSettingsFolder(const std::string& folder) { m_settingsFolder = folder; }
-    // The faults of this run: timers and windows this host refuses, and every other point of the layers
-    // above while the host is installed. Starts empty.
+    // The fault plan in force while the host is installed: every fault point of the window system and
+    // of the layers above asks it (win32/WindowSystemFaults.h and each layer's own). Starts empty.
     FaultPlan& Faults() { return m_faults; }
     // OpenGL: with FALSE no context can be made; LoseOpenGLContexts makes every context made so far
     // report a reset, as after a GPU fault.
@@ -155,8 +155,6 @@ public:
     void WindowDestroyed(HWND hWnd) override;
     SIZE GetDefaultWindowSize() override { return m_defaultWindowSize; }
     void FillWindowRect(HWND hWnd, const RECT& rect, COLORREF color) override;
-    BOOL AcceptTimer(HWND hWnd, UINT_PTR id, UINT elapseMs) override;
-    BOOL AcceptWindow(LPCSTR className, HWND parent) override;
     BOOL IsKeyToggled(int virtualKey) override;
     void CursorChanged(WORD cursorId) override { m_cursorHistory.push_back(cursorId); }
     void ModalLoopStarted(HWND dialog) override;

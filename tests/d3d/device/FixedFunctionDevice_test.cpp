@@ -99,7 +99,8 @@ TEST_F(ChangedSettingsTest, EachCallMarksItsOwnGroupAndAFailedCallNone) {
         DWORD Expected;
     };
     const std::vector<Case> cases = {
-        {"SetTransform", [&](auto* d) { return d->SetTransform(D3DTS_VIEW, &identity); }, device::ChangedTransforms},
+        {"SetTransform", [&](auto* d) { return d->SetTransform(D3DTS_VIEW, &identity); },
+         device::ChangedTransforms},
         {"SetViewport", [&](auto* d) { return d->SetViewport(&viewport); }, device::ChangedViewport},
         {"SetMaterial", [&](auto* d) { return d->SetMaterial(&material); }, device::ChangedMaterial},
         {"SetLight", [&](auto* d) { return d->SetLight(0, &light); }, device::ChangedLights},
@@ -109,7 +110,8 @@ TEST_F(ChangedSettingsTest, EachCallMarksItsOwnGroupAndAFailedCallNone) {
         {"SetTextureStageState",
          [](auto* d) { return d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2); },
          device::ChangedStageStates},
-        {"SetVertexShader", [](auto* d) { return d->SetVertexShader(ColoredFvf); }, device::ChangedVertexFormat},
+        {"SetVertexShader", [](auto* d) { return d->SetVertexShader(ColoredFvf); },
+         device::ChangedVertexFormat},
         {"SetStreamSource", [&](auto* d) { return d->SetStreamSource(0, m_buffer, sizeof(ColoredVertex)); },
          device::ChangedStream},
         {"SetIndices", [&](auto* d) { return d->SetIndices(m_indices, 0); }, device::ChangedIndices},

@@ -1,5 +1,6 @@
 // The headless host's own behaviour: the pump, the virtual clock, waits, scripted input and faults.
 #include "support/HeadlessFixture.h"
+#include "win32/WindowSystemFaults.h"
 
 #include <gmock/gmock.h>
 
@@ -80,7 +81,7 @@ TEST_F(HeadlessHostTest, KeysGoToTheFocusWindow) {
 }
 
 TEST_F(HeadlessHostTest, WindowCreationAndTimersFailAsThePlanSays) {
-    Host().Faults().Fail(FaultPoint::WindowCreation, FaultRule::Once(2));
+    Host().Faults().Fail(WindowSystemFaults::WindowCreation, FaultRule::Once(2));
     TestWindow frame;
     HWND hFrame = frame.Create(WS_OVERLAPPEDWINDOW);
     ASSERT_NE(hFrame, nullptr) << "only the second creation fails";
@@ -91,7 +92,7 @@ TEST_F(HeadlessHostTest, WindowCreationAndTimersFailAsThePlanSays) {
         CreateWindowEx(0, STATUSCLASSNAME, nullptr, WS_CHILD, 0, 0, 0, 0, hFrame, nullptr, nullptr, nullptr),
         nullptr);
 
-    Host().Faults().Fail(FaultPoint::SetTimer, FaultRule::Every(2));
+    Host().Faults().Fail(WindowSystemFaults::SetTimer, FaultRule::Every(2));
     const UINT_PTR ids[] = {SetTimer(hFrame, 1, 100, nullptr), SetTimer(hFrame, 2, 100, nullptr),
                             SetTimer(hFrame, 3, 100, nullptr), SetTimer(hFrame, 4, 100, nullptr)};
     EXPECT_EQ(std::vector<UINT_PTR>(std::begin(ids), std::end(ids)), (std::vector<UINT_PTR>{1, 0, 3, 0}));
