@@ -18,16 +18,18 @@ class IndexBuffer;
 // What a caller changed since the last draw, by groups of the settings: a device that keeps state of its
 // own between draws (uniforms, bound buffers) need only send what changed.
 enum ChangedSettings : DWORD {
-    ChangedTransforms = 1u << 0,
-    ChangedViewport = 1u << 1,
-    ChangedMaterial = 1u << 2,
-    ChangedLights = 1u << 3,
-    ChangedRenderStates = 1u << 4,
-    ChangedStageStates = 1u << 5,
-    ChangedVertexFormat = 1u << 6,
-    ChangedStream = 1u << 7,
-    ChangedIndices = 1u << 8,
-    ChangedEverything = (1u << 9) - 1,
+    ChangedWorld = 1u << 0, // the world matrix alone: what changes between the draws of one frame
+    ChangedView = 1u << 1,
+    ChangedProjection = 1u << 2,
+    ChangedViewport = 1u << 3,
+    ChangedMaterial = 1u << 4,
+    ChangedLights = 1u << 5,
+    ChangedRenderStates = 1u << 6,
+    ChangedStageStates = 1u << 7,
+    ChangedVertexFormat = 1u << 8,
+    ChangedStream = 1u << 9,
+    ChangedIndices = 1u << 10,
+    ChangedEverything = (1u << 11) - 1,
 };
 
 struct DeviceSettings {

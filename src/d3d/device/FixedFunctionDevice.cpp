@@ -52,6 +52,18 @@ auto FindTransform(State* state, D3DTRANSFORMSTATETYPE type) -> decltype(&state-
     }
 }
 
+// The group a transform state belongs to (FindTransform has told it is one of the three kept).
+DWORD TransformChange(D3DTRANSFORMSTATETYPE type) {
+    switch (type) {
+    case D3DTS_WORLD:
+        return ChangedWorld;
+    case D3DTS_VIEW:
+        return ChangedView;
+    default:
+        return ChangedProjection;
+    }
+}
+
 // A state value handed out to the caller; D3DERR_INVALIDCALL for a null out-pointer.
 template <typename Value> HRESULT CopyOut(const Value& value, Value* out) {
     if (out == nullptr) {
@@ -296,7 +308,7 @@ HRESULT FixedFunctionDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3D
         return D3DERR_INVALIDCALL;
     }
     *transform = *matrix;
-    m_changed |= ChangedTransforms;
+    m_changed |= TransformChange(state);
     return D3D_OK;
 }
 

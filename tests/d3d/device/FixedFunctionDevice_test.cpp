@@ -99,8 +99,10 @@ TEST_F(ChangedSettingsTest, EachCallMarksItsOwnGroupAndAFailedCallNone) {
         DWORD Expected;
     };
     const std::vector<Case> cases = {
-        {"SetTransform", [&](auto* d) { return d->SetTransform(D3DTS_VIEW, &identity); },
-         device::ChangedTransforms},
+        {"SetWorld", [&](auto* d) { return d->SetTransform(D3DTS_WORLD, &identity); }, device::ChangedWorld},
+        {"SetView", [&](auto* d) { return d->SetTransform(D3DTS_VIEW, &identity); }, device::ChangedView},
+        {"SetProjection", [&](auto* d) { return d->SetTransform(D3DTS_PROJECTION, &identity); },
+         device::ChangedProjection},
         {"SetViewport", [&](auto* d) { return d->SetViewport(&viewport); }, device::ChangedViewport},
         {"SetMaterial", [&](auto* d) { return d->SetMaterial(&material); }, device::ChangedMaterial},
         {"SetLight", [&](auto* d) { return d->SetLight(0, &light); }, device::ChangedLights},
