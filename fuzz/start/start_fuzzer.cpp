@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -63,6 +64,22 @@ StartAction ExpectedAction(const std::vector<std::string>& arguments) {
     return refused ? StartAction::Refuse : StartAction::Run;
 }
 
+// The device a command line that starts the program chooses: the last --device before "--", none without.
+std::optional<DeviceChoice> ExpectedDevice(const std::vector<std::string>& arguments) {
+    std::optional<DeviceChoice> device;
+    for (const std::string& argument : arguments) {
+        if (argument == "--") {
+            break;
+        }
+        if (argument == "--device=hal") {
+            device = DeviceChoice::Hardware;
+        } else if (argument == "--device=ref") {
+            device = DeviceChoice::Software;
+        }
+    }
+    return device;
+}
+
 void CheckCommandLine(const std::vector<std::string>& arguments) {
     std::vector<char*> argv;
     std::string program = "felvaro";
@@ -79,8 +96,9 @@ void CheckCommandLine(const std::vector<std::string>& arguments) {
     if ((request.action == StartAction::Refuse) != !request.error.empty()) {
         Fail("a refusal without a reason, or a reason without a refusal", request.error);
     }
-    if (!request.device.empty() && request.device != "hal" && request.device != "ref") {
-        Fail("an unknown device was taken", request.device);
+    if (request.action == StartAction::Run && request.device != ExpectedDevice(arguments)) {
+        Fail("the device taken is not the one the last --device names",
+             arguments.empty() ? "" : arguments.back());
     }
 }
 
