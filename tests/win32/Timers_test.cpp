@@ -56,17 +56,28 @@ TEST_F(TimersTest, TimersOfDifferentIdsAndWindowsAreSeparate) {
     EXPECT_EQ(other.Count(WM_TIMER), 1);
 }
 
-TEST_F(TimersTest, ALateTimerDeliversOneTick) {
-    SetTimer(m_hWnd, 1, 100, nullptr);
-    Host().Advance(1000);
-    Host().Pump();
-    EXPECT_EQ(m_window.Count(WM_TIMER), 1);
-    Host().Advance(99);
-    Host().Pump();
-    EXPECT_EQ(m_window.Count(WM_TIMER), 1) << "the timer keeps its phase";
-    Host().Advance(1);
-    Host().Pump();
-    EXPECT_EQ(m_window.Count(WM_TIMER), 2);
+// However late the loop comes round (a whole number of intervals, or a fraction of one more), the timer
+// ticks once and its next tick stays on the grid of intervals counted from SetTimer, not from the late tick.
+TEST_F(TimersTest, ALateTimerDeliversOneTickAndKeepsItsPhase) {
+    struct Case {
+        DWORD lateMs; // the loop first comes round this long after SetTimer
+    };
+    for (const Case& each : {Case{1000}, Case{150}, Case{199}, Case{1030}}) {
+        SCOPED_TRACE(each.lateMs);
+        constexpr DWORD IntervalMs = 100;
+        const int before = m_window.Count(WM_TIMER);
+        SetTimer(m_hWnd, 1, IntervalMs, nullptr);
+        Host().Advance(each.lateMs);
+        Host().Pump();
+        EXPECT_EQ(m_window.Count(WM_TIMER), before + 1);
+        const DWORD nextDueMs = (each.lateMs / IntervalMs + 1) * IntervalMs; // from SetTimer
+        Host().Advance(nextDueMs - each.lateMs - 1);
+        Host().Pump();
+        EXPECT_EQ(m_window.Count(WM_TIMER), before + 1) << "no tick before the next interval ends";
+        Host().Advance(1);
+        Host().Pump();
+        EXPECT_EQ(m_window.Count(WM_TIMER), before + 2) << "the timer keeps its phase";
+    }
 }
 
 TEST_F(TimersTest, KillTimerStopsItAndDropsAPendingTick) {
