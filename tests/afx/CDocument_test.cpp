@@ -177,6 +177,41 @@ TEST_F(CDocumentTest, DamagedFileLeavesAFreshEmptyDocument) {
     EXPECT_FALSE(Document()->IsModified());
 }
 
+// A read that fails half-way over a document opened from a file empties it: it becomes a new untitled
+// document, so that neither Save nor closing can write the emptied contents over the file it came from
+// (nor over the damaged one).
+TEST_F(CDocumentTest, DamagedFileOverAnOpenedOneLeavesAnUntitledDocumentThatOverwritesNeither) {
+    ASSERT_TRUE(StartApp());
+    const std::string good = WriteFile("good.tst", DocumentBytes("good"));
+    const std::string damaged = WriteFile("short.tst", "\x09"
+                                                       "abc");
+    ASSERT_NE(App()->OpenDocumentFile(good.c_str()), nullptr);
+    ASSERT_EQ(Document()->GetPathName(), good.c_str());
+    EXPECT_EQ(App()->OpenDocumentFile(damaged.c_str()), nullptr);
+    ASSERT_EQ(Host().MessageBoxes().size(), 1u);
+    EXPECT_EQ(Host().MessageBoxes()[0].text, "Cannot read '" + damaged + "': Unexpected end of file.");
+    EXPECT_EQ(Document()->m_strText, "");
+    EXPECT_EQ(Document()->GetTitle(), "Untitled");
+    EXPECT_EQ(Document()->GetPathName(), "");
+    EXPECT_FALSE(Document()->IsModified());
+    EXPECT_EQ(Caption(), "Untitled - AfxTest");
+    ASSERT_EQ(App()->GetRecentFileList()->GetCount(), 1) << "only the file that was read";
+    EXPECT_EQ((*App()->GetRecentFileList())[0], good.c_str());
+
+    Host().CancelFilePrompt();
+    ASSERT_TRUE(Host().ChooseMenuCommand(Frame()->m_hWnd, ID_FILE_SAVE));
+    ASSERT_EQ(Host().FilePrompts().size(), 1u) << "Save asks for a name, as for any new document";
+    EXPECT_EQ(Host().FilePrompts()[0].kind, FilePromptKind::Save);
+    EXPECT_EQ(Host().FilePrompts()[0].initialFile, "Untitled");
+    Frame()->SendMessage(WM_CLOSE);
+    EXPECT_EQ(Host().MessageBoxes().size(), 1u) << "nothing to save: closing asks nothing";
+    EXPECT_EQ(g_events.nFramesAlive, 0);
+    EXPECT_EQ(ReadFile(good), DocumentBytes("good"));
+    EXPECT_EQ(ReadFile(damaged), "\x09"
+                                 "abc");
+    EXPECT_EQ(FolderEntries(Folder()), (std::vector<std::string>{"good.tst", "short.tst"}));
+}
+
 TEST_F(CDocumentTest, CommandLineFileThatCannotBeOpenedFailsStartUp) {
     std::string path = Folder() + "/absent.tst";
     EXPECT_FALSE(StartApp({path}));
