@@ -49,7 +49,8 @@ const MENUITEMTEMPLATE s_menu[] = {
     {MF_STRING, ID_TEST_FRAME, "&Frame command"},
     {MF_STRING, ID_TEST_APP, "&Application command"},
     {MF_STRING, ID_TEST_SHARED, "&Shared command"},
-    {MF_STRING | MF_END, ID_TEST_DECLINED, "D&eclined command"},
+    {MF_STRING, ID_TEST_DECLINED, "D&eclined command"},
+    {MF_STRING | MF_END, ID_TEST_HANDED_ON, "&Handed-on update"},
     {MF_POPUP | MF_END, 0, "&View"},
     {MF_STRING, ID_VIEW_TOOLBAR, "&Toolbar"},
     {MF_STRING | MF_END, ID_VIEW_STATUS_BAR, "&Status Bar"},
@@ -145,6 +146,7 @@ BEGIN_MESSAGE_MAP(CTestView, CView)
 ON_COMMAND(ID_TEST_VIEW, &CTestView::OnViewCommand)
 ON_COMMAND(ID_TEST_SHARED, &CTestView::OnSharedCommand)
 ON_COMMAND_EX(ID_TEST_DECLINED, &CTestView::OnDeclinedCommand)
+ON_UPDATE_COMMAND_UI(ID_TEST_HANDED_ON, &CTestView::OnUpdateHandedOn)
 END_MESSAGE_MAP()
 
 CTestView::CTestView() {
@@ -178,6 +180,11 @@ BOOL CTestView::OnDeclinedCommand(UINT) {
     return FALSE;
 }
 
+void CTestView::OnUpdateHandedOn(CCmdUI* pCmdUI) {
+    g_events.updates.push_back("view");
+    pCmdUI->ContinueRouting();
+}
+
 // --- Frame ---
 
 IMPLEMENT_DYNCREATE(CTestFrame, CFrameWnd)
@@ -188,6 +195,7 @@ ON_COMMAND(ID_TEST_FRAME, &CTestFrame::OnFrameCommand)
 ON_COMMAND(ID_TEST_DECLINED, &CTestFrame::OnDeclinedCommand)
 ON_COMMAND(ID_TEST_LOCKED, &CTestFrame::OnLockedCommand)
 ON_UPDATE_COMMAND_UI(ID_TEST_LOCKED, &CTestFrame::OnUpdateLocked)
+ON_UPDATE_COMMAND_UI(ID_TEST_HANDED_ON, &CTestFrame::OnUpdateHandedOn)
 END_MESSAGE_MAP()
 
 CTestFrame::CTestFrame() {
@@ -224,6 +232,12 @@ void CTestFrame::OnUpdateLocked(CCmdUI* pCmdUI) {
     pCmdUI->Enable(g_events.bLockedEnabled);
 }
 
+void CTestFrame::OnUpdateHandedOn(CCmdUI* pCmdUI) {
+    g_events.updates.push_back("frame");
+    pCmdUI->SetCheck(1);
+    pCmdUI->Enable(FALSE);
+}
+
 // --- Template ---
 
 BEGIN_MESSAGE_MAP(CTestTemplate, CSingleDocTemplate)
@@ -245,6 +259,8 @@ ON_COMMAND(ID_FILE_NEW, &CWinApp::OnFileNew)
 ON_COMMAND(ID_FILE_OPEN, &CWinApp::OnFileOpen)
 ON_COMMAND(ID_TEST_APP, &CTestApp::OnAppCommand)
 ON_COMMAND(ID_TEST_SHARED, &CTestApp::OnSharedCommand)
+ON_COMMAND(ID_TEST_HANDED_ON, &CTestApp::OnHandedOnCommand)
+ON_UPDATE_COMMAND_UI(ID_TEST_HANDED_ON, &CTestApp::OnUpdateHandedOn)
 END_MESSAGE_MAP()
 
 BOOL CTestApp::InitInstance() {
@@ -268,6 +284,17 @@ void CTestApp::OnAppCommand() {
 
 void CTestApp::OnSharedCommand() {
     g_events.commands.push_back("application shared");
+}
+
+void CTestApp::OnHandedOnCommand() {
+    g_events.commands.push_back("application handed on");
+}
+
+// Never reached while the frame's handler ends the route: it would leave the item enabled, unchecked.
+void CTestApp::OnUpdateHandedOn(CCmdUI* pCmdUI) {
+    g_events.updates.push_back("application");
+    pCmdUI->SetCheck(0);
+    pCmdUI->Enable(TRUE);
 }
 
 // --- Fixture ---

@@ -20,9 +20,10 @@
 #define ID_TEST_TEMPLATE 32773
 #define ID_TEST_FRAME 32774
 #define ID_TEST_APP 32775
-#define ID_TEST_SHARED 32776   // handled by the view and the application
-#define ID_TEST_DECLINED 32777 // the view's handler declines it, the frame's takes it
-#define ID_TEST_LOCKED 32778   // handled by the frame, disabled by its update handler unless unlocked
+#define ID_TEST_SHARED 32776    // handled by the view and the application
+#define ID_TEST_DECLINED 32777  // the view's handler declines it, the frame's takes it
+#define ID_TEST_LOCKED 32778    // handled by the frame, disabled by its update handler unless unlocked
+#define ID_TEST_HANDED_ON 32779 // updated by the view, which hands it on, then the frame; the application too
 
 // What the framework did to the test program's objects. Reset for every test.
 struct TestEvents {
@@ -33,6 +34,7 @@ struct TestEvents {
     int nDraws = 0;
     HWND hWndDrawnInto = nullptr; // the window of the DC OnDraw got
     std::vector<std::string> commands;
+    std::vector<std::string> updates; // the update handlers that ran, by their target
     BOOL bFailFrameCreate = FALSE;
     BOOL bFailNewDocument = FALSE;
     BOOL bLockedEnabled = FALSE;
@@ -70,6 +72,7 @@ protected:
     afx_msg void OnViewCommand();
     afx_msg void OnSharedCommand();
     afx_msg BOOL OnDeclinedCommand(UINT nID);
+    afx_msg void OnUpdateHandedOn(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
 };
 
@@ -89,6 +92,7 @@ protected:
     afx_msg void OnDeclinedCommand();
     afx_msg void OnLockedCommand();
     afx_msg void OnUpdateLocked(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateHandedOn(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
 };
 
@@ -109,6 +113,8 @@ public:
 protected:
     afx_msg void OnAppCommand();
     afx_msg void OnSharedCommand();
+    afx_msg void OnHandedOnCommand();
+    afx_msg void OnUpdateHandedOn(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
 };
 

@@ -78,6 +78,20 @@ TEST_F(CFrameWndTest, AcceleratorOfADisabledCommandDoesNothing) {
     EXPECT_EQ(g_events.nInitialUpdates, nInitialUpdates + 1); // only Ctrl+N did something
 }
 
+// An update handler that calls ContinueRouting hands the item on to the next target with an update
+// handler, whose answer then stands; that one does not hand it on, so the route ends there, and the
+// command's handler further on does not make the item enabled.
+TEST_F(CFrameWndTest, UpdateHandedOnIsAnsweredByTheNextTargetOnly) {
+    ASSERT_TRUE(StartApp());
+    g_events.updates.clear();
+    const UINT state = MenuState(1, ID_TEST_HANDED_ON);
+    EXPECT_EQ(g_events.updates, (std::vector<std::string>{"view", "frame"}));
+    EXPECT_TRUE(state & MF_CHECKED);
+    EXPECT_TRUE(state & MF_GRAYED);
+    EXPECT_FALSE(Host().ChooseMenuCommand(Frame()->m_hWnd, ID_TEST_HANDED_ON));
+    EXPECT_TRUE(g_events.commands.empty());
+}
+
 class CRecordingCmdUI : public CCmdUI {
 public:
     void Enable(BOOL bOn) override {
