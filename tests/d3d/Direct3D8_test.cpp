@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <ostream>
 #include <string>
 
 namespace felvaro::test {
@@ -120,36 +121,59 @@ TEST_F(Direct3D8Test, CapsDescribeTheSoftwareDeviceAndTheMissingHardwareOne) {
     EXPECT_EQ(hardware.MaxActiveLights, 1234u) << "a failed query leaves the record alone";
 }
 
-// Whether the hardware device can be had, by the user's choice and the driver: this machine's OpenGL is
-// Mesa's software rasteriser, which counts as hardware only when asked for by name. Every question about
-// the device type answers alike, and the software device is there in every case.
+// Whether the hardware device can be had, by the user's choice, the machine's graphics device node and
+// the driver. The node is answered by a stand-in, so that each branch runs on any machine: by default
+// the device is offered only where there is a node and the driver behind it is a hardware one (on a
+// software rasteriser our software device is faster); asked for by name, on any driver. Every question
+// about the device type answers alike, and the software device is there in every case.
+enum class Offered { Never, OnAHardwareDriver, OnAnyDriver };
 struct HardwareCase {
     const char* Name;
     DeviceChoice Choice;
-    bool OpenGL; // the host can make OpenGL contexts
-    bool Available;
+    bool OpenGL;     // the host can make OpenGL contexts
+    bool DeviceNode; // the machine has a graphics device node
+    Offered When;    // on this machine's OpenGL driver, of the kind it is
 };
+
+void PrintTo(const HardwareCase& hardware, std::ostream* out) {
+    *out << hardware.Name;
+}
+
+bool NodePresent() {
+    return true;
+}
+bool NodeMissing() {
+    return false;
+}
 
 class HardwareAvailability : public Direct3D8Test, public ::testing::WithParamInterface<HardwareCase> {};
 
 TEST_P(HardwareAvailability, AnswersAlikeForEveryQuestion) {
     const HardwareCase& hardware = GetParam();
+    // This machine's driver, read the way a user would tell it: from its renderer string.
+    const gl::DriverInfo driver = gl::ProbeDriver();
+    const bool available = hardware.OpenGL && driver.Usable &&
+                           (hardware.When == Offered::OnAnyDriver ||
+                            (hardware.When == Offered::OnAHardwareDriver && !driver.Software));
     Host().SetOpenGLAvailable(hardware.OpenGL);
+    Host().Faults().Replace(DeviceFaults::GraphicsDeviceNode,
+                            hardware.DeviceNode ? NodePresent : NodeMissing);
     IDirect3D8* direct3D = nullptr;
     {
         DeviceChoiceScope choice(hardware.Choice);
         direct3D = Direct3DCreate8(D3D_SDK_VERSION);
     }
     ASSERT_NE(direct3D, nullptr);
-    const HRESULT expected = hardware.Available ? D3D_OK : D3DERR_NOTAVAILABLE;
-    EXPECT_EQ(direct3D->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, TRUE), expected);
+    const HRESULT expected = available ? D3D_OK : D3DERR_NOTAVAILABLE;
+    EXPECT_EQ(direct3D->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, TRUE), expected)
+        << driver.Renderer;
     EXPECT_EQ(direct3D->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL,
                                           D3DRTYPE_SURFACE, D3DFMT_D16),
               expected);
     D3DCAPS8 caps{};
     caps.MaxActiveLights = 1234;
     EXPECT_EQ(direct3D->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), expected);
-    if (hardware.Available) {
+    if (available) {
         EXPECT_EQ(caps.DeviceType, D3DDEVTYPE_HAL);
         EXPECT_NE(caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT, 0u);
         EXPECT_EQ(caps.MaxActiveLights, 8u);
@@ -162,7 +186,7 @@ TEST_P(HardwareAvailability, AnswersAlikeForEveryQuestion) {
     EXPECT_EQ(direct3D->CreateDevice(0, D3DDEVTYPE_HAL, m_window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
                                      &parameters, &device),
               expected);
-    EXPECT_EQ(device != nullptr, hardware.Available);
+    EXPECT_EQ(device != nullptr, available);
     if (device != nullptr) {
         device->Release();
     }
@@ -172,10 +196,14 @@ TEST_P(HardwareAvailability, AnswersAlikeForEveryQuestion) {
 
 INSTANTIATE_TEST_SUITE_P(
     Choices, HardwareAvailability,
-    ::testing::Values(HardwareCase{"DefaultOnASoftwareDriver", DeviceChoice::Automatic, true, false},
-                      HardwareCase{"HalOnAnyDriver", DeviceChoice::Hardware, true, true},
-                      HardwareCase{"Ref", DeviceChoice::Software, true, false},
-                      HardwareCase{"HalWithoutOpenGL", DeviceChoice::Hardware, false, false}),
+    ::testing::Values(
+        HardwareCase{"DefaultWithoutADeviceNode", DeviceChoice::Automatic, true, false, Offered::Never},
+        HardwareCase{"DefaultWithADeviceNodeNeedsAHardwareDriver", DeviceChoice::Automatic, true, true,
+                     Offered::OnAHardwareDriver},
+        HardwareCase{"HalOnAnyDriver", DeviceChoice::Hardware, true, true, Offered::OnAnyDriver},
+        HardwareCase{"HalWithoutADeviceNode", DeviceChoice::Hardware, true, false, Offered::OnAnyDriver},
+        HardwareCase{"Ref", DeviceChoice::Software, true, true, Offered::Never},
+        HardwareCase{"HalWithoutOpenGL", DeviceChoice::Hardware, false, true, Offered::OnAnyDriver}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // A hardware device the user asked for by name that cannot be had says why on the standard error, once for

@@ -61,6 +61,7 @@ constexpr NamedFault ProgramFaults[] = {
     {DeviceFaults::CreateVertexBuffer, "CreateVertexBuffer"},
     {DeviceFaults::CreateIndexBuffer, "CreateIndexBuffer"},
     {DeviceFaults::Allocation, "DeviceAllocation"},
+    {DeviceFaults::GraphicsDeviceNode, "GraphicsDeviceNode"},
     {SceneFaults::Allocation, "SceneAllocation"},
     {SceneFaults::Random, "SceneRandom"},
     {WindowSystemFaults::SetTimer, "SetTimer"},

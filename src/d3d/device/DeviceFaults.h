@@ -4,10 +4,13 @@
 
 #include "win32/WindowSystemFaults.h"
 
+// Whether the machine has a graphics device node (see felvaro::gl::MayHaveGraphicsHardware).
+typedef bool (*GRAPHICSDEVICENODEPROC)();
+
 namespace DeviceFaults {
 
 // The devices build on the window system: their points take the slots after its.
-inline constexpr FaultRange Range = FaultRange::After(WindowSystemFaults::Range, 7);
+inline constexpr FaultRange Range = FaultRange::After(WindowSystemFaults::Range, 8);
 
 // The devices treat D3DFMT_D16 depth as unsupported.
 inline constexpr FaultPoint DepthFormatD16 = Range.Point(0);
@@ -23,8 +26,12 @@ inline constexpr FaultPoint CreateVertexBuffer = Range.Point(4);
 inline constexpr FaultPoint CreateIndexBuffer = Range.Point(5);
 // Each heap block a device allocates for itself, its buffers and frames: out of memory.
 inline constexpr FaultPoint Allocation = Range.Point(6);
+// Only a stand-in: the OpenGL device type's look for a graphics device node, answered in place of the
+// machine's (so that a machine without one can run the branch of one with a software driver).
+inline constexpr StandInPoint<GRAPHICSDEVICENODEPROC> GraphicsDeviceNode =
+    Range.StandIn<GRAPHICSDEVICENODEPROC>(7);
 
 static_assert(Range.HoldsEachOnce({DepthFormatD16, Reset, Present, BufferLock, CreateVertexBuffer,
-                                   CreateIndexBuffer, Allocation}));
+                                   CreateIndexBuffer, Allocation, GraphicsDeviceNode}));
 
 } // namespace DeviceFaults

@@ -1,6 +1,7 @@
 #include "d3d/gl/GlDriver.h"
 
 #include "d3d/device/DeviceCaps.h"
+#include "d3d/device/DeviceFaults.h"
 #include "win32/windows.h"
 
 #define GL_GLEXT_PROTOTYPES
@@ -43,6 +44,9 @@ bool CanDrawWithDepth16() {
 } // namespace
 
 bool MayHaveGraphicsHardware() {
+    if (const GRAPHICSDEVICENODEPROC standIn = FaultReplacement(DeviceFaults::GraphicsDeviceNode)) {
+        return standIn();
+    }
     static const bool present = [] {
         std::error_code error;
         for (const char* node : {"/dev/dri", "/dev/nvidiactl", "/dev/nvidia0"}) {

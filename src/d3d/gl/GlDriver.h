@@ -19,7 +19,8 @@ DriverInfo ProbeDriver();
 
 // FALSE when the machine has no graphics device node (a DRM device under /dev/dri, or NVIDIA's): its
 // OpenGL can then only be a software rasteriser, found out without loading a driver (which costs tens
-// of megabytes and a context's start-up).
+// of megabytes and a context's start-up). A test can answer in the machine's place through the stand-in
+// DeviceFaults::GraphicsDeviceNode.
 bool MayHaveGraphicsHardware();
 
 // Whether a renderer string names a software rasteriser.
