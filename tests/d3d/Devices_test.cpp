@@ -1153,6 +1153,149 @@ TEST_P(DeviceTest, PresentScalesTheBackBufferOverTheWindow) {
     EXPECT_EQ(Present(), D3DERR_INVALIDCALL);
 }
 
+// Back buffers wider than tall and taller than wide, so that a check or a mapping that takes one
+// dimension for the other shows.
+struct TargetShape {
+    const char* Name;
+    UINT WidthPx;
+    UINT HeightPx;
+};
+constexpr TargetShape NonSquareTargets[] = {{"wide", 24, 10}, {"tall", 10, 24}};
+
+class NonSquareTargetTest : public EachDeviceFixture {
+protected:
+    // The device reset to a back buffer of the window's new client size, drawing vertex colours.
+    void ResetTo(const TargetShape& shape) {
+        Host().SetClientSize(m_window, static_cast<int>(shape.WidthPx), static_cast<int>(shape.HeightPx));
+        ASSERT_EQ(m_device->Reset(&m_parameters), D3D_OK);
+        UseScreenSpaceColors();
+        ASSERT_EQ(m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE), D3D_OK);
+    }
+
+    // Each pixel of the presented frame is `inside` within rect and `outside` elsewhere.
+    void ExpectFrame(const TargetShape& shape, const RECT& rect, D3DCOLOR inside, D3DCOLOR outside) {
+        ASSERT_NE(Frame(), nullptr);
+        ASSERT_EQ(Frame()->widthPx, shape.WidthPx);
+        ASSERT_EQ(Frame()->heightPx, shape.HeightPx);
+        int wrong = 0;
+        for (int y = 0; y < static_cast<int>(shape.HeightPx); ++y) {
+            for (int x = 0; x < static_cast<int>(shape.WidthPx); ++x) {
+                const bool in = x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
+                if (Pixel(x, y) != (in ? inside : outside) && wrong++ < 4) {
+                    ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << Pixel(x, y);
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Devices, NonSquareTargetTest, ::testing::Values(D3DDEVTYPE_REF, D3DDEVTYPE_HAL),
+                         [](const auto& info) { return std::string(DeviceTypeName(info.param)); });
+
+// A viewport must fit the back buffer in each dimension, and so must the source rectangle of a Present:
+// fitting one dimension is not enough. A rejected viewport leaves the one in force.
+TEST_P(NonSquareTargetTest, ViewportAndPresentRectangleMustFitEachDimension) {
+    for (const TargetShape& shape : NonSquareTargets) {
+        SCOPED_TRACE(shape.Name);
+        ResetTo(shape);
+        const UINT w = shape.WidthPx;
+        const UINT h = shape.HeightPx;
+        struct Box {
+            const char* Name;
+            UINT X, Y, Width, Height;
+        };
+        const Box boxes[] = {
+            {"whole", 0, 0, w, h},
+            {"the other way round", 0, 0, h, w},
+            {"one row too tall", 0, 0, w, h + 1},
+            {"one column too wide", 0, 0, w + 1, h},
+            {"in the corner", w - 4, h - 4, 4, 4},
+            {"over the bottom only", w - 4, h - 3, 4, 4},
+            {"over the right only", w - 3, h - 4, 4, 4},
+            {"square of the shorter side", 0, 0, std::min(w, h), std::min(w, h)},
+            {"square of the longer side", 0, 0, std::max(w, h), std::max(w, h)},
+        };
+        const D3DVIEWPORT8 inForce{1, 1, 2, 2, 0.0f, 1.0f};
+        for (const Box& box : boxes) {
+            SCOPED_TRACE(box.Name);
+            const bool fits = box.X + box.Width <= w && box.Y + box.Height <= h;
+            const HRESULT expected = fits ? D3D_OK : D3DERR_INVALIDCALL;
+            ASSERT_EQ(m_device->SetViewport(&inForce), D3D_OK);
+            const D3DVIEWPORT8 viewport{box.X, box.Y, box.Width, box.Height, 0.0f, 1.0f};
+            EXPECT_EQ(m_device->SetViewport(&viewport), expected);
+            D3DVIEWPORT8 now{};
+            ASSERT_EQ(m_device->GetViewport(&now), D3D_OK);
+            EXPECT_EQ(now.Width, fits ? box.Width : inForce.Width);
+            EXPECT_EQ(now.Height, fits ? box.Height : inForce.Height);
+            const RECT source{static_cast<LONG>(box.X), static_cast<LONG>(box.Y),
+                              static_cast<LONG>(box.X + box.Width), static_cast<LONG>(box.Y + box.Height)};
+            EXPECT_EQ(m_device->Present(&source, nullptr, nullptr, nullptr), expected);
+        }
+    }
+}
+
+// Drawing covers the viewport's rectangle and nothing outside it, geometry beyond it included; a quarter
+// of the view volume lands on the matching quarter of the viewport; a clear of rectangles reaching past
+// the back buffer clears their part inside the viewport.
+TEST_P(NonSquareTargetTest, DrawsAndClearsExactlyTheViewportsPixels) {
+    for (const TargetShape& shape : NonSquareTargets) {
+        SCOPED_TRACE(shape.Name);
+        ResetTo(shape);
+        const LONG w = static_cast<LONG>(shape.WidthPx);
+        const LONG h = static_cast<LONG>(shape.HeightPx);
+        // The viewport starts at (2, 1) and leaves 2 columns and 1 row on the far sides; even sizes.
+        const D3DVIEWPORT8 viewport{2, 1, static_cast<DWORD>(w - 4), static_cast<DWORD>(h - 2), 0.0f, 1.0f};
+        const RECT area{2, 1, w - 2, h - 1};
+        BindVertices(FullQuad(0.5f, Green), ColoredFvf);
+        ASSERT_EQ(ClearAll(Blue), D3D_OK);
+        ASSERT_EQ(m_device->SetViewport(&viewport), D3D_OK);
+        ASSERT_EQ(DrawList(0, 2), D3D_OK);
+        ASSERT_EQ(Present(), D3D_OK);
+        {
+            SCOPED_TRACE("a quad reaching past the viewport on every side");
+            ExpectFrame(shape, area, Green, Blue);
+        }
+
+        // The top-left quarter of the view volume (x in [-1, 0], y in [0, 1], y up).
+        const std::vector<ColoredVertex> quarter = {{-1, 0, 0.5f, Red}, {-1, 1, 0.5f, Red},
+                                                    {0, 1, 0.5f, Red},  {-1, 0, 0.5f, Red},
+                                                    {0, 1, 0.5f, Red},  {0, 0, 0.5f, Red}};
+        BindVertices(quarter, ColoredFvf);
+        ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Blue, 1.0f, 0), D3D_OK);
+        ASSERT_EQ(DrawList(0, 2), D3D_OK);
+        ASSERT_EQ(Present(), D3D_OK);
+        {
+            SCOPED_TRACE("a quarter of the view volume");
+            const LONG halfWidth = static_cast<LONG>(viewport.Width / 2);
+            const LONG halfHeight = static_cast<LONG>(viewport.Height / 2);
+            ExpectFrame(shape, RECT{area.left, area.top, area.left + halfWidth, area.top + halfHeight}, Red,
+                        Blue);
+        }
+
+        // Rectangles past the right and the bottom edge of the back buffer, each inside in the other
+        // dimension: what is inside the viewport of each is cleared.
+        const D3DVIEWPORT8 whole{0, 0, shape.WidthPx, shape.HeightPx, 0.0f, 1.0f};
+        ASSERT_EQ(m_device->SetViewport(&whole), D3D_OK);
+        ASSERT_EQ(ClearAll(Blue), D3D_OK);
+        const D3DRECT pastRight{w - 3, 2, w + 40, 5};
+        ASSERT_EQ(m_device->Clear(1, &pastRight, D3DCLEAR_TARGET, Red, 1.0f, 0), D3D_OK);
+        ASSERT_EQ(Present(), D3D_OK);
+        {
+            SCOPED_TRACE("a rectangle past the right edge");
+            ExpectFrame(shape, RECT{w - 3, 2, w, 5}, Red, Blue);
+        }
+        ASSERT_EQ(ClearAll(Blue), D3D_OK);
+        const D3DRECT pastBottom{1, h - 2, 4, h + 40};
+        ASSERT_EQ(m_device->Clear(1, &pastBottom, D3DCLEAR_TARGET, Red, 1.0f, 0), D3D_OK);
+        ASSERT_EQ(Present(), D3D_OK);
+        {
+            SCOPED_TRACE("a rectangle past the bottom edge");
+            ExpectFrame(shape, RECT{1, h - 2, 4, h}, Red, Blue);
+        }
+    }
+}
+
 using LentPixelsTest = DeviceFixture;
 
 // Frames drawn where the window lends its memory are the frames the device draws in its own: whatever
