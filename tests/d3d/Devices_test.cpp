@@ -249,6 +249,104 @@ TEST_P(DeviceTest, StripsAndFansCoverTheSameQuad) {
     }
 }
 
+// A buffer written again after it was drawn is drawn with its new contents, however it was written: the
+// whole of it, part of it, in nested locks, in two locks with no draw between them, between two draws of
+// one scene, frame after frame (an animation); its indices too. The quad's first triangle covers the
+// window's top-left half (x + y < 16), its second the bottom-right half.
+TEST_P(DeviceTest, BufferWrittenAfterADrawIsDrawnWithItsNewContents) {
+    UseScreenSpaceColors();
+    constexpr UINT VertexBytes = sizeof(ColoredVertex);
+    IDirect3DVertexBuffer8* buffer = BindVertices(FullQuad(0.5f, Red), ColoredFvf);
+    // Vertex colours of [first, first + count) become color, through one lock of just those vertices.
+    const auto recolor = [&](UINT first, UINT count, D3DCOLOR color) {
+        BYTE* data = nullptr;
+        ASSERT_EQ(buffer->Lock(first * VertexBytes, count * VertexBytes, &data, 0), D3D_OK);
+        for (UINT index = 0; index < count; ++index) {
+            reinterpret_cast<ColoredVertex*>(data)[index].Color = color;
+        }
+        ASSERT_EQ(buffer->Unlock(), D3D_OK);
+    };
+    const auto expectHalves = [&](D3DCOLOR topLeft, D3DCOLOR bottomRight, const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_EQ(Present(), D3D_OK);
+        EXPECT_EQ(Pixel(1, 1), topLeft);
+        EXPECT_EQ(Pixel(12, 2), topLeft);
+        EXPECT_EQ(Pixel(14, 14), bottomRight);
+        EXPECT_EQ(Pixel(4, 14), bottomRight);
+    };
+    const auto drawFrame = [&] {
+        ASSERT_EQ(ClearAll(Grey), D3D_OK);
+        ASSERT_EQ(DrawList(0, 2), D3D_OK);
+    };
+    drawFrame();
+    expectHalves(Red, Red, "first draw");
+    recolor(0, 6, Green);
+    drawFrame();
+    expectHalves(Green, Green, "the whole buffer written");
+    recolor(3, 3, Blue);
+    drawFrame();
+    expectHalves(Green, Blue, "the second triangle written");
+    recolor(0, 1, Red); // two locks before the next draw, of ranges apart
+    recolor(5, 1, Red);
+    recolor(1, 2, Red);
+    recolor(3, 2, Red);
+    drawFrame();
+    expectHalves(Red, Red, "four locks, no draw between them");
+    {
+        BYTE* outer = nullptr;
+        BYTE* inner = nullptr;
+        ASSERT_EQ(buffer->Lock(0, 3 * VertexBytes, &outer, 0), D3D_OK);
+        ASSERT_EQ(buffer->Lock(3 * VertexBytes, 3 * VertexBytes, &inner, 0), D3D_OK);
+        for (UINT index = 0; index < 3; ++index) {
+            reinterpret_cast<ColoredVertex*>(outer)[index].Color = Blue;
+            reinterpret_cast<ColoredVertex*>(inner)[index].Color = Green;
+        }
+        ASSERT_EQ(buffer->Unlock(), D3D_OK);
+        ASSERT_EQ(buffer->Unlock(), D3D_OK);
+    }
+    drawFrame();
+    expectHalves(Blue, Green, "nested locks");
+
+    // One scene: the first triangle drawn, the buffer written, the second drawn.
+    ASSERT_EQ(ClearAll(Grey), D3D_OK);
+    ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+    ASSERT_EQ(m_device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);
+    ASSERT_EQ(m_device->EndScene(), D3D_OK);
+    recolor(0, 6, Red);
+    ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+    ASSERT_EQ(m_device->DrawPrimitive(D3DPT_TRIANGLELIST, 3, 1), D3D_OK);
+    ASSERT_EQ(m_device->EndScene(), D3D_OK);
+    expectHalves(Blue, Red, "written between two draws");
+
+    const D3DCOLOR frames[] = {0xFF102030u, 0xFF405060u, 0xFF708090u, 0xFFA0B0C0u};
+    for (D3DCOLOR color : frames) {
+        recolor(0, 6, color);
+        drawFrame();
+        expectHalves(color, color, "an animation");
+    }
+
+    // The indices: the same two triangles, then the first one twice.
+    IDirect3DIndexBuffer8* indices = BindIndices({0, 1, 2, 3, 4, 5}, 0);
+    ASSERT_NE(indices, nullptr);
+    recolor(0, 3, Red);
+    recolor(3, 3, Green);
+    const auto drawIndexed = [&] {
+        ASSERT_EQ(ClearAll(Grey), D3D_OK);
+        ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+        EXPECT_EQ(m_device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 6, 0, 2), D3D_OK);
+        ASSERT_EQ(m_device->EndScene(), D3D_OK);
+    };
+    drawIndexed();
+    expectHalves(Red, Green, "indexed");
+    BYTE* data = nullptr;
+    ASSERT_EQ(indices->Lock(3 * sizeof(WORD), 3 * sizeof(WORD), &data, 0), D3D_OK);
+    const WORD firstTriangle[] = {0, 1, 2};
+    std::memcpy(data, firstTriangle, sizeof(firstTriangle));
+    ASSERT_EQ(indices->Unlock(), D3D_OK);
+    drawIndexed();
+    expectHalves(Red, Grey, "the second triangle's indices written");
+}
+
 // A lit face under a grey ambient level and a directional light at 60 degrees to its normal: every pixel
 // has the colour of the lighting formula, ambient * Ma + cos 60 * Ld * Md.
 TEST_P(DeviceTest, LitTriangleHasTheColourOfTheLightingFormula) {
