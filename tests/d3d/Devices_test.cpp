@@ -347,6 +347,113 @@ TEST_P(DeviceTest, BufferWrittenAfterADrawIsDrawnWithItsNewContents) {
     expectHalves(Red, Grey, "the second triangle's indices written");
 }
 
+// Vertices of both colours in formats that put other fields before and after them. Each vertex is
+// written here field by field in the platform's order (position, normal, point size, diffuse, specular,
+// texture coordinates), and the picture's colour follows from the two colours by the pipeline's rules,
+// so that a device reading a colour from the wrong place shows even where both devices agree.
+TEST_P(DeviceTest, BothVertexColoursAreReadFromTheirPlaceInEveryFormat) {
+    constexpr D3DCOLOR Diffuse = 0xFF402010u;
+    constexpr D3DCOLOR Specular = 0xFF103050u;
+    const auto channelSum = [](D3DCOLOR a, D3DCOLOR b) {
+        D3DCOLOR sum = 0xFF000000u;
+        for (int shift : {0, 8, 16}) {
+            const DWORD channel = std::min<DWORD>(((a >> shift) & 0xFF) + ((b >> shift) & 0xFF), 0xFF);
+            sum |= channel << shift;
+        }
+        return sum;
+    };
+    struct Format {
+        const char* Name;
+        DWORD Fvf;
+    };
+    const Format formats[] = {
+        {"colours only", D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_SPECULAR},
+        {"after a normal", D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_SPECULAR},
+        {"after a normal and a point size",
+         D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_PSIZE | D3DFVF_DIFFUSE | D3DFVF_SPECULAR},
+        {"before two texture coordinate sets",
+         D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | (2u << D3DFVF_TEXCOUNT_SHIFT)},
+    };
+    struct Mode {
+        const char* Name;
+        bool Lighting;
+        BOOL SpecularEnable;
+        DWORD StageArgument;
+        D3DCOLOR Expected;
+    };
+    const Mode modes[] = {
+        {"diffuse", false, FALSE, D3DTA_DIFFUSE, Diffuse},
+        {"diffuse with specular added", false, TRUE, D3DTA_DIFFUSE, channelSum(Diffuse, Specular)},
+        {"specular as the stage's argument", false, FALSE, D3DTA_SPECULAR, Specular},
+        // White ambient light on an ambient material taken from the specular colour, no light: the
+        // lit diffuse colour is the vertex's specular colour, the lit specular black.
+        {"specular as the lit ambient material", true, TRUE, D3DTA_DIFFUSE, Specular},
+    };
+    const float corners[6][2] = {{-1.5f, -1.5f}, {-1.5f, 1.5f}, {1.5f, 1.5f},
+                                 {-1.5f, -1.5f}, {1.5f, 1.5f},  {1.5f, -1.5f}};
+    // The quad three times over, 18 vertices: enough for a device that processes vertices in groups to
+    // take its grouped path for some and its one-by-one path for the rest, each drawn into the picture.
+    constexpr UINT Copies = 3;
+    for (const Format& format : formats) {
+        SCOPED_TRACE(format.Name);
+        const UINT textureSets = (format.Fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
+        std::vector<BYTE> bytes;
+        const auto put = [&bytes](const auto& value) {
+            const auto* first = reinterpret_cast<const BYTE*>(&value);
+            bytes.insert(bytes.end(), first, first + sizeof(value));
+        };
+        for (UINT copy = 0; copy < Copies; ++copy) {
+            for (const auto& corner : corners) {
+                put(corner[0]);
+                put(corner[1]);
+                put(0.5f);
+                if (format.Fvf & D3DFVF_NORMAL) {
+                    put(0.0f);
+                    put(0.0f);
+                    put(-1.0f);
+                }
+                if (format.Fvf & D3DFVF_PSIZE) {
+                    put(1.0f);
+                }
+                put(Diffuse);
+                put(Specular);
+                for (UINT set = 0; set < textureSets; ++set) {
+                    put(0.25f);
+                    put(0.75f);
+                }
+            }
+        }
+        const UINT stride = static_cast<UINT>(bytes.size() / (6 * Copies));
+        IDirect3DVertexBuffer8* buffer = nullptr;
+        ASSERT_EQ(m_device->CreateVertexBuffer(static_cast<UINT>(bytes.size()), 0, format.Fvf,
+                                               D3DPOOL_MANAGED, &buffer),
+                  D3D_OK);
+        m_vertexBuffers.push_back(buffer);
+        BYTE* data = nullptr;
+        ASSERT_EQ(buffer->Lock(0, 0, &data, 0), D3D_OK);
+        std::memcpy(data, bytes.data(), bytes.size());
+        ASSERT_EQ(buffer->Unlock(), D3D_OK);
+        ASSERT_EQ(m_device->SetStreamSource(0, buffer, stride), D3D_OK);
+        ASSERT_EQ(m_device->SetVertexShader(format.Fvf), D3D_OK);
+        for (const Mode& mode : modes) {
+            SCOPED_TRACE(mode.Name);
+            ASSERT_EQ(m_device->SetRenderState(D3DRS_LIGHTING, mode.Lighting ? TRUE : FALSE), D3D_OK);
+            ASSERT_EQ(m_device->SetRenderState(D3DRS_SPECULARENABLE, mode.SpecularEnable), D3D_OK);
+            ASSERT_EQ(m_device->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFFu), D3D_OK);
+            ASSERT_EQ(m_device->SetRenderState(D3DRS_AMBIENTMATERIALSOURCE, D3DMCS_COLOR2), D3D_OK);
+            ASSERT_EQ(m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1), D3D_OK);
+            ASSERT_EQ(m_device->SetTextureStageState(0, D3DTSS_COLORARG1, mode.StageArgument), D3D_OK);
+            ASSERT_EQ(ClearAll(Grey), D3D_OK);
+            ASSERT_EQ(DrawList(0, 2 * Copies), D3D_OK);
+            ASSERT_EQ(Present(), D3D_OK);
+            for (const auto& [x, y] : {std::pair{2, 2}, std::pair{13, 12}}) {
+                EXPECT_EQ(Pixel(x, y) & 0xFFFFFFu, mode.Expected & 0xFFFFFFu)
+                    << std::hex << "at " << x << "," << y << ": " << Pixel(x, y);
+            }
+        }
+    }
+}
+
 // A lit face under a grey ambient level and a directional light at 60 degrees to its normal: every pixel
 // has the colour of the lighting formula, ambient * Ma + cos 60 * Ld * Md.
 TEST_P(DeviceTest, LitTriangleHasTheColourOfTheLightingFormula) {
