@@ -219,6 +219,12 @@ HRESULT CZYRD3DView8::Open3D() {
         ReportError("Open3D", "Direct3DCreate", E_FAIL);
         return E_FAIL;
     }
+    // A device that cannot be made now (a window too large for it, a display mode being changed) may
+    // be made later: each status test tries again, the first one at the paint that follows.
+    return OpenDevice();
+}
+
+HRESULT CZYRD3DView8::OpenDevice() {
     HRESULT result = ReadDisplayMode(*this, *m_pD3D, &m_DisplayMode);
     if (result != S_OK) {
         return result;
@@ -310,6 +316,14 @@ void CZYRD3DView8::Close3D() {
 // ---- Status, recovery and reset.
 
 void CZYRD3DView8::CheckDeviceState() {
+    if (m_pDevice == nullptr && m_pD3D != nullptr) {
+        // Open3D ran but could not make the device: try again. Success ends in a status test of its own.
+        if (OpenDevice() != S_OK && m_pD3D != nullptr) {
+            m_hrDevice = D3DERR_INVALIDDEVICE;
+            StartResetTimer();
+        }
+        return;
+    }
     if (m_pDevice == nullptr) {
         m_hrDevice = D3DERR_INVALIDDEVICE;
         return;

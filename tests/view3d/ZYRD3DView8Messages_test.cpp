@@ -245,6 +245,25 @@ TEST_F(ResizeTest, SizeWhileNotReadyIsTakenAtTheNextSuccessfulReset) {
     EXPECT_EQ(View().m_fHeight, 80.0f);
 }
 
+// A reset that failed for one size (a window too large for the device) is tried again at the next size
+// change, without waiting for the recovery timer.
+TEST_F(ResizeTest, DeviceThatCouldNotBeResetIsResetAtTheNextSizeChange) {
+    OpenReady();
+    m_graphics.SetResult(Reset, D3DERR_OUTOFVIDEOMEMORY);
+    m_graphics.SetResult(TestCooperativeLevel, D3DERR_DEVICENOTRESET);
+    Resize(32767, 32767);
+    ASSERT_NE(View().m_hrDevice, S_OK);
+
+    m_graphics.ClearAnswers();
+    m_graphics.QueueResults(TestCooperativeLevel, {D3DERR_DEVICENOTRESET});
+    Log().Clear();
+    Resize(100, 80);
+    EXPECT_EQ(Log().Count(Reset), 1u);
+    EXPECT_EQ(View().m_hrDevice, S_OK);
+    EXPECT_EQ(View().m_fWidth, 100.0f);
+    EXPECT_EQ(View().m_fHeight, 80.0f);
+}
+
 TEST_F(ResizeTest, FailedResizeResetIsTriedOnceMoreByTheStatusTest) {
     OpenReady();
     std::vector<std::string> errorBeforeEachReset;
