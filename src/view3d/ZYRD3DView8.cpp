@@ -9,6 +9,7 @@
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdint>
+#include <cerrno>
 #include <cstdio>
 
 char g_szError[ZYRD_ERROR_BUFFER_SIZE] = "";
@@ -235,6 +236,7 @@ HRESULT CZYRD3DView8::OpenDevice() {
     m_pD3D->GetDeviceCaps(0, D3DDEVTYPE_REF, &m_CapsREF);
     result = CreateDeviceHalThenRef(*this, &m_pCaps, &m_CapsHAL, &m_CapsREF);
     if (result != S_OK) {
+        SayWhenOutOfMemory(result);
         return result;
     }
     Trace("Open3D: DeviceType = %s, BackBufferCount = %d", m_pCaps == &m_CapsHAL ? "HAL" : "REF",
@@ -339,12 +341,27 @@ void CZYRD3DView8::CheckDeviceState() {
         }
     }
     m_hrDevice = m_pDevice->TestCooperativeLevel();
+    m_bOutOfMemorySaid = m_bOutOfMemorySaid && m_hrDevice != S_OK;
     if (m_hrDevice != S_OK) {
         StartResetTimer();
     } else if (m_nResetTimer != 0) {
         ::KillTimer(m_hWnd, m_nResetTimer);
         m_nResetTimer = 0;
     }
+}
+
+void CZYRD3DView8::SayWhenOutOfMemory(HRESULT result) {
+    if ((result != E_OUTOFMEMORY && result != D3DERR_OUTOFVIDEOMEMORY) || m_bOutOfMemorySaid) {
+        return;
+    }
+    m_bOutOfMemorySaid = true;
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    std::fprintf(stderr,
+                 "%s: not enough memory to draw a %d x %d frame; the window stays empty until a smaller "
+                 "one fits\n",
+                 program_invocation_short_name, static_cast<int>(client.right),
+                 static_cast<int>(client.bottom));
 }
 
 void CZYRD3DView8::StartResetTimer() {
@@ -378,6 +395,7 @@ HRESULT CZYRD3DView8::Reset3D() {
     HRESULT result = m_pDevice->Reset(&m_PresentParams);
     if (result != S_OK) {
         ReportError("Reset3D", "IDirect3DDevice8::Reset", result);
+        SayWhenOutOfMemory(result);
         Trace("Reset3D: Rendering disabled");
         return result;
     }

@@ -159,4 +159,10 @@ private:
     // The part of Open3D after the Direct3D object: display mode, capabilities, the device (hardware,
     // else reference), viewport and size, the status test and the derived view's objects.
     HRESULT OpenDevice();
+    // A device that has no memory for a frame of the window's size leaves the window empty until one
+    // fits. Unlike the view's other reports, which stay in memory, that is said on the standard error:
+    // once, and again only after a frame could be drawn since.
+    void SayWhenOutOfMemory(HRESULT result);
+
+    bool m_bOutOfMemorySaid = false;
 };
