@@ -13,6 +13,7 @@
 #include <fstream>
 #include <limits>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <memory>
 #include <unistd.h>
 
@@ -489,6 +490,28 @@ TEST_F(FelvaroProgramTest, ResourceLimitsTooLowEndTheStartWithOneLine) {
         EXPECT_EQ(error.rfind("felvaro: the limit on ", 0), 0u) << error;
         EXPECT_NE(error.find(limit.named), std::string::npos) << error;
     }
+}
+
+// A soft limit below the need is raised where the hard limit allows it: the program starts as usual.
+TEST_F(FelvaroProgramTest, ASoftLimitBelowTheNeedIsRaised) {
+    rlimit files{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &files), 0);
+    if (files.rlim_max != RLIM_INFINITY && files.rlim_max < 64) {
+        GTEST_SKIP() << "the hard limit on open files here is below what the program needs";
+    }
+    m_program = std::make_unique<ProgramProcess>();
+    ASSERT_TRUE(m_program->Start("/bin/sh", {"-c", "ulimit -Sn 12 && exec \"$0\"", ProgramPath},
+                                 {{"XDG_CONFIG_HOME", (m_folder / "config").string()},
+                                  {"XDG_RUNTIME_DIR", (m_folder / "runtime").string()},
+                                  {"QT_QPA_PLATFORM", "xcb"}},
+                                 m_folder.string()));
+    WindowId window = WaitForMainWindow("Untitled");
+    ASSERT_NE(window, 0u);
+    EXPECT_TRUE(WaitForCube(window));
+    ASSERT_TRUE(RequestClose(window));
+    EXPECT_EQ(m_program->WaitForExit(10s), 0);
+    EXPECT_EQ(m_program->ErrorOutput().find("felvaro: the limit"), std::string::npos)
+        << m_program->ErrorOutput();
 }
 
 TEST_F(FelvaroProgramTest, APseudoColourDisplayIsRefusedWithOneLine) {
