@@ -33,20 +33,20 @@ void CRecentFileList::Add(LPCTSTR lpszPathName) {
     if (!CanNameAFile(fullPath)) {
         return;
     }
-    m_arrNames.erase(std::remove(m_arrNames.begin(), m_arrNames.end(), fullPath), m_arrNames.end());
-    m_arrNames.insert(m_arrNames.begin(), fullPath);
-    if (GetCount() > m_nSize) {
-        m_arrNames.resize(static_cast<size_t>(m_nSize));
-    }
-    WriteList();
+    StoreChange([&](std::vector<CString>* names) {
+        names->erase(std::remove(names->begin(), names->end(), fullPath), names->end());
+        names->insert(names->begin(), fullPath);
+    });
 }
 
 void CRecentFileList::Remove(int nIndex) {
     if (nIndex < 0 || nIndex >= GetCount()) {
         return;
     }
-    m_arrNames.erase(m_arrNames.begin() + nIndex);
-    WriteList();
+    CString removed = m_arrNames[static_cast<size_t>(nIndex)];
+    StoreChange([&](std::vector<CString>* names) {
+        names->erase(std::remove(names->begin(), names->end(), removed), names->end());
+    });
 }
 
 namespace {
@@ -253,6 +253,17 @@ void CRecentFileList::UpdateMenu(CCmdUI* pCmdUI) {
     pCmdUI->m_bEnableChanged = TRUE;
 }
 
+namespace {
+
+// A hand-edited or damaged store: blanks, repeats and what is too long to name a file are skipped.
+void AppendStoredName(const CString& path, std::vector<CString>* names) {
+    if (CanNameAFile(path) && std::find(names->begin(), names->end(), path) == names->end()) {
+        names->push_back(path);
+    }
+}
+
+} // namespace
+
 void CRecentFileList::ReadList() {
     CWinApp* pApp = AfxGetApp();
     m_arrNames.clear();
@@ -262,25 +273,58 @@ void CRecentFileList::ReadList() {
     for (int i = 0; i < m_nSize; ++i) {
         CString entry;
         entry.Format(m_strEntryFormat, i + 1);
-        CString path = pApp->GetProfileString(m_strSectionName, entry, "");
-        // A hand-edited or damaged store: skip blanks, repeats and what is too long to name a file.
-        if (CanNameAFile(path) && std::find(m_arrNames.begin(), m_arrNames.end(), path) == m_arrNames.end()) {
-            m_arrNames.push_back(path);
-        }
+        AppendStoredName(pApp->GetProfileString(m_strSectionName, entry, ""), &m_arrNames);
     }
 }
 
 void CRecentFileList::WriteList() {
-    CWinApp* pApp = AfxGetApp();
-    if (pApp == nullptr) {
-        return;
-    }
-    // A store that cannot be written is reported by the settings layer; the list stays right in memory
-    // and the next change writes it again.
-    for (int i = 0; i < m_nSize; ++i) {
+    std::vector<CString> names = m_arrNames;
+    StoreChange([&](std::vector<CString>* stored) { *stored = names; });
+}
+
+void CRecentFileList::StoreChange(const std::function<void(std::vector<CString>*)>& change) {
+    auto fit = [&](std::vector<CString>* names) {
+        change(names);
+        if (names->size() > static_cast<size_t>(m_nSize)) {
+            names->resize(static_cast<size_t>(m_nSize));
+        }
+    };
+    auto entryName = [&](int i) {
         CString entry;
         entry.Format(m_strEntryFormat, i + 1);
-        pApp->WriteProfileString(m_strSectionName, entry,
-                                 i < GetCount() ? static_cast<LPCTSTR>((*this)[i]) : nullptr);
+        return entry;
+    };
+    auto isListEntry = [&](const std::string& name) {
+        for (int i = 0; i < m_nSize; ++i) {
+            if (entryName(i).CompareNoCase(name.c_str()) == 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    CWinApp* pApp = AfxGetApp();
+    std::vector<CString> stored;
+    // A store that cannot be written is reported by the settings layer; the list stays right in memory
+    // and the next change writes it again.
+    auto update = [&](SettingsEntries* entries) {
+        stored.clear();
+        for (int i = 0; i < m_nSize; ++i) {
+            for (const auto& [name, value] : *entries) {
+                if (entryName(i).CompareNoCase(name.c_str()) == 0) {
+                    AppendStoredName(CString(value.c_str()), &stored);
+                }
+            }
+        }
+        fit(&stored);
+        // The list's entries are written afresh; others in the section stay as they were.
+        std::erase_if(*entries, [&](const auto& each) { return isListEntry(each.first); });
+        for (size_t i = 0; i < stored.size(); ++i) {
+            entries->emplace_back(entryName(static_cast<int>(i)).Str(), stored[i].Str());
+        }
+    };
+    if (pApp != nullptr && pApp->UpdateProfileSection(m_strSectionName, update)) {
+        m_arrNames = std::move(stored);
+        return;
     }
+    fit(&m_arrNames);
 }

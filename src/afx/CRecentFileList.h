@@ -4,6 +4,7 @@
 
 #include "afx/CString.h"
 
+#include <functional>
 #include <vector>
 
 class CCmdUI;
@@ -38,9 +39,15 @@ public:
     virtual void UpdateMenu(CCmdUI* pCmdUI);
     // Entries that cannot name a file (PATH_MAX bytes or more) and repeats are dropped.
     virtual void ReadList();
+    // Stores the list as it is, all entries in one write.
     virtual void WriteList();
 
 protected:
+    // Applies change to the list as stored now (another instance may have changed it since it was
+    // read), stores the result in one write and takes it as the list. When the store cannot be written,
+    // the change is made to the list in memory alone.
+    void StoreChange(const std::function<void(std::vector<CString>*)>& change);
+
     std::vector<CString> m_arrNames;
     int m_nSize;
     UINT m_nStart;

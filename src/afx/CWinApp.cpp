@@ -285,6 +285,10 @@ BOOL CWinApp::WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR
     return ::WriteSettingsString(SettingsCompanyKey(), m_pszAppName, lpszSection, lpszEntry, lpszValue);
 }
 
+BOOL CWinApp::UpdateProfileSection(LPCTSTR lpszSection, const SettingsSectionUpdate& update) {
+    return ::UpdateSettingsSection(SettingsCompanyKey(), m_pszAppName, lpszSection, update);
+}
+
 void CWinApp::DoWaitCursor(int nCode) {
     if (nCode < 0) {
         m_nWaitCursorCount = m_nWaitCursorCount > 0 ? m_nWaitCursorCount - 1 : 0;

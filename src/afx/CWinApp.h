@@ -5,6 +5,7 @@
 #include "afx/CCommandLineInfo.h"
 #include "afx/CDocument.h"
 #include "afx/CWinThread.h"
+#include "win32/SettingsSection.h"
 
 #include <memory>
 #include <vector>
@@ -51,6 +52,9 @@ public:
     CString GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszDefault = nullptr);
     // lpszValue null removes the entry. FALSE when the settings could not be written.
     BOOL WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszValue);
+    // Changes the whole section in one write, merged with what other instances saved meanwhile
+    // (UpdateSettingsSection). FALSE when the settings could not be written.
+    BOOL UpdateProfileSection(LPCTSTR lpszSection, const SettingsSectionUpdate& update);
 
     // nCode 1 shows the wait cursor (nested calls are counted), -1 takes one away, 0 shows it again
     // while it is owed.

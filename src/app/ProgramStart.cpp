@@ -5,9 +5,14 @@
 #include "res/Resources.h"
 #include "win32/Host.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -18,6 +23,74 @@ const char* ProgramName(char* argv[]) {
     const char* path = argv != nullptr && argv[0] != nullptr && *argv[0] != '\0' ? argv[0] : "felvaro";
     const char* slash = std::strrchr(path, '/');
     return slash != nullptr ? slash + 1 : path;
+}
+
+// Descriptors 0, 1 and 2 that the program was started without are opened on /dev/null, before anything
+// else opens a file: otherwise the next file opened (the display's connection) would take the number, and
+// a diagnostic written to standard error would go into it.
+void OpenMissingStandardStreams() {
+    for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
+        // The lower ones are open by now, so open takes this number.
+        if (fcntl(descriptor, F_GETFD) == -1 && errno == EBADF &&
+            open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY) < 0) {
+            return; // no /dev/null: nothing better can be done
+        }
+    }
+}
+
+// A limit the process needs at least, with the words for the line that says it is too low.
+struct NeededLimit {
+    int resource;
+    rlim_t minimum;
+    const char* what;   // "open files"
+    const char* unit;   // of the numbers shown
+    rlim_t unitBytes;   // 1 for a count
+    const char* option; // of the shell's ulimit
+};
+
+// Below these the toolkit and the graphics drivers fail in ways that say nothing of the cause (a crash
+// in a library, a thread that cannot start and a window that no longer ends). The program itself needs
+// far less: a few descriptors and a few megabytes.
+constexpr NeededLimit NeededLimits[] = {
+    {RLIMIT_NOFILE, 64, "open files", "", 1, "-n"},
+    {RLIMIT_STACK, 1024 * 1024, "stack size", " KB", 1024, "-s"},
+    {RLIMIT_AS, 512 * 1024 * 1024, "address space", " KB", 1024, "-v"},
+};
+
+// Raises a soft limit that is too low where the hard limit allows it; FALSE, after one line, where it
+// does not.
+bool CheckLimits(const char* name) {
+    for (const NeededLimit& needed : NeededLimits) {
+        rlimit limit{};
+        if (getrlimit(needed.resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+            limit.rlim_cur >= needed.minimum) {
+            continue;
+        }
+        if (limit.rlim_max == RLIM_INFINITY || limit.rlim_max >= needed.minimum) {
+            rlimit raised{needed.minimum, limit.rlim_max};
+            if (setrlimit(needed.resource, &raised) == 0) {
+                continue;
+            }
+        }
+        std::fprintf(stderr,
+                     "%s: the limit on %s is %llu%s, and the program needs at least %llu%s (ulimit %s)\n",
+                     name, needed.what, static_cast<unsigned long long>(limit.rlim_cur / needed.unitBytes),
+                     needed.unit, static_cast<unsigned long long>(needed.minimum / needed.unitBytes),
+                     needed.unit, needed.option);
+        return false;
+    }
+    return true;
+}
+
+// What --help and --version wrote must have reached standard output: a full disk or a closed pipe gives
+// status 1 and one line, as the standard tools do.
+int EndOfOutput(const char* name) {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) {
+        return 0;
+    }
+    int error = errno;
+    std::fprintf(stderr, "%s: write error: %s\n", name, std::strerror(error));
+    return ExitFailure;
 }
 
 void PrintHelp(const char* name) {
@@ -67,9 +140,29 @@ const char* s_name = "felvaro";
 const char* s_path = "felvaro";
 
 void ReportNoWindow(const std::string& reason) {
-    // One line, naming the way that works without a screen.
+    // One line, naming what can help: a platform the toolkit was told to use, or a virtual display.
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform != nullptr && platform[0] != '\0' && std::strncmp(platform, "xcb", 3) != 0) {
+        std::fprintf(stderr,
+                     "%s: cannot show its window (%s); QT_QPA_PLATFORM is set to '%s': unset it, or name "
+                     "a platform that is installed (xcb)\n",
+                     s_name, reason.c_str(), platform);
+        return;
+    }
     std::fprintf(stderr, "%s: cannot show its window (%s); to run it on a virtual display: xvfb-run -a %s\n",
                  s_name, reason.c_str(), s_path);
+}
+
+// The picture needs at least 15-bit colour; on fewer bits (a pseudo-colour display) the window would
+// stay black.
+bool HasEnoughColour(Host& host, const char* name) {
+    DISPLAYMODEINFO mode{};
+    if (!host.GetScreenDisplayMode(0, &mode) || mode.BitsPerPixel >= 15) {
+        return true;
+    }
+    std::fprintf(stderr, "%s: the display has %u-bit colour, and the program needs at least 15-bit colour\n",
+                 name, static_cast<unsigned>(mode.BitsPerPixel));
+    return false;
 }
 
 // Set while the framework runs on the host. A library may end the process from inside the loop (Qt does,
@@ -147,6 +240,9 @@ std::string ProgramVersion() {
 }
 
 int RunFelvaroProgram(int argc, char* argv[], HostFactory createHost) {
+    OpenMissingStandardStreams();
+    // A diagnostic written to a pipe nobody reads is lost, not the end of the program.
+    std::signal(SIGPIPE, SIG_IGN);
     const char* name = ProgramName(argv);
     if (!RegisterFelvaroResources()) {
         std::fprintf(stderr, "%s: the program's resources could not be registered\n", name);
@@ -156,10 +252,10 @@ int RunFelvaroProgram(int argc, char* argv[], HostFactory createHost) {
     switch (request.action) {
     case StartAction::ShowHelp:
         PrintHelp(name);
-        return 0;
+        return EndOfOutput(name);
     case StartAction::ShowVersion:
         PrintVersion(name);
-        return 0;
+        return EndOfOutput(name);
     case StartAction::Refuse:
         std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", name, request.error.c_str(),
                      name);
@@ -171,10 +267,14 @@ int RunFelvaroProgram(int argc, char* argv[], HostFactory createHost) {
         Direct3DSetDeviceChoice(*request.device);
     }
 
+    if (!CheckLimits(name)) {
+        return ExitFailure;
+    }
+
     s_name = name;
     s_path = argv[0];
     std::unique_ptr<Host> host = createHost(&ReportNoWindow);
-    if (host == nullptr) {
+    if (host == nullptr || !HasEnoughColour(*host, name)) {
         return ExitFailure;
     }
     SetWindowSystemHost(host.get());

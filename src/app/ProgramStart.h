@@ -36,5 +36,7 @@ using HostFactory = std::unique_ptr<Host> (*)(void (*noWindow)(const std::string
 
 // The whole program: resources, options, display, host, then the framework's entry point with the one
 // application object. Returns the process's exit code: 0 after a normal end, --help or --version; 1 when
-// start-up failed (no display, a file that cannot be opened); 2 for a command line it does not accept.
+// start-up failed (no display, a display of fewer than 15 bits of colour, resource limits too low for the
+// toolkit, a file that cannot be opened) or --help or --version could not be written; 2 for a command
+// line it does not accept. Closed standard streams are opened on /dev/null first, and SIGPIPE is ignored.
 int RunFelvaroProgram(int argc, char* argv[], HostFactory createHost);

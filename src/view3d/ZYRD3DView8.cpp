@@ -9,6 +9,7 @@
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdint>
+#include <cerrno>
 #include <cstdio>
 
 char g_szError[ZYRD_ERROR_BUFFER_SIZE] = "";
@@ -219,6 +220,12 @@ HRESULT CZYRD3DView8::Open3D() {
         ReportError("Open3D", "Direct3DCreate", E_FAIL);
         return E_FAIL;
     }
+    // A device that cannot be made now (a window too large for it, a display mode being changed) may
+    // be made later: each status test tries again, the first one at the paint that follows.
+    return OpenDevice();
+}
+
+HRESULT CZYRD3DView8::OpenDevice() {
     HRESULT result = ReadDisplayMode(*this, *m_pD3D, &m_DisplayMode);
     if (result != S_OK) {
         return result;
@@ -229,6 +236,7 @@ HRESULT CZYRD3DView8::Open3D() {
     m_pD3D->GetDeviceCaps(0, D3DDEVTYPE_REF, &m_CapsREF);
     result = CreateDeviceHalThenRef(*this, &m_pCaps, &m_CapsHAL, &m_CapsREF);
     if (result != S_OK) {
+        SayWhenOutOfMemory(result);
         return result;
     }
     Trace("Open3D: DeviceType = %s, BackBufferCount = %d", m_pCaps == &m_CapsHAL ? "HAL" : "REF",
@@ -310,6 +318,14 @@ void CZYRD3DView8::Close3D() {
 // ---- Status, recovery and reset.
 
 void CZYRD3DView8::CheckDeviceState() {
+    if (m_pDevice == nullptr && m_pD3D != nullptr) {
+        // Open3D ran but could not make the device: try again. Success ends in a status test of its own.
+        if (OpenDevice() != S_OK && m_pD3D != nullptr) {
+            m_hrDevice = D3DERR_INVALIDDEVICE;
+            StartResetTimer();
+        }
+        return;
+    }
     if (m_pDevice == nullptr) {
         m_hrDevice = D3DERR_INVALIDDEVICE;
         return;
@@ -325,12 +341,27 @@ void CZYRD3DView8::CheckDeviceState() {
         }
     }
     m_hrDevice = m_pDevice->TestCooperativeLevel();
+    m_bOutOfMemorySaid = m_bOutOfMemorySaid && m_hrDevice != S_OK;
     if (m_hrDevice != S_OK) {
         StartResetTimer();
     } else if (m_nResetTimer != 0) {
         ::KillTimer(m_hWnd, m_nResetTimer);
         m_nResetTimer = 0;
     }
+}
+
+void CZYRD3DView8::SayWhenOutOfMemory(HRESULT result) {
+    if ((result != E_OUTOFMEMORY && result != D3DERR_OUTOFVIDEOMEMORY) || m_bOutOfMemorySaid) {
+        return;
+    }
+    m_bOutOfMemorySaid = true;
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    std::fprintf(stderr,
+                 "%s: not enough memory to draw a %d x %d frame; the window stays empty until a smaller "
+                 "one fits\n",
+                 program_invocation_short_name, static_cast<int>(client.right),
+                 static_cast<int>(client.bottom));
 }
 
 void CZYRD3DView8::StartResetTimer() {
@@ -364,6 +395,7 @@ HRESULT CZYRD3DView8::Reset3D() {
     HRESULT result = m_pDevice->Reset(&m_PresentParams);
     if (result != S_OK) {
         ReportError("Reset3D", "IDirect3DDevice8::Reset", result);
+        SayWhenOutOfMemory(result);
         Trace("Reset3D: Rendering disabled");
         return result;
     }

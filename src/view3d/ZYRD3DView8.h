@@ -108,7 +108,8 @@ public:
     void StopFrameMoveTimer();
 
     // Opens the Direct3D object and the device on the view's window; 0 also when the view was already
-    // open or the new device is not ready yet.
+    // open or the new device is not ready yet. When the Direct3D object opened but the device could not
+    // be made, each status test (CheckDeviceState) tries again.
     HRESULT Open3D();
     // Creates the device of the type with the present parameters filled here; the creation's result.
     HRESULT Create3DDevice(D3DDEVTYPE type);
@@ -117,8 +118,9 @@ public:
     D3DDEVTYPE GetDeviceType() const;
     // Releases everything; safe to call any number of times.
     void Close3D();
-    // Tests the device and sets m_hrDevice; resets a device that can be reset, starts the recovery timer
-    // while the device is not ready and stops it at the first good test.
+    // Tests the device and sets m_hrDevice; resets a device that can be reset, makes the device again
+    // when Open3D could not, starts the recovery timer while the device is not ready and stops it at the
+    // first good test.
     void CheckDeviceState();
     void StartResetTimer();
     // Resets the device with the stored present parameters and restores the derived view's objects.
@@ -154,4 +156,13 @@ protected:
 private:
     // Sets m_fWidth, m_fHeight and their halves from the window's client size.
     void TakeClientSize();
+    // The part of Open3D after the Direct3D object: display mode, capabilities, the device (hardware,
+    // else reference), viewport and size, the status test and the derived view's objects.
+    HRESULT OpenDevice();
+    // A device that has no memory for a frame of the window's size leaves the window empty until one
+    // fits. Unlike the view's other reports, which stay in memory, that is said on the standard error:
+    // once, and again only after a frame could be drawn since.
+    void SayWhenOutOfMemory(HRESULT result);
+
+    bool m_bOutOfMemorySaid = false;
 };

@@ -1,11 +1,15 @@
 #include "win32/AtomicFile.h"
+#include "win32/WindowSystemFaults.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <random>
+#include <string_view>
 #include <unistd.h>
 
 namespace win32 {
@@ -15,8 +19,13 @@ namespace {
 constexpr int MaximumLinkHops = 40;
 constexpr size_t RandomLength = 6;
 
-bool IsReadOnly(const std::string& path, const struct stat& info) {
-    return (info.st_mode & 0222) == 0 || faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
+// 0 when this user may write the file, else why not: EACCES for a file without write permission for
+// anybody, else what the system says (EACCES, EROFS on a read-only file system).
+int WriteRefusal(const std::string& path, const struct stat& info) {
+    if ((info.st_mode & 0222) == 0) {
+        return EACCES;
+    }
+    return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
 // The path a chain of symbolic links ends at (path itself when it is no link); it need not exist. A
@@ -43,22 +52,82 @@ bool FollowLinks(std::string path, std::string* target, int* error) {
     return false;
 }
 
-// ".<name>.<random>", the name cut at a character boundary so that the whole fits the folder's limit.
-std::string TemporaryName(const std::string& name, long nameMax) {
-    static const char s_letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    thread_local std::mt19937 s_random{std::random_device{}()};
+// ".<name>.", the name cut at a character boundary so that the prefix and the random part that follows
+// it fit the folder's limit.
+std::string TemporaryPrefix(const std::string& name, long nameMax) {
     size_t limit = nameMax > 0 ? static_cast<size_t>(nameMax) : NAME_MAX;
     size_t room = limit > RandomLength + 2 ? limit - RandomLength - 2 : 0;
     size_t kept = std::min(name.size(), room);
     while (kept > 0 && kept < name.size() && (static_cast<unsigned char>(name[kept]) & 0xC0) == 0x80) {
         --kept; // a UTF-8 continuation byte: the character would be cut in two
     }
-    std::string result = "." + name.substr(0, kept) + ".";
-    std::uniform_int_distribution<size_t> pick(0, sizeof(s_letters) - 2);
+    return "." + name.substr(0, kept) + ".";
+}
+
+const char s_randomLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+std::string TemporaryName(const std::string& name, long nameMax) {
+    thread_local std::mt19937 s_random{std::random_device{}()};
+    std::string result = TemporaryPrefix(name, nameMax);
+    std::uniform_int_distribution<size_t> pick(0, sizeof(s_randomLetters) - 2);
     for (size_t index = 0; index < RandomLength; ++index) {
-        result += s_letters[pick(s_random)];
+        result += s_randomLetters[pick(s_random)];
     }
     return result;
+}
+
+bool IsTemporaryName(std::string_view name, const std::string& prefix) {
+    if (name.size() != prefix.size() + RandomLength || name.substr(0, prefix.size()) != prefix) {
+        return false;
+    }
+    std::string_view random = name.substr(prefix.size());
+    return random.find_first_not_of(s_randomLetters) == std::string_view::npos;
+}
+
+// The folder of a path (with its slash) and its last part.
+void SplitPath(const std::string& path, std::string* folder, std::string* name) {
+    size_t slash = path.rfind('/');
+    *folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    *name = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Creates a file of a new temporary name for target in folder, exclusively: its descriptor, or -1
+// with errno set.
+int CreateTemporaryFile(int folder, const std::string& targetName, mode_t mode, std::string* name) {
+    long nameMax = fpathconf(folder, _PC_NAME_MAX);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *name = TemporaryName(targetName, nameMax);
+        int descriptor =
+            openat(folder, name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (descriptor >= 0 || errno != EEXIST) {
+            return descriptor;
+        }
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+bool CopyBytes(int from, int to) {
+    char buffer[64 * 1024];
+    for (;;) {
+        ssize_t count = read(from, buffer, sizeof(buffer));
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            return count == 0;
+        }
+        for (ssize_t written = 0; written < count;) {
+            ssize_t each = write(to, buffer + written, static_cast<size_t>(count - written));
+            if (each < 0 && errno == EINTR) {
+                continue;
+            }
+            if (each <= 0) {
+                return false;
+            }
+            written += each;
+        }
+    }
 }
 
 } // namespace
@@ -105,7 +174,34 @@ int OpenRegularFile(const std::string& path, int flags, mode_t mode, int* error,
 
 bool IsReadOnlyFile(const std::string& path) {
     struct stat info {};
-    return stat(path.c_str(), &info) == 0 && IsReadOnly(path, info);
+    return stat(path.c_str(), &info) == 0 && WriteRefusal(path, info) != 0;
+}
+
+void RemoveStaleTemporaryFiles(const std::string& path, int minimumAgeSeconds) {
+    std::string target;
+    int error = 0;
+    if (!FollowLinks(path, &target, &error)) {
+        return;
+    }
+    std::string folderPath;
+    std::string name;
+    SplitPath(target, &folderPath, &name);
+    DIR* listing = opendir(folderPath.c_str());
+    if (listing == nullptr) {
+        return;
+    }
+    int folder = dirfd(listing);
+    std::string prefix = TemporaryPrefix(name, fpathconf(folder, _PC_NAME_MAX));
+    time_t now = time(nullptr);
+    while (const dirent* entry = readdir(listing)) {
+        struct stat info {};
+        if (IsTemporaryName(entry->d_name, prefix) &&
+            fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+            info.st_uid == geteuid() && now - info.st_mtime >= minimumAgeSeconds) {
+            unlinkat(folder, entry->d_name, 0);
+        }
+    }
+    closedir(listing);
 }
 
 AtomicFile::~AtomicFile() {
@@ -133,31 +229,21 @@ bool AtomicFile::Create(const std::string& path, mode_t newFileMode) {
     if (exists && !S_ISREG(info.st_mode)) {
         return Fail(S_ISDIR(info.st_mode) ? EISDIR : ErrorNotRegularFile);
     }
-    if (exists && IsReadOnly(m_target, info)) {
-        return Fail(EACCES);
+    if (int refusal = exists ? WriteRefusal(m_target, info) : 0; refusal != 0) {
+        return Fail(refusal);
     }
-    size_t slash = m_target.rfind('/');
-    std::string folder = slash == std::string::npos ? std::string(".") : m_target.substr(0, slash + 1);
-    m_targetName = slash == std::string::npos ? m_target : m_target.substr(slash + 1);
+    std::string folder;
+    SplitPath(m_target, &folder, &m_targetName);
     m_folder = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (m_folder < 0) {
         return Fail(errno);
     }
-    long nameMax = fpathconf(m_folder, _PC_NAME_MAX);
     // An existing file's permissions are set once it is ours alone; a new one's come from the umask.
     mode_t createMode = exists ? 0600 : (newFileMode & 0777);
-    for (int attempt = 0; attempt < 100 && m_descriptor < 0; ++attempt) {
-        std::string name = TemporaryName(m_targetName, nameMax);
-        m_descriptor =
-            openat(m_folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createMode);
-        if (m_descriptor >= 0) {
-            m_temporaryName = name;
-        } else if (errno != EEXIST) {
-            return Fail(errno);
-        }
-    }
+    m_descriptor = CreateTemporaryFile(m_folder, m_targetName, createMode, &m_temporaryName);
     if (m_descriptor < 0) {
-        return Fail(EEXIST);
+        m_temporaryName.clear();
+        return Fail(errno);
     }
     if (exists) {
         // Owner and group as before, where this user may give them; a member keeps at least the group.
@@ -171,26 +257,87 @@ bool AtomicFile::Create(const std::string& path, mode_t newFileMode) {
     return true;
 }
 
-bool AtomicFile::Commit() {
-    if (m_descriptor < 0) {
-        return Fail(EBADF);
-    }
+int AtomicFile::FlushAndClose() {
     int error = 0;
-    // EINVAL: a file system that has nothing to flush.
-    if (fsync(m_descriptor) != 0 && errno != EINVAL) {
+    std::int32_t planned = 0;
+    if (FaultFires(WindowSystemFaults::FileFlush, &planned)) {
+        error = planned;
+    } else if (fsync(m_descriptor) != 0 && errno != EINVAL) { // EINVAL: a file system with nothing to flush
         error = errno;
     }
     if (close(m_descriptor) != 0 && errno != EINTR && error == 0) {
         error = errno;
     }
     m_descriptor = -1;
+    return error;
+}
+
+int AtomicFile::KeepTarget(std::string* keptTemporary) {
+    keptTemporary->clear();
+    long nameMax = fpathconf(m_folder, _PC_NAME_MAX);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = TemporaryName(m_targetName, nameMax);
+        if (linkat(m_folder, m_targetName.c_str(), m_folder, name.c_str(), 0) == 0) {
+            *keptTemporary = name;
+            return 0;
+        }
+        if (errno == ENOENT) {
+            return 0; // nothing to keep
+        }
+        if (errno != EEXIST) {
+            break; // a file system without hard links: copy the bytes
+        }
+    }
+    int from = openat(m_folder, m_targetName.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (from < 0) {
+        return errno == ENOENT ? 0 : errno;
+    }
+    std::string name;
+    int to = CreateTemporaryFile(m_folder, m_targetName, 0600, &name);
+    int error = to < 0 ? errno : 0;
+    if (error == 0 && (!CopyBytes(from, to) || fsync(to) != 0)) {
+        error = errno != 0 ? errno : EIO;
+    }
+    close(from);
+    if (to >= 0) {
+        close(to);
+        if (error != 0) {
+            unlinkat(m_folder, name.c_str(), 0);
+        }
+    }
+    if (error == 0) {
+        *keptTemporary = name;
+    }
+    return error;
+}
+
+bool AtomicFile::Commit() {
+    return CommitKeepingOld({});
+}
+
+bool AtomicFile::CommitKeepingOld(const std::string& keptSuffix) {
+    if (m_descriptor < 0) {
+        return Fail(EBADF);
+    }
+    int error = FlushAndClose();
+    std::string kept;
+    if (error == 0 && !keptSuffix.empty()) {
+        error = KeepTarget(&kept);
+    }
     if (error == 0 && renameat(m_folder, m_temporaryName.c_str(), m_folder, m_targetName.c_str()) != 0) {
         error = errno;
     }
     if (error != 0) {
+        if (!kept.empty()) {
+            unlinkat(m_folder, kept.c_str(), 0);
+        }
         return Fail(error);
     }
     m_temporaryName.clear();
+    if (!kept.empty()) {
+        // Should this fail, the old file stays under its temporary name until stale ones are removed.
+        renameat(m_folder, kept.c_str(), m_folder, (m_targetName + keptSuffix).c_str());
+    }
     fsync(m_folder);
     close(m_folder);
     m_folder = -1;

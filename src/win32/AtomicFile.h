@@ -24,6 +24,11 @@ int OpenRegularFile(const std::string& path, int flags, mode_t mode, int* error,
 // permission for anybody: a file made read-only stays so even for the superuser.
 bool IsReadOnlyFile(const std::string& path);
 
+// Removes what replacements of path left behind when their process died before the rename: regular
+// files of this user in path's folder (links followed) named as AtomicFile names its temporary files
+// for path, last modified at least minimumAgeSeconds ago. A replacement in progress is younger.
+void RemoveStaleTemporaryFiles(const std::string& path, int minimumAgeSeconds);
+
 class AtomicFile {
 public:
     AtomicFile() = default;
@@ -47,11 +52,19 @@ public:
     // Flushes the temporary file to disk, closes it and renames it over the target, then makes the
     // rename durable. On failure the temporary file is removed and the target is as it was.
     bool Commit();
+    // The same, and the file that was replaced is kept beside it under its name with keptSuffix added,
+    // which is put there only once the new file is in place: when the commit fails, nothing has moved.
+    bool CommitKeepingOld(const std::string& keptSuffix);
     // Removes the temporary file; the target stays as it was.
     void Abandon();
 
 private:
     bool Fail(int error);
+    // Flushes and closes the temporary file: 0, else the error.
+    int FlushAndClose();
+    // Gives the target a second, temporary name before it is replaced (a hard link, else a copy):
+    // 0 (*keptTemporary empty when there is no target), else the error.
+    int KeepTarget(std::string* keptTemporary);
 
     std::string m_target;
     std::string m_targetName;    // the last part of m_target

@@ -1,9 +1,12 @@
 // Per-user settings: one text file per application under the host's settings folder. A file is read and
 // parsed once and kept in memory; each call asks the system (one stat, no read) whether the file is
-// still the one read, and reads it afresh when it changed. Every write replaces the file atomically.
+// still the one read, and reads it afresh when it changed. Every write replaces the file atomically, and
+// merges with the file as it is on disk: under a lock on the file's folder that every writer takes, the
+// file is read afresh, the change applied and the result renamed over it.
 #include "win32/WindowSystem.h"
 #include "win32/AtomicFile.h"
 #include "win32/SettingsFile.h"
+#include "win32/SettingsSection.h"
 #include "win32/WindowSystemFaults.h"
 
 #include <cerrno>
@@ -13,9 +16,11 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <functional>
 #include <list>
 #include <mutex>
 #include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +34,12 @@ constexpr size_t CachedFiles = 4;
 // A file changed this recently may change again without a new modification time (the system's clock
 // for file times advances in steps): its copy is not trusted until it is older than this.
 constexpr long SettledNanoseconds = 1000L * 1000 * 1000;
+// A temporary file of a replacement this old belongs to a writer that died before its rename.
+constexpr int StaleTemporarySeconds = 60;
+// How long a writer waits for another one's lock before it writes without: a writer holds the lock for
+// one read and one replacement, so only a stopped or hung process holds it longer.
+constexpr int LockWaitMilliseconds = 2000;
+constexpr int LockPollMilliseconds = 10;
 
 thread_local std::string s_settingsError;
 
@@ -145,11 +156,42 @@ LPCSTR ProgramName() {
 }
 
 // One line on standard error the first time a store cannot be written, not at every write after it.
+// The key is the store's path, empty for "no settings folder at all".
 void ReportUnwritable(const std::string& path) {
     if (s_unwritablePaths.insert(path).second) {
         std::fprintf(stderr, "%s: settings are not saved: %s\n", ProgramName(), s_settingsError.c_str());
     }
 }
+
+// The lock that writers of the stores in one folder take: flock on the folder itself, so that no lock
+// file is left beside the stores. A writer that cannot have it in time writes without it; the write is
+// still atomic, it may only miss a change made meanwhile.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& folder) {
+        m_descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (int waited = 0; m_descriptor >= 0 && flock(m_descriptor, LOCK_EX | LOCK_NB) != 0;
+             waited += LockPollMilliseconds) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= LockWaitMilliseconds) {
+                close(m_descriptor);
+                m_descriptor = -1;
+                return;
+            }
+            timespec pause{0, LockPollMilliseconds * 1000L * 1000};
+            nanosleep(&pause, nullptr);
+        }
+    }
+    ~FolderLock() {
+        if (m_descriptor >= 0) {
+            close(m_descriptor); // releases the lock
+        }
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int m_descriptor = -1;
+};
 
 bool ReadAll(int descriptor, off_t expectedSize, std::string* text) {
     text->reserve(static_cast<size_t>(expectedSize));
@@ -246,14 +288,10 @@ bool WriteAll(int descriptor, const std::string& text) {
 
 // Replaces the file (the file a link names, keeping the link and the file's mode) through an
 // AtomicFile. A file that could not be read whole is kept aside as <name>.corrupt.
-bool SaveSettings(const std::string& folder, const std::string& path, const SettingsDocument& document,
-                  FileState oldState) {
+bool SaveSettings(const std::string& path, const SettingsDocument& document, FileState oldState) {
     std::int32_t error = 0;
     if (FaultFires(WindowSystemFaults::SettingsWrite, &error)) {
         return Fail("write", path, error);
-    }
-    if (!MakeFolder(folder)) {
-        return false;
     }
     AtomicFile file;
     if (!file.Create(path, 0600)) {
@@ -262,10 +300,9 @@ bool SaveSettings(const std::string& folder, const std::string& path, const Sett
     if (!WriteAll(file.Descriptor(), SerializeSettings(document))) {
         return Fail("write", path, errno);
     }
-    if (oldState == FileState::Damaged || oldState == FileState::Unusable) {
-        rename(file.Target().c_str(), (file.Target() + ".corrupt").c_str());
-    }
-    if (!file.Commit()) {
+    // A file that could not be read whole is kept aside, once the new one is in place.
+    bool keepOld = oldState == FileState::Damaged || oldState == FileState::Unusable;
+    if (!(keepOld ? file.CommitKeepingOld(".corrupt") : file.Commit())) {
         return Fail("replace", path, file.Error());
     }
     return true;
@@ -293,35 +330,88 @@ DWORD GetSettingsString(LPCSTR companyKey, LPCSTR application, LPCSTR section, L
     return CopyOut(stored != nullptr ? *stored : fallback, buffer, bufferSize);
 }
 
-BOOL WriteSettingsString(LPCSTR companyKey, LPCSTR application, LPCSTR section, LPCSTR entry, LPCSTR value) {
+// Applies change to the settings of the store as it is on disk now and writes the result, in one
+// replacement of the file. change returns whether it changed the document; a change that changes
+// nothing leaves the file (and a missing folder) as it is.
+BOOL ChangeSettings(LPCSTR companyKey, LPCSTR application,
+                    const std::function<bool(SettingsDocument*)>& change) {
     std::string folder;
     std::string path;
-    if (section == nullptr || section[0] == '\0' || (entry != nullptr && entry[0] == '\0')) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
     if (!SettingsPaths(companyKey, application, &folder, &path)) {
+        if (GetLastError() == ERROR_PATH_NOT_FOUND) {
+            s_settingsError =
+                "there is no folder for them (neither XDG_CONFIG_HOME nor a home folder is known)";
+            ReportUnwritable(std::string());
+        }
         return FALSE;
     }
     std::lock_guard lock(s_mutex);
     CachedSettings& cached = LoadSettings(path);
-    bool changed = entry == nullptr   ? cached.document.RemoveSection(section)
-                   : value == nullptr ? cached.document.Remove(section, entry)
-                                      : cached.document.Set(section, entry, value);
-    if (!changed) {
+    SettingsDocument changed = cached.document;
+    if (!change(&changed)) {
         return TRUE; // the file stays as it is
     }
-    if (!SaveSettings(folder, path, cached.document, cached.state)) {
-        ReadSettings(path, &cached); // the copy in memory holds the change the file did not get
+    if (!MakeFolder(folder)) {
         ReportUnwritable(path);
         return FALSE;
     }
+    FolderLock folderLock(folder);
+    ReadSettings(path, &cached); // what other writers saved since it was read
+    changed = cached.document;
+    if (!change(&changed)) {
+        return TRUE;
+    }
+    RemoveStaleTemporaryFiles(path, StaleTemporarySeconds);
+    if (!SaveSettings(path, changed, cached.state)) {
+        ReportUnwritable(path);
+        return FALSE;
+    }
+    cached.document = std::move(changed);
     cached.state = FileState::Read;
     cached.version = CurrentVersion(path);
     clock_gettime(CLOCK_REALTIME, &cached.readAt);
     s_unwritablePaths.erase(path);
+    s_unwritablePaths.erase(std::string());
     s_settingsError.clear();
     return TRUE;
+}
+
+BOOL WriteSettingsString(LPCSTR companyKey, LPCSTR application, LPCSTR section, LPCSTR entry, LPCSTR value) {
+    if (section == nullptr || section[0] == '\0' || (entry != nullptr && entry[0] == '\0')) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return ChangeSettings(companyKey, application, [&](SettingsDocument* document) {
+        return entry == nullptr   ? document->RemoveSection(section)
+               : value == nullptr ? document->Remove(section, entry)
+                                  : document->Set(section, entry, value);
+    });
+}
+
+BOOL UpdateSettingsSection(LPCSTR companyKey, LPCSTR application, LPCSTR section,
+                           const SettingsSectionUpdate& update) {
+    if (section == nullptr || section[0] == '\0' || !update) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return ChangeSettings(companyKey, application, [&](SettingsDocument* document) {
+        SettingsEntries entries;
+        if (const SettingsSection* stored = document->FindSection(section)) {
+            for (const SettingsEntry& entry : stored->entries) {
+                entries.emplace_back(entry.name, entry.value);
+            }
+        }
+        SettingsEntries before = entries;
+        update(&entries);
+        if (entries == before) {
+            return false;
+        }
+        document->RemoveSection(section);
+        for (const auto& [name, value] : entries) {
+            document->Set(section, name, value);
+        }
+        return true;
+    });
 }
 
 DWORD GetSettingsPath(LPCSTR companyKey, LPCSTR application, LPSTR buffer, DWORD bufferSize) {

@@ -78,6 +78,11 @@ void SettingsDocument::IndexSections() {
     }
 }
 
+const SettingsSection* SettingsDocument::FindSection(const std::string& section) const {
+    auto found = m_sectionIndex.find(FoldName(section));
+    return found == m_sectionIndex.end() ? nullptr : &m_sections[found->second];
+}
+
 const std::string* SettingsDocument::Find(const std::string& section, const std::string& entry) const {
     auto foundSection = m_sectionIndex.find(FoldName(section));
     if (foundSection == m_sectionIndex.end()) {
@@ -218,7 +223,7 @@ size_t ParseSettings(std::string_view text, SettingsDocument* document) {
     SettingsDocument parsed;
     ParseState state;
     size_t skipped = 0;
-    size_t start = 0;
+    size_t start = text.starts_with("\xEF\xBB\xBF") ? 3 : 0; // the UTF-8 byte-order mark
     while (start < text.size()) {
         size_t end = text.find('\n', start);
         std::string_view line =

@@ -29,6 +29,7 @@ struct SettingsSection {
 class SettingsDocument {
 public:
     const std::string* Find(const std::string& section, const std::string& entry) const;
+    const SettingsSection* FindSection(const std::string& section) const;
     // Each returns whether the document changed.
     bool Set(const std::string& section, const std::string& entry, const std::string& value);
     bool Remove(const std::string& section, const std::string& entry);
@@ -52,7 +53,8 @@ std::string EscapeSettingsText(const std::string& text, bool isName);
 // FALSE for a malformed escape.
 bool UnescapeSettingsText(std::string_view text, std::string* result);
 
-// Takes every line that parses and skips the others, returning how many were skipped: a line that is
+// Takes every line that parses and skips the others, returning how many were skipped (a byte-order
+// mark at the start, which some editors write, is not a line and is passed over): a line that is
 // neither blank, a comment, a section header nor "name=value" inside a section, or that holds a bad
 // escape, an empty name or a NUL byte. The entries under a header that does not parse are skipped with
 // it, so that none of them lands in another section.

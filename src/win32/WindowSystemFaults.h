@@ -7,7 +7,7 @@
 namespace WindowSystemFaults {
 
 // The lowest layer that asks the plan: its points take the first slots.
-inline constexpr FaultRange Range = FaultRange::First(5);
+inline constexpr FaultRange Range = FaultRange::First(6);
 
 // SetTimer fails (returns 0, last error ERROR_NO_SYSTEM_RESOURCES); a timer it would replace keeps running.
 inline constexpr FaultPoint SetTimer = Range.Point(0);
@@ -19,7 +19,11 @@ inline constexpr FaultPoint WindowCreation = Range.Point(2);
 inline constexpr FaultPoint SettingsRead = Range.Point(3);
 // Writing the settings file fails with the result, an errno value.
 inline constexpr FaultPoint SettingsWrite = Range.Point(4);
+// Flushing a file that replaces another to disk fails with the result, an errno value: the replacement
+// is abandoned and the old file stays.
+inline constexpr FaultPoint FileFlush = Range.Point(5);
 
-static_assert(Range.HoldsEachOnce({SetTimer, TimerTick, WindowCreation, SettingsRead, SettingsWrite}));
+static_assert(Range.HoldsEachOnce({SetTimer, TimerTick, WindowCreation, SettingsRead, SettingsWrite,
+                                   FileFlush}));
 
 } // namespace WindowSystemFaults

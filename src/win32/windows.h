@@ -1246,12 +1246,16 @@ BOOL VerQueryValue(LPCVOID block, LPCSTR subBlock, LPVOID* buffer, UINT* length)
 // once and kept in memory; a call reads it again only when the system says it changed (its inode, size
 // or times). Every write that changes something replaces the file atomically (a temporary file created
 // exclusively beside it, flushed to disk, renamed over it), so a crash leaves the old file or the new one;
-// a symbolic link is written through and stays a link, and the file keeps its mode. A line that does not
-// parse is skipped; the next write keeps the file as it was beside the new one as <application>.ini.corrupt.
+// a symbolic link is written through and stays a link, and the file keeps its mode. A write reads the file
+// afresh under a lock on its folder that every writer takes and applies its change to what it read, so
+// the changes of other processes are kept; it also removes temporary files of writers that died before
+// their rename, once they are a minute old. A line that does not parse is skipped (a UTF-8 byte-order mark
+// at the start is no line); once the next write's new file is in place, the file as it was is kept beside
+// it as <application>.ini.corrupt.
 // A file that cannot be read, is too large or is not a regular file (a FIFO, a device) gives the
 // defaults and never blocks; one that is not a regular file or is read-only is never replaced. The first
-// write that fails is reported on standard error (one line with the path and the reason), later ones
-// only through their results, until a write succeeds again.
+// write that fails is reported on standard error (one line with the path and the reason; without a
+// settings folder, that there is none), later ones only through their results, until a write succeeds.
 // Values hold any text, including newlines. Names of sections and entries are compared without regard to
 // case. companyKey and application must be non-empty and may not contain '/' or be "." or "..".
 

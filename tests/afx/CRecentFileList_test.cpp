@@ -3,10 +3,12 @@
 // files that can no longer be opened dropped from it.
 #include "AfxTestApp.h"
 #include "support/SpecialFiles.h"
+#include "win32/WindowSystemFaults.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
@@ -87,6 +89,58 @@ TEST_F(CRecentFileListTest, ListIsKeptAcrossRuns) {
     EXPECT_EQ(Entries(), (std::vector<std::string>{b, a}));
 }
 
+// A change to the list is one write of the store: a write that fails at any point (as a process killed
+// between two writes would) leaves the old list or the new one, never a mixture of both.
+TEST_F(CRecentFileListTest, AChangeIsStoredWholeOrNotAtAll) {
+    for (unsigned failingWrite = 1; failingWrite <= 4; ++failingWrite) {
+        SCOPED_TRACE("write " + std::to_string(failingWrite) + " fails");
+        WriteSettingsString("Afx Test Company", "AfxTest", "Recent File List", nullptr, nullptr);
+        ASSERT_TRUE(StartApp());
+        std::vector<std::string> before;
+        for (const char* name : {"a.tst", "b.tst", "c.tst"}) {
+            before.insert(before.begin(), Open(name));
+        }
+        Host().Faults().Fail(WindowSystemFaults::SettingsWrite, FaultRule::Once(failingWrite, EIO));
+        testing::internal::CaptureStderr();
+        std::string d = Open("d.tst");
+        testing::internal::GetCapturedStderr();
+        Host().Faults().Clear(WindowSystemFaults::SettingsWrite);
+        StopApp();
+        RestartHost();
+        ASSERT_TRUE(StartApp());
+        std::vector<std::string> after = before;
+        after.insert(after.begin(), d);
+        EXPECT_EQ(Entries(), failingWrite == 1 ? before : after);
+        StopApp();
+    }
+}
+
+// Two instances whose lives overlap: each change is merged with what the other saved meanwhile, so the
+// list keeps the newest entries of both.
+TEST_F(CRecentFileListTest, AnotherInstancesEntriesAreKeptWhenTheListChanges) {
+    ASSERT_TRUE(StartApp());
+    std::string a = Open("a.tst");
+    std::string b = WriteFile("b.tst", DocumentBytes("b"));
+    std::string c = WriteFile("c.tst", DocumentBytes("c"));
+    // The other instance opened b and c after this one started.
+    ASSERT_TRUE(WriteSettingsString("Afx Test Company", "AfxTest", "Recent File List", "File1", c.c_str()));
+    ASSERT_TRUE(WriteSettingsString("Afx Test Company", "AfxTest", "Recent File List", "File2", b.c_str()));
+    ASSERT_TRUE(WriteSettingsString("Afx Test Company", "AfxTest", "Recent File List", "File3", a.c_str()));
+    std::string d = Open("d.tst");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{d, c, b, a}));
+    std::string e = Open("e.tst");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{e, d, c, b})) << "the oldest of both falls off";
+    // A removal takes out only the file that failed, whatever the other instance did since.
+    std::remove(c.c_str());
+    ASSERT_TRUE(WriteSettingsString("Afx Test Company", "AfxTest", "Recent File List", "File4", a.c_str()));
+    ASSERT_TRUE(ChooseRecentFile(ID_FILE_MRU_FILE3));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{e, d, a}));
+    StopApp();
+    RestartHost();
+    ASSERT_TRUE(StartApp());
+    EXPECT_EQ(Entries(), (std::vector<std::string>{e, d, a}));
+}
+
 TEST_F(CRecentFileListTest, MenuShowsTheFilesInPlaceOfThePlaceholder) {
     ASSERT_TRUE(StartApp());
     std::vector<std::string> empty = FileMenuTexts();
@@ -142,6 +196,7 @@ TEST_F(CRecentFileListTest, DisplayNamesAreShortenedPathsWithControlCharactersEs
     CTestApp app;
     for (const DisplayCase& each : cases) {
         SCOPED_TRACE(each.name);
+        app.WriteProfileString("Recent File List", nullptr, nullptr); // a list merges with the stored one
         CRecentFileList list(0, "Recent File List", "File%d", 4, 30);
         list.Add(each.path.c_str());
         CString name;

@@ -228,7 +228,10 @@ TEST_F(Direct3D8Test, RefusedHardwareDeviceSaysWhyOnlyWhenAskedForByName) {
         const std::string error = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(device, nullptr);
         if (reported) {
-            EXPECT_EQ(error.find("the OpenGL device cannot be opened ("), 0u) << error;
+            EXPECT_EQ(error.find(std::string(program_invocation_short_name) +
+                                 ": the OpenGL device cannot be opened ("),
+                      0u)
+                << error;
             EXPECT_NE(error.find("; the software device is used\n"), std::string::npos) << error;
         } else {
             EXPECT_EQ(error, "");

@@ -12,7 +12,10 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <memory>
+#include <unistd.h>
 
 namespace felvaro::e2e {
 namespace {
@@ -382,6 +385,155 @@ TEST_F(FelvaroProgramTest, MissingFileShowsTheMessageAndExitsNonZero) {
     ASSERT_TRUE(status) << "still running after the message was answered";
     EXPECT_NE(*status, 0);
     EXPECT_TRUE(FindWindows(program.Id(), ".*").empty());
+}
+
+// A standard stream that is closed, full or read by nobody costs the program at most a message: it never
+// blocks on it, is never killed by it, and says when --help or --version could not be written.
+TEST_F(FelvaroProgramTest, StandardStreamsThatCannotBeWrittenNeitherHangNorKill) {
+    int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    int pipeEnds[2];
+    ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+    close(pipeEnds[0]); // nobody reads
+    struct StreamCase {
+        const char* name;
+        std::vector<std::string> arguments;
+        int outputTarget;
+        int errorTarget;
+        int status;
+        const char* errorOutput; // the whole of standard error, when it goes to its file
+    };
+    const StreamCase cases[] = {
+        {"help onto a full device",
+         {"--help"},
+         full,
+         StreamTarget::File,
+         1,
+         "felvaro: write error: No space left on device\n"},
+        {"version onto a full device",
+         {"--version"},
+         full,
+         StreamTarget::File,
+         1,
+         "felvaro: write error: No space left on device\n"},
+        {"help onto a closed output", {"--help"}, StreamTarget::Closed, StreamTarget::File, 0, ""},
+        {"a diagnostic into a pipe nobody reads", {"--frobnicate"}, StreamTarget::File, pipeEnds[1], 2, ""},
+        {"a diagnostic with no standard error",
+         {"--frobnicate"},
+         StreamTarget::File,
+         StreamTarget::Closed,
+         2,
+         ""},
+    };
+    for (const StreamCase& stream : cases) {
+        SCOPED_TRACE(stream.name);
+        ProgramProcess program;
+        ASSERT_TRUE(program.Start(ProgramPath, stream.arguments, {{"DISPLAY", ""}}, m_folder.string(),
+                                  stream.outputTarget, stream.errorTarget));
+        EXPECT_EQ(program.WaitForExit(10s), stream.status);
+        if (stream.errorTarget == StreamTarget::File) {
+            EXPECT_EQ(program.ErrorOutput(), stream.errorOutput);
+        }
+    }
+    close(full);
+    close(pipeEnds[1]);
+}
+
+// Started without a standard error, the program's diagnostics (here: settings that cannot be saved) go
+// nowhere; the display's connection, opened next, never receives them.
+TEST_F(FelvaroProgramTest, StartedWithoutStandardErrorItRunsAndEnds) {
+    std::ofstream(m_folder / "not-a-folder") << "a file where the settings folder should be\n";
+    std::ofstream(m_folder / "drawing.fvr") << "anything readable\n";
+    m_program = std::make_unique<ProgramProcess>();
+    ASSERT_TRUE(m_program->Start(ProgramPath, {"drawing.fvr"},
+                                 {{"XDG_CONFIG_HOME", (m_folder / "not-a-folder" / "config").string()},
+                                  {"XDG_RUNTIME_DIR", (m_folder / "runtime").string()},
+                                  {"QT_QPA_PLATFORM", "xcb"}},
+                                 m_folder.string(), StreamTarget::File, StreamTarget::Closed));
+    WindowId window = WaitForMainWindow("drawing\\.fvr");
+    ASSERT_NE(window, 0u);
+    EXPECT_TRUE(WaitForCube(window));
+    ASSERT_TRUE(RequestClose(window));
+    EXPECT_EQ(m_program->WaitForExit(10s), 0);
+}
+
+// Resource limits below what the toolkit needs end the start with one line naming the limit, where the
+// toolkit would crash or hang.
+TEST_F(FelvaroProgramTest, ResourceLimitsTooLowEndTheStartWithOneLine) {
+    struct LimitCase {
+        const char* name;
+        const char* ulimit;
+        const char* named; // in the line
+    };
+    std::vector<LimitCase> cases = {
+        {"open files", "ulimit -n 12", "(ulimit -n)"},
+        {"stack", "ulimit -s 80", "(ulimit -s)"},
+    };
+#if !defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer reserves far more address space than this for itself.
+    cases.push_back({"address space", "ulimit -v 150000", "(ulimit -v)"});
+#endif
+    for (const LimitCase& limit : cases) {
+        SCOPED_TRACE(limit.name);
+        ProgramProcess program;
+        ASSERT_TRUE(program.Start("/bin/sh",
+                                  {"-c", std::string(limit.ulimit) + " && exec \"$0\"", ProgramPath},
+                                  {{"XDG_CONFIG_HOME", (m_folder / "config").string()},
+                                   {"XDG_RUNTIME_DIR", (m_folder / "runtime").string()},
+                                   {"QT_QPA_PLATFORM", "xcb"}},
+                                  m_folder.string()));
+        std::optional<int> status = program.WaitForExit(10s);
+        ASSERT_TRUE(status) << "still running";
+        EXPECT_EQ(*status, 1);
+        std::string error = program.ErrorOutput();
+        EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+        EXPECT_EQ(error.rfind("felvaro: the limit on ", 0), 0u) << error;
+        EXPECT_NE(error.find(limit.named), std::string::npos) << error;
+    }
+}
+
+// A soft limit below the need is raised where the hard limit allows it: the program starts as usual.
+TEST_F(FelvaroProgramTest, ASoftLimitBelowTheNeedIsRaised) {
+    rlimit files{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &files), 0);
+    if (files.rlim_max != RLIM_INFINITY && files.rlim_max < 64) {
+        GTEST_SKIP() << "the hard limit on open files here is below what the program needs";
+    }
+    m_program = std::make_unique<ProgramProcess>();
+    ASSERT_TRUE(m_program->Start("/bin/sh", {"-c", "ulimit -Sn 12 && exec \"$0\"", ProgramPath},
+                                 {{"XDG_CONFIG_HOME", (m_folder / "config").string()},
+                                  {"XDG_RUNTIME_DIR", (m_folder / "runtime").string()},
+                                  {"QT_QPA_PLATFORM", "xcb"}},
+                                 m_folder.string()));
+    WindowId window = WaitForMainWindow("Untitled");
+    ASSERT_NE(window, 0u);
+    EXPECT_TRUE(WaitForCube(window));
+    ASSERT_TRUE(RequestClose(window));
+    EXPECT_EQ(m_program->WaitForExit(10s), 0);
+    EXPECT_EQ(m_program->ErrorOutput().find("felvaro: the limit"), std::string::npos)
+        << m_program->ErrorOutput();
+}
+
+TEST_F(FelvaroProgramTest, APseudoColourDisplayIsRefusedWithOneLine) {
+    VirtualDisplay eightBit;
+    std::string why;
+    ASSERT_TRUE(eightBit.Start(&why, 8)) << why;
+    ProgramProcess& program = Start({});
+    std::optional<int> status = program.WaitForExit(StartTimeout);
+    ASSERT_TRUE(status) << "still running";
+    EXPECT_EQ(*status, 1);
+    EXPECT_EQ(program.ErrorOutput(),
+              "felvaro: the display has 8-bit colour, and the program needs at least 15-bit colour\n");
+}
+
+TEST_F(FelvaroProgramTest, APlatformThatIsNotInstalledIsNamedInTheAdvice) {
+    ProgramProcess program;
+    ASSERT_TRUE(program.Start(ProgramPath, {}, {{"QT_QPA_PLATFORM", "nonesuch"}}, m_folder.string()));
+    EXPECT_EQ(program.WaitForExit(StartTimeout), 1);
+    std::string error = program.ErrorOutput();
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+    EXPECT_NE(error.find("QT_QPA_PLATFORM is set to 'nonesuch'"), std::string::npos) << error;
+    EXPECT_EQ(error.find("xvfb-run"), std::string::npos) << "a virtual display would not help: " << error;
 }
 
 // What the program answers without opening any window: no display is given at all.

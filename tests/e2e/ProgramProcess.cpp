@@ -35,7 +35,7 @@ ProgramProcess::~ProgramProcess() {
 
 bool ProgramProcess::Start(const std::string& program, const std::vector<std::string>& arguments,
                            const std::vector<std::pair<std::string, std::string>>& environment,
-                           const std::string& outputFolder) {
+                           const std::string& outputFolder, int outputTarget, int errorTarget) {
     std::map<std::string, std::string> variables;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const char* equals = std::strchr(*entry, '=');
@@ -72,10 +72,19 @@ bool ProgramProcess::Start(const std::string& program, const std::vector<std::st
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, outputFolder.c_str());
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, m_outputPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, m_errorPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::pair<int, const std::string*> streams[] = {{outputTarget, &m_outputPath},
+                                                          {errorTarget, &m_errorPath}};
+    for (int descriptor = STDOUT_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
+        auto [target, path] = streams[descriptor - STDOUT_FILENO];
+        if (target == StreamTarget::File) {
+            posix_spawn_file_actions_addopen(&actions, descriptor, path->c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        } else if (target == StreamTarget::Closed) {
+            posix_spawn_file_actions_addclose(&actions, descriptor);
+        } else {
+            posix_spawn_file_actions_adddup2(&actions, target, descriptor);
+        }
+    }
     pid_t pid = 0;
     int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);

@@ -10,6 +10,13 @@
 
 namespace felvaro::e2e {
 
+// Where a process's standard output or error goes instead of its file (ProgramProcess::Output,
+// ErrorOutput): a descriptor of this process, passed on, or nowhere.
+struct StreamTarget {
+    static constexpr int File = -1;   // the stream's file in the output folder
+    static constexpr int Closed = -2; // the process starts without the descriptor
+};
+
 class ProgramProcess {
 public:
     ProgramProcess() = default;
@@ -21,9 +28,11 @@ public:
     // This process's environment with the given variables set (an empty value removes the variable).
     // Standard output and error go to files of outputFolder (an absolute path), which is also the
     // program's working folder.
+    // outputTarget and errorTarget: a StreamTarget value or a descriptor of this process.
     bool Start(const std::string& program, const std::vector<std::string>& arguments,
                const std::vector<std::pair<std::string, std::string>>& environment,
-               const std::string& outputFolder);
+               const std::string& outputFolder, int outputTarget = StreamTarget::File,
+               int errorTarget = StreamTarget::File);
     int Id() const { return m_pid; }
     bool IsRunning();
     // The exit status once it ended within the time; nullopt while it still runs. A process killed by a

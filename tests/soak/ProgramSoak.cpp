@@ -69,6 +69,7 @@ constexpr NamedFault ProgramFaults[] = {
     {WindowSystemFaults::WindowCreation, "WindowCreation"},
     {WindowSystemFaults::SettingsRead, "SettingsRead"},
     {WindowSystemFaults::SettingsWrite, "SettingsWrite"},
+    {WindowSystemFaults::FileFlush, "FileFlush"},
 };
 
 // The scene's range is the last of the chain that starts at slot 0, so the list names every point when it

@@ -466,6 +466,49 @@ TEST_F(RecoveryTest, FailedResetLeavesARunningTimerRunning) {
     EXPECT_EQ(View().m_nResetTimer, 0u);
 }
 
+// A device that could not be made at the initial update (a window too large for it, say) is made again
+// by the recovery timer or the next size change, and the scene gets its objects once it is.
+TEST_F(RecoveryTest, DeviceThatCouldNotBeMadeIsMadeAtARecoveryTickOrTheNextSizeChange) {
+    struct RetryCase {
+        const char* name;
+        std::function<void()> retry;
+        float widthPx; // the size the device then has
+    };
+    const RetryCase cases[] = {
+        {"recovery tick", [this] { RunFor(500); }, 64.0f},
+        {"size change", [this] { Resize(100, 80); }, 100.0f},
+    };
+    for (const RetryCase& retry : cases) {
+        SCOPED_TRACE(retry.name);
+        m_graphics.SetResult("IDirect3D8::CreateDevice", D3DERR_OUTOFVIDEOMEMORY);
+        SendInitialUpdate();
+        m_host.Pump();
+        ASSERT_EQ(View().m_pDevice, nullptr);
+        EXPECT_EQ(View().m_nResetTimer, ZYRD_RESET_TIMER_ID);
+        RunFor(1000);
+        EXPECT_EQ(Log().Count("IDirect3D8::CreateDevice"), 8u)
+            << "HAL and REF at the start, its paint and each tick";
+        EXPECT_EQ(View().m_hrDevice, D3DERR_INVALIDDEVICE);
+
+        m_graphics.ClearAnswers();
+        View().m_hookCounts.clear();
+        retry.retry();
+        ASSERT_NE(View().m_pDevice, nullptr);
+        EXPECT_EQ(View().m_hrDevice, S_OK);
+        EXPECT_EQ(View().m_nResetTimer, 0u) << "the good test stopped the recovery timer";
+        EXPECT_EQ(View().m_fWidth, retry.widthPx);
+        EXPECT_EQ(View().m_hookCounts["InitDeviceObjects"], 1);
+        EXPECT_EQ(View().m_hookCounts["RestoreDeviceObjects"], 1);
+        Log().Clear();
+        Paint();
+        EXPECT_EQ(Log().Count("Render"), 1u) << "the picture comes back";
+        View().Close3D();
+        m_host.SetClientSize(ViewWindow(), ViewWidthPx, ViewHeightPx);
+        m_host.Pump();
+        Log().Clear();
+    }
+}
+
 TEST_F(RecoveryTest, TimerThatCannotStartIsTracedAndTriedAgainAtTheNextFailingTest) {
     OpenReady();
     m_graphics.SetResult(TestCooperativeLevel, D3DERR_DEVICELOST);

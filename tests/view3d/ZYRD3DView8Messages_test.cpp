@@ -245,6 +245,51 @@ TEST_F(ResizeTest, SizeWhileNotReadyIsTakenAtTheNextSuccessfulReset) {
     EXPECT_EQ(View().m_fHeight, 80.0f);
 }
 
+// A reset that failed for one size (a window too large for the device) is tried again at the next size
+// change, without waiting for the recovery timer.
+TEST_F(ResizeTest, DeviceThatCouldNotBeResetIsResetAtTheNextSizeChange) {
+    OpenReady();
+    m_graphics.SetResult(Reset, D3DERR_OUTOFVIDEOMEMORY);
+    m_graphics.SetResult(TestCooperativeLevel, D3DERR_DEVICENOTRESET);
+    Resize(32767, 32767);
+    ASSERT_NE(View().m_hrDevice, S_OK);
+
+    m_graphics.ClearAnswers();
+    m_graphics.QueueResults(TestCooperativeLevel, {D3DERR_DEVICENOTRESET});
+    Log().Clear();
+    Resize(100, 80);
+    EXPECT_EQ(Log().Count(Reset), 1u);
+    EXPECT_EQ(View().m_hrDevice, S_OK);
+    EXPECT_EQ(View().m_fWidth, 100.0f);
+    EXPECT_EQ(View().m_fHeight, 80.0f);
+}
+
+// A window grown past what the device has memory for stays open and empty; the program says why once,
+// not at every retry, and again only after a frame fitted in between.
+TEST_F(ResizeTest, AFrameWithoutMemoryIsSaidOnceAndTheWindowStays) {
+    OpenReady();
+    auto growPastMemory = [&] {
+        m_graphics.SetResult(Reset, E_OUTOFMEMORY);
+        m_graphics.SetResult(TestCooperativeLevel, D3DERR_DEVICENOTRESET);
+        testing::internal::CaptureStderr();
+        Resize(32767, 32767);
+        RunFor(1500);
+        return testing::internal::GetCapturedStderr();
+    };
+    const std::string line = std::string(program_invocation_short_name) +
+                             ": not enough memory to draw a 32767 x 32767 frame; the window stays empty "
+                             "until a smaller one fits\n";
+    EXPECT_EQ(growPastMemory(), line);
+    EXPECT_TRUE(::IsWindow(ViewWindow()));
+    EXPECT_EQ(View().m_nResetTimer, ZYRD_RESET_TIMER_ID) << "still trying";
+
+    m_graphics.ClearAnswers();
+    m_graphics.QueueResults(TestCooperativeLevel, {D3DERR_DEVICENOTRESET});
+    Resize(100, 80);
+    ASSERT_EQ(View().m_hrDevice, S_OK);
+    EXPECT_EQ(growPastMemory(), line) << "said again after a frame fitted";
+}
+
 TEST_F(ResizeTest, FailedResizeResetIsTriedOnceMoreByTheStatusTest) {
     OpenReady();
     std::vector<std::string> errorBeforeEachReset;

@@ -21,6 +21,16 @@ TEST(SettingsFileTest, ParsesCommentsBlankLinesAndLineEndsOfOtherSystems) {
     EXPECT_EQ(document.Sections().size(), 1u);
 }
 
+TEST(SettingsFileTest, AByteOrderMarkBeforeTheFirstSectionIsPassedOver) {
+    SettingsDocument document;
+    ASSERT_EQ(ParseSettings("\xEF\xBB\xBF[Recent File List]\nFile1=a\n", &document), 0u);
+    ASSERT_NE(document.Find("Recent File List", "File1"), nullptr);
+    EXPECT_EQ(*document.Find("Recent File List", "File1"), "a");
+    // Only at the very start: elsewhere the same bytes are text.
+    ASSERT_EQ(ParseSettings("[S]\nE=\xEF\xBB\xBF\n", &document), 0u);
+    EXPECT_EQ(*document.Find("S", "E"), "\xEF\xBB\xBF");
+}
+
 TEST(SettingsFileTest, SerializedDocumentsParseBackToTheSameValues) {
     SettingsDocument document;
     document.Set("Section", "Entry", "line\nline");

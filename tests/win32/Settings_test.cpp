@@ -2,15 +2,22 @@
 // files changed by others.
 #include "support/HeadlessFixture.h"
 #include "support/SpecialFiles.h"
+#include "win32/AtomicFile.h"
+#include "win32/SettingsSection.h"
 #include "win32/WindowSystemFaults.h"
 
 #include <gmock/gmock.h>
 
 #include <cerrno>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <sstream>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using felvaro::test::FileKind;
 using felvaro::test::FileSnapshot;
@@ -164,6 +171,147 @@ TEST_F(SettingsTest, PlannedReadAndWriteFailuresGiveDefaultsAndKeepTheFile) {
     EXPECT_EQ(std::string(error), "cannot write '" + SettingsFile() + "': No space left on device");
     EXPECT_EQ(FileText(SettingsFile()), "[S]\nE=stored\n");
     EXPECT_EQ(ReadString("S", "E"), "stored");
+}
+
+TEST_F(SettingsTest, ADamagedFileStaysInPlaceWhenTheNewOneCannotBeCommitted) {
+    const std::string damaged = "[S]\nE=stored\nnot a line\n";
+    WriteFile(damaged);
+    ASSERT_EQ(ReadString("S", "E"), "stored");
+    Host().Faults().Fail(WindowSystemFaults::FileFlush, FaultRule::Once(1, EIO));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(WriteSettingsString(Company, App, "S", "E", "new"));
+    testing::internal::GetCapturedStderr();
+    char error[512];
+    GetSettingsError(error, sizeof(error));
+    EXPECT_EQ(std::string(error), "cannot replace '" + SettingsFile() + "': Input/output error");
+    EXPECT_EQ(FileText(SettingsFile()), damaged) << "the old file stays where it was";
+    EXPECT_FALSE(std::filesystem::exists(SettingsFile() + ".corrupt"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(SettingsFolder() + "/" + Company),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "no temporary file is left";
+    // Once a write goes through, the damaged file is kept aside.
+    ASSERT_TRUE(WriteSettingsString(Company, App, "S", "E", "new"));
+    EXPECT_EQ(FileText(SettingsFile() + ".corrupt"), damaged);
+    EXPECT_EQ(ReadString("S", "E"), "new");
+}
+
+TEST_F(SettingsTest, StaleTemporaryFilesOfTheStoreAreRemovedAtTheNextWrite) {
+    ASSERT_TRUE(WriteSettingsString(Company, App, "S", "E", "a"));
+    const std::string folder = SettingsFolder() + "/" + Company + "/";
+    struct Leftover {
+        const char* name;
+        int ageSeconds;
+        bool removed;
+    };
+    const Leftover leftovers[] = {
+        {".Felvaro.ini.Ab3xYz", 61, true},    // a writer killed before its rename
+        {".Felvaro.ini.Qw9Rt2", 5, false},    // perhaps a writer at work now
+        {".Felvaro.ini.Ab3xY", 600, false},   // not the pattern: five random characters
+        {".Felvaro.ini.Ab3x-z", 600, false},  // not the pattern: a character it never picks
+        {".Other.ini.Ab3xYz", 600, false},    // another store's
+        {"Felvaro.ini.Ab3xYz", 600, false},   // not hidden: not ours
+        {".Felvaro.ini.corrupt", 600, false}, // the user's kept file, not a temporary one
+    };
+    for (const Leftover& each : leftovers) {
+        std::ofstream(folder + each.name) << "partial";
+        timespec times[2] = {{time(nullptr) - each.ageSeconds, 0}, {time(nullptr) - each.ageSeconds, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, (folder + each.name).c_str(), times, 0), 0);
+    }
+    ASSERT_TRUE(WriteSettingsString(Company, App, "S", "E", "b"));
+    for (const Leftover& each : leftovers) {
+        EXPECT_EQ(std::filesystem::exists(folder + each.name), !each.removed) << each.name;
+    }
+}
+
+TEST_F(SettingsTest, WritersInTwoProcessesKeepEachOthersChanges) {
+    ASSERT_TRUE(WriteSettingsString(Company, App, "S", "Start", "1"));
+    constexpr int Writers = 4;
+    constexpr int WritesEach = 25;
+    std::vector<pid_t> children;
+    for (int writer = 0; writer < Writers; ++writer) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            bool allWritten = true;
+            for (int write = 0; write < WritesEach; ++write) {
+                std::string entry = "W" + std::to_string(writer) + "." + std::to_string(write);
+                allWritten = WriteSettingsString(Company, App, "S", entry.c_str(), "x") && allWritten;
+                // A section changed as a whole merges the same way.
+                allWritten = UpdateSettingsSection(
+                                 Company, App, "List",
+                                 [&](SettingsEntries* entries) { entries->emplace_back(entry, "y"); }) &&
+                             allWritten;
+            }
+            _exit(allWritten ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (int writer = 0; writer < Writers; ++writer) {
+        for (int write = 0; write < WritesEach; ++write) {
+            std::string entry = "W" + std::to_string(writer) + "." + std::to_string(write);
+            EXPECT_EQ(ReadString("S", entry.c_str()), "x") << entry;
+            EXPECT_EQ(ReadString("List", entry.c_str()), "y") << entry;
+        }
+    }
+    EXPECT_EQ(ReadString("S", "Start"), "1");
+}
+
+TEST_F(SettingsTest, NoSettingsFolderIsSaidOnceOnStandardError) {
+    Host().SetSettingsFolder("");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(WriteSettingsString(Company, App, "S", "E", "a"));
+    EXPECT_FALSE(WriteSettingsString(Company, App, "S", "E", "b"));
+    std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(report, std::string(program_invocation_short_name) +
+                          ": settings are not saved: there is no folder for them (neither XDG_CONFIG_HOME "
+                          "nor a home folder is known)\n");
+}
+
+// A file on a read-only file system is refused with that reason, not as a permission problem. The file
+// system is mounted in a child process of its own user and mount namespaces; where the system allows
+// none, the test is skipped.
+TEST_F(SettingsTest, AReadOnlyFileSystemIsNamedAsTheReason) {
+    char folder[] = "/tmp/settings-ro-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::string file = std::string(folder) + "/Felvaro.ini";
+        std::string uid = std::to_string(getuid());
+        std::string gid = std::to_string(getgid());
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+            _exit(100);
+        }
+        // Root of the new namespace is this user, so that files made there have an owner.
+        std::ofstream("/proc/self/setgroups") << "deny";
+        std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+        std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+        if (mount("none", folder, "tmpfs", 0, nullptr) != 0) {
+            _exit(100);
+        }
+        if (!(std::ofstream(file) << "[S]\nE=a\n")) {
+            _exit(101);
+        }
+        if (mount("none", folder, "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+            _exit(102);
+        }
+        win32::AtomicFile replacement;
+        _exit(!replacement.Create(file, 0600) ? replacement.Error() : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    rmdir(folder);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 100) {
+        GTEST_SKIP() << "no user and mount namespaces here";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), EROFS) << win32::FileErrorText(WEXITSTATUS(status));
 }
 
 // What stands where the settings file should be.

@@ -5,6 +5,7 @@
 #include "d3d/gl/GlDriver.h"
 #include "win32/surface.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <new>
 #include <optional>
@@ -71,9 +72,9 @@ private:
     // A device the user asked for by name that cannot be had says so on the standard error.
     void ReportForcedFailure(HRESULT result) {
         if (m_choice == DeviceChoice::Hardware) {
-            std::fprintf(stderr,
-                         "the OpenGL device cannot be opened (%s, 0x%X); the software device is used\n",
-                         Driver().Renderer.c_str(), static_cast<unsigned>(result));
+            std::fprintf(
+                stderr, "%s: the OpenGL device cannot be opened (%s, 0x%X); the software device is used\n",
+                program_invocation_short_name, Driver().Renderer.c_str(), static_cast<unsigned>(result));
         }
     }
 
