@@ -224,9 +224,10 @@ void QtWindowHost::FlushWindowSystemCalls() {
 void QtWindowHost::RunModalPrompt(QWidget* prompt, const bool& finished) {
     int notificationDepth = m_notificationDepth;
     m_notificationDepth = 0;
+    ++m_promptDepth;
     bool quit = false;
     int quitCode = 0;
-    while (!finished) {
+    while (!finished && !m_endRequested) {
         MSG msg;
         if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT) {
@@ -240,15 +241,47 @@ void QtWindowHost::RunModalPrompt(QWidget* prompt, const bool& finished) {
         }
         WaitForEvents(HostMillisecondsToNextTimer());
     }
-    if (quit) {
+    if (!finished) {
         if (auto* dialog = qobject_cast<QDialog*>(prompt)) {
             dialog->reject();
         } else {
             prompt->hide();
         }
+    }
+    if (quit) {
         PostQuitMessage(quitCode); // the program's own loop must end too
     }
+    --m_promptDepth;
     m_notificationDepth = notificationDepth;
+    FinishEndRequest();
+}
+
+void QtWindowHost::RequestEnd() {
+    m_endRequested = true;
+    // The prompts' loops see the request as they wake; a dialog's loop ends as its Cancel would end it.
+    std::vector<HWND> dialogs = m_modalDialogs;
+    CallWindowSystem([dialogs] {
+        for (HWND dialog : dialogs) {
+            EndDialog(dialog, IDCANCEL);
+        }
+    });
+    FinishEndRequest();
+}
+
+void QtWindowHost::FinishEndRequest() {
+    if (!m_endRequested || m_promptDepth > 0 || !m_modalDialogs.empty()) {
+        return;
+    }
+    m_endRequested = false;
+    CloseTopLevelWindows();
+}
+
+bool QtWindowHost::ShowsATopLevelWindow() const {
+    return std::any_of(m_windows.begin(), m_windows.end(), [](const auto& each) {
+        const Entry& entry = each.second;
+        return entry.widget != nullptr && entry.widget->isWindow() && entry.widget->isVisible() &&
+               GetWindow(each.first, GW_OWNER) == nullptr;
+    });
 }
 
 // --- Windows -------------------------------------------------------------------------------------
@@ -492,13 +525,23 @@ SIZE QtWindowHost::GetDialogBaseUnits(LPCSTR typeface, WORD pointSize) {
 }
 
 void QtWindowHost::ModalLoopStarted(HWND dialog) {
+    m_modalDialogs.push_back(dialog);
+    if (m_endRequested) {
+        EndDialog(dialog, IDCANCEL); // opened while the program is ending: it shows no longer than that
+    }
     Notification notification(*this);
     if (auto* window = dynamic_cast<DialogWindow*>(Find(dialog))) {
         window->ModalLoopStarted();
     }
 }
 
-void QtWindowHost::ModalLoopEnded(HWND /*dialog*/) {}
+void QtWindowHost::ModalLoopEnded(HWND dialog) {
+    auto found = std::find(m_modalDialogs.rbegin(), m_modalDialogs.rend(), dialog);
+    if (found != m_modalDialogs.rend()) {
+        m_modalDialogs.erase(std::next(found).base());
+    }
+    FinishEndRequest();
+}
 
 int QtWindowHost::ShowMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
     QWidget* ownerWidget = WidgetOf(TopLevelOf(owner));
