@@ -123,7 +123,7 @@ QtWindowHost::~QtWindowHost() {
     if (GetWindowSystemHost() == this) {
         SetWindowSystemHost(nullptr);
     }
-    if (m_waitCursorShown) {
+    if (m_overrideCursorShown) {
         QGuiApplication::restoreOverrideCursor();
     }
     m_inputRouter.reset();
@@ -225,6 +225,7 @@ void QtWindowHost::RunModalPrompt(QWidget* prompt, const bool& finished) {
     int notificationDepth = m_notificationDepth;
     m_notificationDepth = 0;
     ++m_promptDepth;
+    ShowSystemCursor();
     bool quit = false;
     int quitCode = 0;
     while (!finished && !m_endRequested) {
@@ -252,6 +253,7 @@ void QtWindowHost::RunModalPrompt(QWidget* prompt, const bool& finished) {
         PostQuitMessage(quitCode); // the program's own loop must end too
     }
     --m_promptDepth;
+    ShowSystemCursor();
     m_notificationDepth = notificationDepth;
     FinishEndRequest();
 }
@@ -494,15 +496,22 @@ BOOL QtWindowHost::IsKeyToggled(int virtualKey) {
 
 void QtWindowHost::CursorChanged(WORD cursorId) {
     Qt::CursorShape shape = Qt::ArrowCursor;
-    bool shown = CursorShapeOf(cursorId, &shape);
-    if (shown && m_waitCursorShown) {
-        QGuiApplication::changeOverrideCursor(QCursor(shape));
-    } else if (shown) {
-        QGuiApplication::setOverrideCursor(QCursor(shape));
-    } else if (m_waitCursorShown) {
+    m_systemCursor = CursorShapeOf(cursorId, &shape) ? std::optional(shape) : std::nullopt;
+    ShowSystemCursor();
+}
+
+void QtWindowHost::ShowSystemCursor() {
+    // A prompt waits for the user, so over it the arrow shows, whatever the program was busy with
+    // before (a file being opened shows the wait cursor until its "Cannot open" box is answered).
+    std::optional<Qt::CursorShape> wanted = m_promptDepth == 0 ? m_systemCursor : std::nullopt;
+    if (wanted && m_overrideCursorShown) {
+        QGuiApplication::changeOverrideCursor(QCursor(*wanted));
+    } else if (wanted) {
+        QGuiApplication::setOverrideCursor(QCursor(*wanted));
+    } else if (m_overrideCursorShown) {
         QGuiApplication::restoreOverrideCursor();
     }
-    m_waitCursorShown = shown;
+    m_overrideCursorShown = wanted.has_value();
 }
 
 // --- Dialogs and prompts ---------------------------------------------------------------------------

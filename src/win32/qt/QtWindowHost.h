@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class HostedWindow;
 class InputRouter;
@@ -113,7 +114,10 @@ private:
     std::map<HWND, Entry> m_windows;
     std::vector<QPointer<QWidget>> m_retired;
     QFont m_dialogFont;
-    bool m_waitCursorShown = false;
+    // Shows the system cursor the program asked for, or under a prompt the widgets' own cursors.
+    void ShowSystemCursor();
+    std::optional<Qt::CursorShape> m_systemCursor; // as the program last set it
+    bool m_overrideCursorShown = false;
     bool m_endRequested = false;
     int m_promptDepth = 0;
     std::vector<HWND> m_modalDialogs; // innermost last

@@ -3,6 +3,7 @@
 #include "gui/app/FelvaroAppFixture.h"
 
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -58,13 +59,18 @@ protected:
         return true;
     }
 
-    // The text of the message box the start runs into, answered with a click on OK.
+    // The text of the message box the start runs into, answered with a click on OK. The pointer over
+    // the box is the arrow: the program waits for the user, it is not busy.
     std::string MessageOf(const std::function<void()>& start) {
         std::string text;
+        Qt::CursorShape cursor = Qt::BlankCursor;
         WithModal<QMessageBox>(start, [&](QMessageBox* box) {
             text = box->text().toStdString();
+            const QCursor* shown = QGuiApplication::overrideCursor();
+            cursor = shown != nullptr ? shown->shape() : box->cursor().shape();
             ClickAt(CenterOf(box->button(QMessageBox::Ok)));
         });
+        EXPECT_EQ(cursor, Qt::ArrowCursor) << "over the box: " << text;
         return text;
     }
 };
