@@ -6,6 +6,7 @@
 #include "app/MainFrame.h"
 #include "scene/FelvaroView.h"
 
+#include <QAccessible>
 #include <QImage>
 #include <QLabel>
 #include <QMenuBar>
@@ -96,10 +97,29 @@ TEST_F(ShellTest, MenusHoldTheirItemsInOrderWithMnemonicsAndShortcuts) {
         QMenu* popup = OpenMenuByMouse(menu.title);
         ASSERT_NE(popup, nullptr);
         QStringList items;
-        for (QAction* action : popup->actions()) {
-            items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        QStringList accessibleNames;
+        QStringList expectedNames;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(popup);
+        ASSERT_NE(accessible, nullptr);
+        for (int index = 0; index < popup->actions().size(); ++index) {
+            QAction* action = popup->actions()[index];
+            QString shortcut = action->shortcut().toString();
+            items << (action->isSeparator() ? QStringLiteral("-")
+                      : shortcut.isEmpty()  ? action->text()
+                                            : action->text() + "\t" + shortcut);
+            // What a screen reader is told: the name without the mnemonic or the keys, the keys apart.
+            QStringList parts = menu.items[index].split('\t');
+            if (action->isSeparator() || index >= accessible->childCount()) {
+                continue;
+            }
+            QAccessibleInterface* item = accessible->child(index);
+            bool hasKeys = parts.size() > 1;
+            accessibleNames << item->text(QAccessible::Name) +
+                                   (hasKeys ? "|" + item->text(QAccessible::Accelerator) : "");
+            expectedNames << QString(parts[0]).remove('&') + (hasKeys ? "|" + parts[1] : QString());
         }
         EXPECT_EQ(items, menu.items) << items.join(" | ").toStdString();
+        EXPECT_EQ(accessibleNames.join(" | ").toStdString(), expectedNames.join(" | ").toStdString());
         CloseMenus();
     }
     // With no file opened yet, the recent-file place stays grayed.
