@@ -264,6 +264,35 @@ void ToolbarWindow::Rebuild(const HostToolbar& state) {
     if (isFloating()) {
         adjustSize();
     }
+    ScheduleAccessibleNames();
+}
+
+void ToolbarWindow::ScheduleAccessibleNames() {
+    QTimer::singleShot(0, this, [this] { NameButtons(); });
+}
+
+void ToolbarWindow::NameButtons() {
+    HostToolbar state;
+    if (!IsAlive() || !HostGetToolbar(Handle(), &state)) {
+        return;
+    }
+    if (!Host().CanCallWindowSystem()) {
+        ScheduleAccessibleNames();
+        return;
+    }
+    for (size_t index = 0; index < m_buttons.size() && index < state.buttons.size(); ++index) {
+        QToolButton* button = m_buttons[index];
+        std::string tip;
+        if (button == nullptr || !HostToolbarTooltip(Handle(), static_cast<int>(index), &tip)) {
+            continue;
+        }
+        button->setAccessibleName(QString::fromStdString(tip));
+        // A command's string holds its prompt, then after a newline its tooltip.
+        char text[512] = "";
+        LoadString(GetModuleHandle(nullptr), static_cast<UINT>(state.buttons[index].idCommand), text,
+                   static_cast<int>(sizeof text));
+        button->setAccessibleDescription(QString::fromUtf8(text).section(QLatin1Char('\n'), 0, 0));
+    }
 }
 
 void ToolbarWindow::ApplyStates(const HostToolbar& state) {

@@ -174,6 +174,36 @@ TEST_F(ShellTest, EditCommandsAndPrintAreDisabledAndTheirKeysDoNothing) {
     EXPECT_FALSE(FrameReceivedCommand(ID_FILE_PRINT));
 }
 
+// A screen reader names each toolbar button by its command, as its tooltip does, and describes it with the
+// command's prompt, enabled or not. Print's command has no string, so no tooltip and no prompt either.
+TEST_F(ShellTest, ToolbarButtonsAreNamedByTheirCommandsWithTheirPromptsForAScreenReader) {
+    struct ButtonCase {
+        int index;
+        const char* name;
+        const char* description;
+    };
+    const ButtonCase buttons[] = {
+        {0, "New", "Create a new document"},
+        {1, "Open", "Open an existing document"},
+        {2, "Save", "Save the active document"},
+        {4, "Cut", "Cut the selection and put it on the Clipboard"},
+        {5, "Copy", "Copy the selection and put it on the Clipboard"},
+        {6, "Paste", "Insert Clipboard contents"},
+        {10, "About", "Display program information, version number and copyright"},
+    };
+    for (const ButtonCase& button : buttons) {
+        SCOPED_TRACE(button.name);
+        QToolButton* widget = ToolbarWidget()->ButtonAt(button.index);
+        ASSERT_NE(widget, nullptr);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_TRUE(WaitUntil([&] { return accessible->text(QAccessible::Name) == button.name; }))
+            << accessible->text(QAccessible::Name).toStdString();
+        EXPECT_EQ(accessible->text(QAccessible::Description).toStdString(), button.description);
+        EXPECT_EQ(accessible->role(), QAccessible::Button);
+    }
+}
+
 TEST_F(ShellTest, ViewTogglesHideAndShowEachBarWithACheckMark) {
     struct BarCase {
         const char* item;
