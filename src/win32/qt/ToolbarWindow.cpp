@@ -7,6 +7,7 @@
 #include "win32/qt/ToolbarPanel.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -133,6 +134,7 @@ ToolbarWindow::ToolbarWindow(QtWindowHost& host, HWND hWnd, HostedWindow* parent
         m_frame->AdoptToolbar(this, AreaOfEdge(state.dockState));
         m_reportedDock = state.dockState;
     }
+    setWindowTitle(QString::fromStdString(Text()));
     hide();
     Refresh();
     ApplyDocking();
@@ -169,6 +171,9 @@ void ToolbarWindow::Changed(WindowChange change) {
         break;
     case WindowChange::Docking:
         ApplyDocking();
+        break;
+    case WindowChange::Text:
+        setWindowTitle(QString::fromStdString(Text()));
         break;
     case WindowChange::Geometry:
         if (m_frame == nullptr) {
@@ -347,8 +352,10 @@ void ToolbarWindow::ApplyDocking() {
 
 void ToolbarWindow::Float(QPoint devicePosition) {
     // Qt floats a toolbar only by a drag; a frameless tool window is what its own floating toolbar is.
+    // It never takes the keyboard: the keys stay with the frame, whose menus and accelerators they are.
     qreal ratio = DevicePixelRatioOf(this);
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    setAttribute(Qt::WA_ShowWithoutActivating);
     move(ToLogicalPixels(devicePosition.x(), ratio), ToLogicalPixels(devicePosition.y(), ratio));
     FloatingChanged(true);
     ApplyVisibility();
@@ -389,11 +396,11 @@ void ToolbarWindow::FloatingChanged(bool /*floating*/) {
 void ToolbarWindow::Settle() {
     m_settlePending = false;
     if (isFloating()) {
-        setContentsMargins(FloatingBorderPx, FloatingBorderPx, FloatingBorderPx, FloatingBorderPx);
+        // The toolbar's layout keeps its own margin round the buttons, the same on every side; margins
+        // of the widget as well would be counted in its size but not in where the buttons go.
         m_panel->SetWrapLength(m_panel->WrapLengthForRows(1));
         adjustSize();
     } else {
-        setContentsMargins(0, 0, 0, 0);
         m_panel->SetWrapLength(0);
         m_panel->SetOrientation(orientation());
         unsetCursor();
@@ -561,6 +568,16 @@ bool ToolbarWindow::event(QEvent* event) {
         });
     }
     return QToolBar::event(event);
+}
+
+void ToolbarWindow::closeEvent(QCloseEvent* event) {
+    // The close box or Alt+F4 on the floating toolbar: the bar is hidden as the frame's toggle hides it,
+    // so the toggle's check mark follows and the next toggle shows it again.
+    event->ignore();
+    if (IsAlive()) {
+        HWND hWnd = Handle();
+        Host().CallWindowSystem([hWnd] { ShowWindow(hWnd, SW_HIDE); });
+    }
 }
 
 void ToolbarWindow::resizeEvent(QResizeEvent* event) {

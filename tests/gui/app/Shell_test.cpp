@@ -5,14 +5,17 @@
 #include "app/FelvaroDoc.h"
 #include "app/MainFrame.h"
 #include "scene/FelvaroView.h"
+#include "win32/qt/ToolbarPanel.h"
 
 #include <QAccessible>
+#include <QLayout>
 #include <QImage>
 #include <QLabel>
 #include <QMenuBar>
 #include <QProcess>
 #include <QToolButton>
 #include <QToolTip>
+#include <QWindow>
 
 #include <algorithm>
 #include <climits>
@@ -270,6 +273,41 @@ TEST_F(ShellTest, DoubleClickOnTheGripperFloatsTheToolbarAndDocksItBackAtItsEdge
     }
 }
 
+// The floating toolbar is a tool window named by its bar, as evenly padded above its buttons as below;
+// a click on it leaves the keyboard with the main window, and closing it hides the bar as View > Toolbar
+// does, so the menu's check mark goes and the next toggle shows it again.
+TEST_F(ShellTest, FloatingToolbarIsAToolWindowThatNeverTakesTheKeyboardAndClosesAsTheToggleDoes) {
+    QPoint away = FrameWidget()->geometry().bottomRight() + QPoint(40, 40);
+    ASSERT_TRUE(FloatToolbar(ToolBar()->m_hWnd, POINT{away.x(), away.y()}));
+    ToolbarWindow* bar = ToolbarWidget();
+    ASSERT_TRUE(WaitUntil([&] { return bar->isFloating() && bar->isVisible(); }));
+    EXPECT_EQ(bar->windowType(), Qt::Tool);
+    EXPECT_EQ(bar->windowTitle(), "Toolbar");
+
+    QRect buttons = bar->Panel()->geometry();
+    EXPECT_EQ(buttons.top(), bar->height() - 1 - buttons.bottom()) << "padding above and below";
+
+    ASSERT_TRUE(WaitUntil([this] { return FrameWidget()->isActiveWindow(); }));
+    ClickAt(CenterOf(bar->ButtonAt(ToolBar()->CommandToIndex(ID_EDIT_CUT)))); // disabled: does nothing
+    SettleInput();
+    EXPECT_TRUE(FrameWidget()->isActiveWindow()) << "the toolbar took the keyboard";
+    PressKeys("F10");
+    EXPECT_TRUE(WaitUntil([this] { return FrameWidget()->menuBar()->hasFocus(); })) << "F10 did nothing";
+    PressKeys("Escape");
+    SettleInput();
+
+    ASSERT_TRUE(bar->windowHandle() != nullptr);
+    bar->windowHandle()->close(); // what the close box and Alt+F4 ask of the window
+    EXPECT_TRUE(WaitUntil([this] { return (ToolBar()->GetStyle() & WS_VISIBLE) == 0; })) << "still shown";
+    EXPECT_FALSE(bar->isVisible());
+    QMenu* view = OpenMenuByMouse("&View");
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(PopupAction(view, "Toolbar")->isChecked());
+    ClickAt(CenterOf(view, view->actionGeometry(PopupAction(view, "Toolbar"))));
+    EXPECT_TRUE(WaitUntil([&] { return bar->isVisible() && bar->isFloating(); }))
+        << "the toggle did not show it";
+}
+
 // A floating toolbar made narrow enough to wrap its buttons into rows keeps its gripper at the top left,
 // beside the first row.
 TEST_F(ShellTest, WrappedFloatingToolbarHasItsGripperBesideTheFirstRow) {
@@ -288,7 +326,7 @@ TEST_F(ShellTest, WrappedFloatingToolbarHasItsGripperBesideTheFirstRow) {
         << "the buttons did not wrap";
     // The gripper's dots: the dark pixels inside the floating bar's border, left of the first button.
     QImage image = bar->grab().toImage();
-    QRect inside = bar->contentsRect();
+    QRect inside = bar->layout()->contentsRect(); // inside the floating bar's border
     int buttonsLeft = first->mapTo(bar, QPoint(0, 0)).x();
     int firstRowBottom = first->mapTo(bar, QPoint(0, first->height())).y();
     int background = qGray(bar->palette().color(QPalette::Window).rgb());
