@@ -437,6 +437,16 @@ TEST_F(FelvaroProgramTest, MissingFileShowsTheMessageAndExitsNonZero) {
         StartTimeout);
     ASSERT_EQ(boxes.size(), 1u) << "stderr: " << program.ErrorOutput();
     EXPECT_TRUE(FindWindows(program.Id(), ".* - Felvaro").empty());
+    // The box carries the program's icon for the desktop (its 32 by 32 picture among others), as xprop
+    // reads it off the window, not the toolkit's generic one.
+    std::string icon;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return RunTool({"xprop", "-id", std::to_string(boxes.front()), "_NET_WM_ICON"}, &icon) == 0 &&
+                   icon.find("Icon (32 x 32)") != std::string::npos;
+        },
+        10s))
+        << icon;
     ASSERT_TRUE(PressKeys(boxes.front(), "Return"));
     std::optional<int> status = program.WaitForExit(10s);
     ASSERT_TRUE(status) << "still running after the message was answered";

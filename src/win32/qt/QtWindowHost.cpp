@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFontMetrics>
+#include <QIcon>
 #include <QScreen>
 #include <QSettings>
 
@@ -552,13 +553,31 @@ void QtWindowHost::ModalLoopEnded(HWND dialog) {
     FinishEndRequest();
 }
 
+void QtWindowHost::GiveThePromptsTheProgramsIcon() {
+    // Before a main window has been shown (a box at start-up) the toolkit would show its generic icon:
+    // the program's is the one of its first top-level window without an owner, shown or not.
+    if (!QApplication::windowIcon().isNull() || !CanCallWindowSystem()) {
+        return;
+    }
+    for (const auto& [hWnd, entry] : m_windows) {
+        if (entry.widget != nullptr && entry.widget->isWindow() && GetWindow(hWnd, GW_OWNER) == nullptr) {
+            if (QIcon icon = entry.window->WindowIcon(); !icon.isNull()) {
+                QApplication::setWindowIcon(icon);
+                return;
+            }
+        }
+    }
+}
+
 int QtWindowHost::ShowMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
+    GiveThePromptsTheProgramsIcon();
     QWidget* ownerWidget = WidgetOf(TopLevelOf(owner));
     return RunMessageBox(*this, ownerWidget != nullptr ? ownerWidget->window() : nullptr, text, caption,
                          type);
 }
 
 BOOL QtWindowHost::PromptForFile(FilePromptKind kind, const OPENFILENAME& request, std::string* path) {
+    GiveThePromptsTheProgramsIcon();
     QWidget* ownerWidget = WidgetOf(TopLevelOf(request.hwndOwner));
     return RunFilePrompt(*this, ownerWidget != nullptr ? ownerWidget->window() : nullptr, kind, request,
                          path);

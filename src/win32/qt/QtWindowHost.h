@@ -99,6 +99,8 @@ private:
     };
 
     HostedWindow* CreateHostedWindow(HWND hWnd, WindowKind kind);
+    // Sets the program's icon as the application's, for the prompts' windows, if it is not set yet.
+    void GiveThePromptsTheProgramsIcon();
     // Closes the top-level windows for a pending end request once no modal loop runs any more.
     void FinishEndRequest();
     void ScheduleFlush();

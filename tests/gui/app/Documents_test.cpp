@@ -60,17 +60,22 @@ protected:
     }
 
     // The text of the message box the start runs into, answered with a click on OK. The pointer over
-    // the box is the arrow: the program waits for the user, it is not busy.
+    // the box is the arrow: the program waits for the user, it is not busy. The box shows the program's
+    // icon (32 by 32 among its sizes), not the toolkit's generic one.
     std::string MessageOf(const std::function<void()>& start) {
         std::string text;
         Qt::CursorShape cursor = Qt::BlankCursor;
+        QList<QSize> iconSizes;
         WithModal<QMessageBox>(start, [&](QMessageBox* box) {
             text = box->text().toStdString();
             const QCursor* shown = QGuiApplication::overrideCursor();
             cursor = shown != nullptr ? shown->shape() : box->cursor().shape();
+            iconSizes = box->windowIcon().availableSizes();
             ClickAt(CenterOf(box->button(QMessageBox::Ok)));
         });
         EXPECT_EQ(cursor, Qt::ArrowCursor) << "over the box: " << text;
+        EXPECT_TRUE(iconSizes.contains(QSize(32, 32)))
+            << "the box's icon has " << iconSizes.size() << " sizes";
         return text;
     }
 };
