@@ -2,6 +2,7 @@
 // files that cannot be opened.
 #include "gui/app/FelvaroAppFixture.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -135,6 +136,37 @@ TEST_F(DocumentsTest, OpenedFilesHeadTheRecentFileListOfFourKeptForTheNextRun) {
         }
     }
     EXPECT_EQ(written.size(), 1u) << ::testing::PrintToString(written);
+}
+
+// File > Open starts in the folder a file was last chosen from, for the rest of the session and in the
+// next run too; Save As of an untitled document as well.
+TEST_F(DocumentsTest, FilePromptsStartInTheFolderLastChosen) {
+    std::filesystem::create_directory(SettingsFolder() + "/elsewhere");
+    ASSERT_TRUE(OpenWithDialog(MakeFile("elsewhere/scene.fvr")));
+    ASSERT_TRUE(WaitUntil([&] { return Caption() == "scene.fvr - Felvaro"; })) << Caption();
+    const QString expected = QString::fromStdString(SettingsFolder() + "/elsewhere");
+    // The folder the open prompt shows, then cancelled.
+    auto openPromptFolder = [this] {
+        QString folder;
+        WithModal<QFileDialog>([this] { PressKeys("ctrl+o"); },
+                               [&](QFileDialog* dialog) {
+                                   folder = dialog->directory().absolutePath();
+                                   dialog->reject();
+                               });
+        return folder;
+    };
+    EXPECT_EQ(openPromptFolder().toStdString(), expected.toStdString());
+    PressKeys("ctrl+n");
+    QString saveFolder;
+    WithModal<QFileDialog>([this] { ChooseMenuItem("&File", "Save As"); },
+                           [&](QFileDialog* dialog) {
+                               saveFolder = dialog->directory().absolutePath();
+                               dialog->reject();
+                           });
+    EXPECT_EQ(saveFolder.toStdString(), expected.toStdString());
+
+    ASSERT_TRUE(RestartProgram({}));
+    EXPECT_EQ(openPromptFolder().toStdString(), expected.toStdString()) << "not kept for the next run";
 }
 
 TEST_F(DocumentsTest, FileThatCannotBeOpenedAtStartIsReportedAndEndsTheProgram) {
