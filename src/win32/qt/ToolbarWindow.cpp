@@ -67,12 +67,14 @@ bool IsSeparator(const TBBUTTON& button) {
     return (button.fsStyle & TBSTYLE_SEP) != 0;
 }
 
-QIcon ButtonIcon(const QImage& strip, int imageIndex, QSize imageSize) {
+// The button's picture, at the screen's scale: on a scaled screen the strip's pictures are scaled
+// smoothly, so they keep their size beside the rest of the window instead of shrinking.
+QIcon ButtonIcon(const QImage& strip, int imageIndex, QSize imageSize, qreal ratio) {
     QRect source(imageIndex * imageSize.width(), 0, imageSize.width(), imageSize.height());
     if (imageIndex < 0 || strip.isNull() || !strip.rect().contains(source)) {
         return QIcon();
     }
-    QImage image = strip.copy(source);
+    QImage image = strip.copy(source).convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < image.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
@@ -80,6 +82,10 @@ QIcon ButtonIcon(const QImage& strip, int imageIndex, QSize imageSize) {
                 row[x] = 0;
             }
         }
+    }
+    if (ratio != 1.0) {
+        image = image.scaled(imageSize * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        image.setDevicePixelRatio(ratio);
     }
     return QIcon(QPixmap::fromImage(image));
 }
@@ -227,9 +233,10 @@ void ToolbarWindow::Rebuild(const HostToolbar& state) {
         }
     }
     m_buttons.assign(state.buttons.size(), nullptr);
+    // The toolbar's sizes are those of its pictures, which are drawn for a screen of no scale: on a
+    // scaled screen the buttons and pictures grow with the rest of the window.
     qreal ratio = DevicePixelRatioOf(this);
-    QSize buttonSize(ToLogicalPixels(state.buttonSize.cx, ratio),
-                     ToLogicalPixels(state.buttonSize.cy, ratio));
+    QSize buttonSize(state.buttonSize.cx, state.buttonSize.cy);
     QSize imageSize(state.bitmapSize.cx, state.bitmapSize.cy);
     QImage strip = ImageFromHost(state.images);
     bool flat = (state.controlStyle & TBSTYLE_FLAT) != 0;
@@ -241,16 +248,15 @@ void ToolbarWindow::Rebuild(const HostToolbar& state) {
         }
         if (IsSeparator(source)) {
             int width = source.iBitmap > 0 ? source.iBitmap : DefaultSeparatorPx;
-            items.push_back(ToolbarPanel::Item{nullptr, ToLogicalPixels(width, ratio)});
+            items.push_back(ToolbarPanel::Item{nullptr, width});
             continue;
         }
         auto* button = new QToolButton(m_panel);
         button->setAutoRaise(flat);
         button->setFocusPolicy(Qt::NoFocus);
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        button->setIconSize(
-            QSize(ToLogicalPixels(imageSize.width(), ratio), ToLogicalPixels(imageSize.height(), ratio)));
-        button->setIcon(ButtonIcon(strip, source.iBitmap, imageSize));
+        button->setIconSize(imageSize);
+        button->setIcon(ButtonIcon(strip, source.iBitmap, imageSize, ratio));
         button->setFixedSize(buttonSize);
         button->setCheckable((source.fsStyle & TBSTYLE_CHECK) != 0);
         button->setProperty("felvaroIndex", static_cast<int>(index));

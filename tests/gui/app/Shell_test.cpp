@@ -36,16 +36,20 @@ protected:
 // The columns, inside the pane's border, that hold some of the text's ink (pixels much darker than the
 // pane's background): [first, last] in the pane's coordinates; false when there is none.
 bool InkColumns(QLabel* pane, int* first, int* last) {
+    // The picture has the screen's pixels; the columns are told in the widget's units.
     QImage image = pane->grab().toImage();
+    qreal ratio = image.devicePixelRatio();
     QRect inside = pane->contentsRect();
     int background = qGray(pane->palette().color(QPalette::Window).rgb());
     *first = INT_MAX;
     *last = INT_MIN;
-    for (int x = inside.left(); x <= inside.right(); ++x) {
-        for (int y = inside.top(); y <= inside.bottom(); ++y) {
-            if (qGray(image.pixel(x, y)) < background - 48) {
-                *first = std::min(*first, x);
-                *last = std::max(*last, x);
+    for (int x = 0; x < image.width(); ++x) {
+        int column = static_cast<int>(x / ratio);
+        for (int y = 0; column >= inside.left() && column <= inside.right() && y < image.height(); ++y) {
+            int row = static_cast<int>(y / ratio);
+            if (row >= inside.top() && row <= inside.bottom() && qGray(image.pixel(x, y)) < background - 48) {
+                *first = std::min(*first, column);
+                *last = std::max(*last, column);
             }
         }
     }
@@ -205,6 +209,18 @@ TEST_F(ShellTest, ToolbarButtonsAreNamedByTheirCommandsWithTheirPromptsForAScree
         EXPECT_EQ(accessible->text(QAccessible::Description).toStdString(), button.description);
         EXPECT_EQ(accessible->role(), QAccessible::Button);
     }
+}
+
+// On a scaled screen the toolbar's pictures grow with the rest of the window: each button keeps the
+// size of its 16 by 15 picture in the window's own units, drawn from a picture scaled to the screen.
+TEST_F(ShellTest, ToolbarPicturesGrowWithTheScreensScale) {
+    qreal ratio = ToolbarWidget()->devicePixelRatioF();
+    QToolButton* button = ToolbarWidget()->ButtonAt(0);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->iconSize(), QSize(16, 15));
+    EXPECT_EQ(button->size(), QSize(23, 22)) << "the platform's button for a 16 by 15 picture";
+    QPixmap shown = button->icon().pixmap(QSize(16, 15), ratio);
+    EXPECT_EQ(shown.size(), (QSizeF(16, 15) * ratio).toSize()) << "at a scale of " << ratio;
 }
 
 TEST_F(ShellTest, ViewTogglesHideAndShowEachBarWithACheckMark) {
