@@ -128,6 +128,7 @@ struct HardwareCase {
     DeviceChoice Choice;
     bool OpenGL; // the host can make OpenGL contexts
     bool Available;
+    bool WindowsShowEverywhere = true; // FALSE: as on native Wayland, OpenGL windows may stay blank
 };
 
 class HardwareAvailability : public Direct3D8Test, public ::testing::WithParamInterface<HardwareCase> {};
@@ -135,6 +136,7 @@ class HardwareAvailability : public Direct3D8Test, public ::testing::WithParamIn
 TEST_P(HardwareAvailability, AnswersAlikeForEveryQuestion) {
     const HardwareCase& hardware = GetParam();
     Host().SetOpenGLAvailable(hardware.OpenGL);
+    Host().SetOpenGLWindowsShowEverywhere(hardware.WindowsShowEverywhere);
     IDirect3D8* direct3D = nullptr;
     {
         DeviceChoiceScope choice(hardware.Choice);
@@ -172,10 +174,13 @@ TEST_P(HardwareAvailability, AnswersAlikeForEveryQuestion) {
 
 INSTANTIATE_TEST_SUITE_P(
     Choices, HardwareAvailability,
-    ::testing::Values(HardwareCase{"DefaultOnASoftwareDriver", DeviceChoice::Automatic, true, false},
-                      HardwareCase{"HalOnAnyDriver", DeviceChoice::Hardware, true, true},
-                      HardwareCase{"Ref", DeviceChoice::Software, true, false},
-                      HardwareCase{"HalWithoutOpenGL", DeviceChoice::Hardware, false, false}),
+    ::testing::Values(
+        HardwareCase{"DefaultOnASoftwareDriver", DeviceChoice::Automatic, true, false},
+        HardwareCase{"HalOnAnyDriver", DeviceChoice::Hardware, true, true},
+        HardwareCase{"Ref", DeviceChoice::Software, true, false},
+        HardwareCase{"HalWithoutOpenGL", DeviceChoice::Hardware, false, false},
+        HardwareCase{"HalWhereOpenGLWindowsMayStayBlank", DeviceChoice::Hardware, true, true, false},
+        HardwareCase{"DefaultWhereOpenGLWindowsMayStayBlank", DeviceChoice::Automatic, true, false, false}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // A hardware device the user asked for by name that cannot be had says why on the standard error, once for

@@ -489,6 +489,13 @@ OpenGLSurface* QtWindowHost::CreateOpenGLSurface(HWND hWnd) {
     return view != nullptr ? OpenGLWindowSurface::Create(*view) : nullptr;
 }
 
+BOOL QtWindowHost::OpenGLWindowsShowEverywhere() {
+    // FIXME: a native child window with an OpenGL context stays blank under a headless weston (so does a
+    // minimal Qt program's); until it is seen to show under a real compositor, Wayland sessions keep the
+    // software device unless OpenGL is asked for by name. XWayland is an X11 session here and shows it.
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland")) ? FALSE : TRUE;
+}
+
 // --- Input, cursor ---------------------------------------------------------------------------------
 
 BOOL QtWindowHost::IsKeyToggled(int virtualKey) {

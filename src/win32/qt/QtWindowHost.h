@@ -59,6 +59,8 @@ public:
     BOOL LendWindowPixels(HWND hWnd, WINDOWPIXELS* pixels) override;
     // A view gets a native child window with a context of its own; no window, an offscreen context.
     OpenGLSurface* CreateOpenGLSurface(HWND hWnd) override;
+    // Not on native Wayland, where a native OpenGL child window has been seen to stay blank.
+    BOOL OpenGLWindowsShowEverywhere() override;
     std::string GetSettingsFolder() override;
 
     // --- For the widgets and for tests ---
