@@ -17,6 +17,7 @@ constexpr BuiltInString s_builtInStrings[] = {
     {AFX_IDS_SAVEFILE, "Save As"},
     {AFX_IDS_ALLFILTER, "All Files (*)"},
     {AFX_IDS_UNTITLED, "Untitled"},
+    {AFX_IDS_TOOLBAR_TITLE, "Toolbar"},
     {AFX_IDP_FAILED_TO_OPEN_DOC, "Cannot open '%1': %2."},
     {AFX_IDP_FAILED_TO_SAVE_DOC, "Cannot save '%1': %2. The file on disk was not changed."},
     {AFX_IDP_FAILED_TO_READ_DOC, "Cannot read '%1': %2."},

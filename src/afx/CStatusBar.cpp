@@ -15,8 +15,10 @@ END_MESSAGE_MAP()
 
 namespace {
 
-// Room around a pane's text, in pixels: its border and a gap, three on each side.
-constexpr int s_nPanePadding = 6;
+// Room around a pane's text for its border and a gap: at least three pixels on each side, and three
+// spaces of the bar's font, so that the room grows with the font and the screen's scale as the text does.
+constexpr int s_nMinPanePadding = 6;
+constexpr LPCTSTR s_lpszPanePadding = "   ";
 
 // A pane's state as its command's update handlers set it: disabled hides its text.
 class CStatusCmdUI : public CCmdUI {
@@ -51,6 +53,7 @@ BOOL CStatusBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
 BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount) {
     // Each indicator pane is as wide as its text in the bar's own font.
     CClientDC dc(this);
+    m_cxPanePadding = std::max(s_nMinPanePadding, static_cast<int>(dc.GetTextExtent(s_lpszPanePadding).cx));
     std::vector<Pane> panes;
     for (int i = 0; i < nIDCount; ++i) {
         Pane pane = {lpIDArray[i], SBPS_NORMAL, 0, CString()};
@@ -134,14 +137,14 @@ void CStatusBar::UpdateAllPanes(BOOL bUpdateRects, BOOL bUpdateText) {
         int fixedWidth = 0;
         for (const Pane& pane : m_panes) {
             if (!(pane.nStyle & SBPS_STRETCH)) {
-                fixedWidth += pane.cxText + s_nPanePadding;
+                fixedWidth += pane.cxText + m_cxPanePadding;
             }
         }
         int stretchWidth = std::max(0, client.Width() - fixedWidth);
         std::vector<int> rightEdges;
         int right = 0;
         for (const Pane& pane : m_panes) {
-            right += (pane.nStyle & SBPS_STRETCH) ? stretchWidth : pane.cxText + s_nPanePadding;
+            right += (pane.nStyle & SBPS_STRETCH) ? stretchWidth : pane.cxText + m_cxPanePadding;
             rightEdges.push_back(right);
         }
         rightEdges.back() = -1;

@@ -38,6 +38,8 @@ protected:
         CString strText;
     };
 
+    int m_cxPanePadding = 6; // room beside an indicator's text, from the bar's font
+
     // Sends the pane edges (the stretching pane takes what the others leave) and the shown texts.
     void UpdateAllPanes(BOOL bUpdateRects, BOOL bUpdateText);
     void ShowPaneText(int nIndex);

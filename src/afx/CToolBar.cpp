@@ -1,5 +1,6 @@
 #include "afx/CToolBar.h"
 
+#include "afx/AfxStrings.h"
 #include "afx/CCmdUI.h"
 #include "afx/CFrameWnd.h"
 
@@ -65,6 +66,11 @@ BOOL CToolBar::CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle, DWORD dwStyle, CRec
         return FALSE;
     }
     SendMessage(TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON));
+    // Its name titles it while it floats.
+    CString title;
+    if (::GetWindowTextLength(m_hWnd) == 0 && AfxLoadString(AFX_IDS_TOOLBAR_TITLE, title)) {
+        ::SetWindowText(m_hWnd, title);
+    }
     ::SetToolbarDocking(m_hWnd, 0);
     ::DockToolbar(m_hWnd, DockEdgeOfStyle(dwStyle));
     return TRUE;

@@ -26,6 +26,9 @@ namespace {
 
 CWinApp* s_pApp = nullptr;
 
+constexpr LPCTSTR PromptFolderSection = "Settings";
+constexpr LPCTSTR PromptFolderEntry = "Last Folder";
+
 LPCTSTR ProgramName() {
 #ifdef __GLIBC__
     return program_invocation_short_name;
@@ -372,6 +375,14 @@ BOOL CWinApp::DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, 
         defaultExtension.GetAt(0) == '.') {
         defaultExtension = defaultExtension.Mid(1);
     }
+    // The prompts start in the folder last chosen, kept for the session and, with settings of the
+    // program's own, across runs. A name with a folder of its own (Save As of a saved file) starts there.
+    if (!m_bPromptFolderRead) {
+        m_bPromptFolderRead = TRUE;
+        if (m_pszRegistryKey != nullptr) {
+            m_strPromptFolder = GetProfileString(PromptFolderSection, PromptFolderEntry, "");
+        }
+    }
     char path[4096];
     std::snprintf(path, sizeof path, "%s", static_cast<LPCTSTR>(fileName));
     OPENFILENAME ofn = {};
@@ -385,11 +396,28 @@ BOOL CWinApp::DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, 
     ofn.lpstrTitle = title;
     ofn.Flags = lFlags | OFN_EXPLORER | OFN_ENABLESIZING;
     ofn.lpstrDefExt = defaultExtension.IsEmpty() ? nullptr : static_cast<LPCTSTR>(defaultExtension);
+    ofn.lpstrInitialDir = m_strPromptFolder.IsEmpty() ? nullptr : static_cast<LPCTSTR>(m_strPromptFolder);
     BOOL bChosen = bOpenFileDialog ? ::GetOpenFileName(&ofn) : ::GetSaveFileName(&ofn);
     if (bChosen) {
         fileName = path;
+        RememberPromptFolder(fileName);
     }
     return bChosen;
+}
+
+void CWinApp::RememberPromptFolder(const CString& path) {
+    LPCTSTR slash = std::strrchr(path, '/');
+    if (slash == nullptr) {
+        return;
+    }
+    CString folder(path, slash == static_cast<LPCTSTR>(path) ? 1 : static_cast<int>(slash - path));
+    if (folder == m_strPromptFolder) {
+        return;
+    }
+    m_strPromptFolder = folder;
+    if (m_pszRegistryKey != nullptr) {
+        WriteProfileString(PromptFolderSection, PromptFolderEntry, folder);
+    }
 }
 
 void CWinApp::OnFileNew() {

@@ -93,11 +93,15 @@ private:
     void SetAppName(LPCTSTR lpszAppName);
     void NameFromResources();
     LPCTSTR SettingsCompanyKey() const;
+    void RememberPromptFolder(const CString& path);
 
     CString m_strAppName;
     CString m_strExeName;
     CString m_strRegistryKey;
     CString m_strCmdLine;
+    // The folder of the file last chosen in a file prompt, where the next prompt starts.
+    CString m_strPromptFolder;
+    BOOL m_bPromptFolderRead = FALSE;
     BOOL m_bAppNameGiven = FALSE;
     std::vector<CString> m_arguments;
     int m_nWaitCursorCount = 0;

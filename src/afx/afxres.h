@@ -127,6 +127,8 @@
 #define AFX_IDS_SAVEFILE 0xF001
 #define AFX_IDS_ALLFILTER 0xF002
 #define AFX_IDS_UNTITLED 0xF003
+// The title of a toolbar the program did not name, shown while it floats.
+#define AFX_IDS_TOOLBAR_TITLE 0xF010
 
 // Control-bar styles (CControlBar::m_dwStyle).
 #define CBRS_ALIGN_LEFT 0x1000L

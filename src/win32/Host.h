@@ -110,6 +110,8 @@ public:
     // An OpenGL context for the window (NULL: for no window); NULL when the host has no OpenGL. The
     // window system has already checked that the window exists.
     virtual OpenGLSurface* CreateOpenGLSurface(HWND /*hWnd*/) { return nullptr; }
+    // FALSE where the host's OpenGL windows are known not to show everywhere (see win32/surface.h).
+    virtual BOOL OpenGLWindowsShowEverywhere() { return TRUE; }
 
     // The folder under which per-user settings live; empty: none (settings calls fail).
     virtual std::string GetSettingsFolder() = 0;

@@ -41,6 +41,10 @@ OpenGLSurface* CreateOpenGLSurface(HWND hWnd) {
     return GetHost().CreateOpenGLSurface(hWnd);
 }
 
+BOOL OpenGLWindowsShowEverywhere() {
+    return GetHost().OpenGLWindowsShowEverywhere();
+}
+
 UINT_PTR AddDisplayChangeListener(DISPLAYCHANGEPROC proc, void* context) {
     if (proc == nullptr) {
         return 0;

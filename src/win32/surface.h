@@ -84,3 +84,6 @@ protected:
 // asking the driver what it can do. NULL when the host has no OpenGL, or the driver refused the context.
 // The caller deletes the surface; a surface outlives its window harmlessly (MakeCurrent then fails).
 OpenGLSurface* CreateOpenGLSurface(HWND hWnd);
+// FALSE on a desktop where a window's OpenGL surface is known to stay blank under some compositors (a
+// native Wayland session): a graphics device then uses OpenGL only when asked for it by name.
+BOOL OpenGLWindowsShowEverywhere();

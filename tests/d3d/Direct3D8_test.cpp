@@ -130,9 +130,10 @@ enum class Offered { Never, OnAHardwareDriver, OnAnyDriver };
 struct HardwareCase {
     const char* Name;
     DeviceChoice Choice;
-    bool OpenGL;     // the host can make OpenGL contexts
-    bool DeviceNode; // the machine has a graphics device node
-    Offered When;    // on this machine's OpenGL driver, of the kind it is
+    bool OpenGL;                       // the host can make OpenGL contexts
+    bool DeviceNode;                   // the machine has a graphics device node
+    Offered When;                      // on this machine's OpenGL driver, of the kind it is
+    bool WindowsShowEverywhere = true; // FALSE: as on native Wayland, OpenGL windows may stay blank
 };
 
 void PrintTo(const HardwareCase& hardware, std::ostream* out) {
@@ -158,6 +159,7 @@ TEST_P(HardwareAvailability, AnswersAlikeForEveryQuestion) {
     Host().SetOpenGLAvailable(hardware.OpenGL);
     Host().Faults().Replace(DeviceFaults::GraphicsDeviceNode,
                             hardware.DeviceNode ? NodePresent : NodeMissing);
+    Host().SetOpenGLWindowsShowEverywhere(hardware.WindowsShowEverywhere);
     IDirect3D8* direct3D = nullptr;
     {
         DeviceChoiceScope choice(hardware.Choice);
@@ -203,7 +205,11 @@ INSTANTIATE_TEST_SUITE_P(
         HardwareCase{"HalOnAnyDriver", DeviceChoice::Hardware, true, true, Offered::OnAnyDriver},
         HardwareCase{"HalWithoutADeviceNode", DeviceChoice::Hardware, true, false, Offered::OnAnyDriver},
         HardwareCase{"Ref", DeviceChoice::Software, true, true, Offered::Never},
-        HardwareCase{"HalWithoutOpenGL", DeviceChoice::Hardware, false, true, Offered::OnAnyDriver}),
+        HardwareCase{"HalWithoutOpenGL", DeviceChoice::Hardware, false, true, Offered::OnAnyDriver},
+        HardwareCase{"HalWhereOpenGLWindowsMayStayBlank", DeviceChoice::Hardware, true, true,
+                     Offered::OnAnyDriver, false},
+        HardwareCase{"DefaultWhereOpenGLWindowsMayStayBlank", DeviceChoice::Automatic, true, true,
+                     Offered::Never, false}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // A hardware device the user asked for by name that cannot be had says why on the standard error, once for

@@ -237,8 +237,11 @@ int ChildWindowCount(WindowId window) {
 }
 
 bool PressKeys(WindowId window, const std::string& keys) {
-    return RunTool({"xdotool", "windowfocus", std::to_string(window)}) == 0 &&
-           RunTool({"xdotool", "key", "--clearmodifiers", keys}) == 0;
+    return RunTool({"xdotool", "windowfocus", std::to_string(window)}) == 0 && TypeKeys(keys);
+}
+
+bool TypeKeys(const std::string& keys) {
+    return RunTool({"xdotool", "key", "--clearmodifiers", keys}) == 0;
 }
 
 bool ResizeWindow(WindowId window, int widthPx, int heightPx) {

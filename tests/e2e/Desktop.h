@@ -83,6 +83,8 @@ int ChildWindowCount(WindowId window);
 
 // Gives the window the keyboard focus and types the key combination ("alt+F4") as real key presses.
 bool PressKeys(WindowId window, const std::string& keys);
+// Types the key combination into whatever has the keyboard now (an open menu, say).
+bool TypeKeys(const std::string& keys);
 bool ResizeWindow(WindowId window, int widthPx, int heightPx);
 // What the close box of a window manager does: the WM_DELETE_WINDOW request of the window's protocols.
 bool RequestClose(WindowId window);

@@ -331,6 +331,66 @@ TEST_F(FelvaroProgramTest, EachWayOfAskingToEndClosesWithStatusZero) {
     }
 }
 
+// A request to end while a prompt is up closes the prompt first; the code that opened it carries on over
+// windows that still exist. With the main window up the program then closes as File > Exit does; at
+// start-up, with nothing of its own shown yet, it ends by the signal, as the signal's default would.
+TEST_F(FelvaroProgramTest, RequestToEndWhileAPromptIsUpClosesThePromptThenEnds) {
+    const std::string missing = (m_folder / "gone.fvr").string();
+    // The recent-file list names a file that is gone: choosing it shows "Cannot open".
+    std::filesystem::create_directories(m_folder / "config/Local AppWizard-Generated Applications");
+    auto writeRecentList = [&] {
+        std::ofstream(m_folder / "config/Local AppWizard-Generated Applications/Felvaro.ini")
+            << "[Recent File List]\nFile1=" << missing << "\n";
+    };
+    // Opens the menu with its key, waits for its popup, then chooses the item with its key.
+    auto chooseFromMenu = [this](WindowId window, const char* menuKey, const char* itemKey) {
+        // The popup is a second window of the program's beside the main window.
+        return PressKeys(window, menuKey) &&
+               WaitUntil([&] { return FindWindows(m_program->Id(), ".*").size() > 1; }, 10s) &&
+               TypeKeys(itemKey);
+    };
+    struct PromptCase {
+        const char* name;
+        bool atStart;
+        const char* promptTitle; // a pattern
+        const char* menuKey;
+        const char* itemKey;
+        int signal;
+        int status;
+    };
+    const PromptCase cases[] = {
+        {"Cannot open at start, SIGTERM", true, "Felvaro", nullptr, nullptr, SIGTERM, 128 + SIGTERM},
+        {"Cannot open at start, SIGHUP", true, "Felvaro", nullptr, nullptr, SIGHUP, 128 + SIGHUP},
+        {"Cannot open a recent file, SIGTERM", false, "Felvaro", "alt+f", "1", SIGTERM, 0},
+        {"Cannot open a recent file, SIGINT", false, "Felvaro", "alt+f", "1", SIGINT, 0},
+        {"Cannot open a recent file, SIGHUP", false, "Felvaro", "alt+f", "1", SIGHUP, 0},
+        {"Open dialog, SIGTERM", false, "Open", "ctrl+o", nullptr, SIGTERM, 0},
+        {"About box, SIGTERM", false, "About Felvaro", "alt+h", "a", SIGTERM, 0},
+    };
+    for (const PromptCase& prompt : cases) {
+        SCOPED_TRACE(prompt.name);
+        writeRecentList();
+        ProgramProcess& program =
+            Start(prompt.atStart ? std::vector<std::string>{missing} : std::vector<std::string>{});
+        if (!prompt.atStart) {
+            WindowId window = WaitForMainWindow("Untitled");
+            ASSERT_NE(window, 0u);
+            ASSERT_TRUE(WaitForCube(window));
+            ASSERT_TRUE(prompt.itemKey != nullptr ? chooseFromMenu(window, prompt.menuKey, prompt.itemKey)
+                                                  : PressKeys(window, prompt.menuKey));
+        }
+        ASSERT_TRUE(
+            WaitUntil([&] { return !FindWindows(program.Id(), prompt.promptTitle).empty(); }, StartTimeout))
+            << "no prompt; stderr: " << program.ErrorOutput();
+        ASSERT_EQ(kill(program.Id(), prompt.signal), 0);
+        // nullopt: still running after one request to end.
+        EXPECT_EQ(program.WaitForExit(10s), prompt.status) << program.ErrorOutput();
+        // Nothing of the program's own went wrong on the way out (the sanitizers' reports included).
+        EXPECT_EQ(program.ErrorOutput().find("ERROR"), std::string::npos) << program.ErrorOutput();
+        m_program.reset();
+    }
+}
+
 TEST_F(FelvaroProgramTest, LosingTheDisplayEndsWithStatusOneAndOneLine) {
     ProgramProcess& program = Start({});
     WindowId window = WaitForMainWindow("Untitled");
@@ -380,6 +440,16 @@ TEST_F(FelvaroProgramTest, MissingFileShowsTheMessageAndExitsNonZero) {
         StartTimeout);
     ASSERT_EQ(boxes.size(), 1u) << "stderr: " << program.ErrorOutput();
     EXPECT_TRUE(FindWindows(program.Id(), ".* - Felvaro").empty());
+    // The box carries the program's icon for the desktop (its 32 by 32 picture among others), as xprop
+    // reads it off the window, not the toolkit's generic one.
+    std::string icon;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return RunTool({"xprop", "-id", std::to_string(boxes.front()), "_NET_WM_ICON"}, &icon) == 0 &&
+                   icon.find("Icon (32 x 32)") != std::string::npos;
+        },
+        10s))
+        << icon;
     ASSERT_TRUE(PressKeys(boxes.front(), "Return"));
     std::optional<int> status = program.WaitForExit(10s);
     ASSERT_TRUE(status) << "still running after the message was answered";

@@ -20,8 +20,9 @@ TEST_F(MenuBarTest, CommandChosenWithTheMouseReachesTheFrame) {
     ASSERT_NE(popup, nullptr);
     QAction* count = PopupAction(popup, "Count");
     ASSERT_NE(count, nullptr);
-    // The shortcut stands after the tab, where Qt's menus draw their shortcut column.
-    EXPECT_EQ(count->text(), "&Count\tCtrl+K");
+    // The keys after the tab are the item's shortcut, which Qt's menus draw in their shortcut column.
+    EXPECT_EQ(count->text(), "&Count");
+    EXPECT_EQ(count->shortcut(), QKeySequence("Ctrl+K"));
     ClickAt(CenterOf(popup, popup->actionGeometry(count)));
     ASSERT_TRUE(WaitUntil([] { return g_gui.commands == 1; }));
     SettleInput();

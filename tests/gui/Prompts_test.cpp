@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <optional>
+
 namespace {
 
 class PromptTest : public GuiAppFixture {
@@ -84,6 +86,27 @@ TEST_F(PromptTest, MessageBoxWithoutAnOwnerShowsToo) {
         ClickFromScript(CenterOf(box->button(QMessageBox::Ok)));
     });
     EXPECT_EQ(MessageBox(nullptr, "Cannot open the file.", "GuiTest", MB_OK | MB_ICONEXCLAMATION), IDOK);
+}
+
+// The wait cursor the program set while busy gives way to the arrow over a box that waits for the user,
+// and comes back once the box is answered.
+TEST_F(PromptTest, BoxShowsTheArrowWhileTheProgramShowsTheWaitCursor) {
+    auto overrideShape = [] {
+        const QCursor* shown = QGuiApplication::overrideCursor();
+        return shown != nullptr ? std::optional(shown->shape()) : std::nullopt;
+    };
+    HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    ASSERT_EQ(overrideShape(), Qt::WaitCursor);
+    std::optional<Qt::CursorShape> overBox = Qt::WaitCursor;
+    WhenShown<QMessageBox>([&](QMessageBox* box) {
+        overBox = overrideShape();
+        ClickFromScript(CenterOf(box->button(QMessageBox::Ok)));
+    });
+    EXPECT_EQ(MessageBox(FrameHandle(), "Cannot open the file.", "GuiTest", MB_OK), IDOK);
+    EXPECT_EQ(overBox, std::nullopt) << "an override cursor over the box: " << static_cast<int>(*overBox);
+    EXPECT_EQ(overrideShape(), Qt::WaitCursor);
+    SetCursor(previous);
+    EXPECT_EQ(overrideShape(), std::nullopt);
 }
 
 TEST_F(PromptTest, SavePromptReturnsTheNameTypedWithTheDefaultExtension) {

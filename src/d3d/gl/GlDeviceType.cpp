@@ -18,11 +18,13 @@ class GlDeviceType final : public device::DeviceType {
 public:
     explicit GlDeviceType(DeviceChoice choice) : m_choice(choice) {}
 
-    // Behind a software rasteriser the software device is faster, so the hardware device is offered there
+    // Behind a software rasteriser the software device is faster, and where the window system's OpenGL
+    // windows may stay blank the software device is the safe one: there the hardware device is offered
     // only when asked for by name.
     HRESULT Availability() override {
         if (m_choice == DeviceChoice::Software || !IsDisplayAvailable() ||
-            (m_choice == DeviceChoice::Automatic && !MayHaveGraphicsHardware())) {
+            (m_choice == DeviceChoice::Automatic &&
+             (!MayHaveGraphicsHardware() || !OpenGLWindowsShowEverywhere()))) {
             return D3DERR_NOTAVAILABLE;
         }
         const DriverInfo& driver = Driver();

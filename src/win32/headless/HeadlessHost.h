@@ -144,6 +144,8 @@ public:
     // OpenGL: with FALSE no context can be made; LoseOpenGLContexts makes every context made so far
     // report a reset, as after a GPU fault.
     void SetOpenGLAvailable(bool available) { m_openGL.SetAvailable(available); }
+    // As a native Wayland session answers: its OpenGL windows may stay blank.
+    void SetOpenGLWindowsShowEverywhere(bool everywhere) { m_openGLWindowsShowEverywhere = everywhere; }
     void LoseOpenGLContexts() { m_openGL.LoseContexts(); }
     // Things a test should have scripted but did not (an unanswered prompt, a loop waiting forever).
     const std::vector<std::string>& Failures() const { return m_failures; }
@@ -168,6 +170,7 @@ public:
     BOOL LendWindowPixels(HWND hWnd, WINDOWPIXELS* pixels) override;
     std::string GetSettingsFolder() override { return m_settingsFolder; }
     OpenGLSurface* CreateOpenGLSurface(HWND hWnd) override { return m_openGL.CreateSurface(hWnd); }
+    BOOL OpenGLWindowsShowEverywhere() override { return m_openGLWindowsShowEverywhere ? TRUE : FALSE; }
 
 private:
     // What a window's client area shows. A frame presented at the client size is not copied again: the
@@ -204,6 +207,7 @@ private:
     std::map<HWND, Surface> m_surfaces;
     std::vector<DISPLAYMODEINFO> m_screens;
     bool m_displayAvailable = true;
+    bool m_openGLWindowsShowEverywhere = true;
     std::map<int, bool> m_toggled;
     std::vector<WORD> m_cursorHistory;
     std::vector<HWND> m_modalDialogs;

@@ -3,6 +3,8 @@
 #include "win32/qt/DevicePixels.h"
 #include "win32/qt/QtWindowHost.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -23,11 +25,20 @@ Qt::WindowFlags FlagsOfStyle(DWORD style) {
     return flags;
 }
 
+// A screen reader sees a dialog box as a dialog, named by its title (Qt's accessible widget names a window
+// by its title), not as the plain widget it is made of.
+QAccessibleInterface* AccessibleDialog(const QString& /*className*/, QObject* object) {
+    auto* dialog = dynamic_cast<DialogWindow*>(object);
+    return dialog != nullptr ? new QAccessibleWidget(dialog, QAccessible::Dialog) : nullptr;
+}
+
 } // namespace
 
 DialogWindow::DialogWindow(QtWindowHost& host, HWND hWnd, QWidget* owner, const QFont& font)
     : QWidget(owner, FlagsOfStyle(static_cast<DWORD>(GetWindowLongPtr(hWnd, GWL_STYLE)))),
       HostedWindow(host, hWnd) {
+    static const bool s_accessibleDialogs = (QAccessible::installFactory(&AccessibleDialog), true);
+    (void)s_accessibleDialogs;
     setFont(font);
     setAttribute(Qt::WA_DeleteOnClose, false);
     ApplyGeometry();

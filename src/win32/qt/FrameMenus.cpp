@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QStyleOptionMenuItem>
 #include <QTimer>
@@ -23,6 +24,43 @@ constexpr const char* HighlightProperty = "felvaroHighlight"; // the action last
 
 QString MenuText(const std::string& text) {
     return QString::fromStdString(text);
+}
+
+// Eats the shortcut events of the items: the keys shown beside an item are the frame's accelerators,
+// which the window system handles; the item only shows them.
+class ShownShortcutOnly : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        return event->type() == QEvent::Shortcut;
+    }
+};
+
+QObject* SharedShortcutFilter() {
+    static QPointer<QObject> filter;
+    if (filter == nullptr) {
+        filter = new ShownShortcutOnly(qApp);
+    }
+    return filter;
+}
+
+// "&New\tCtrl+N": the text before the tab is the item's name; the keys after it become the action's
+// shortcut, which Qt's menus draw in their shortcut column and tell a screen reader as the item's
+// shortcut. Keys Qt cannot read stay in the text, drawn the same way.
+void SetItemText(QAction* action, const std::string& text) {
+    QString whole = MenuText(text);
+    qsizetype tab = whole.indexOf(QLatin1Char('\t'));
+    QKeySequence keys = tab < 0 ? QKeySequence() : QKeySequence::fromString(whole.mid(tab + 1));
+    if (keys.isEmpty() || keys[0].key() == Qt::Key_unknown) {
+        action->setText(whole);
+        return;
+    }
+    action->setText(whole.left(tab));
+    action->setShortcut(keys);
+    action->setShortcutContext(Qt::WidgetShortcut);
+    action->installEventFilter(SharedShortcutFilter());
 }
 
 bool IsUnavailable(UINT flags) {
@@ -200,7 +238,8 @@ void FrameMenus::AddItem(QWidget* target, HMENU source, UINT position, const Hos
         // The text after a tab is the shortcut column; Qt's menus draw it the same way.
         action = NewPopup(target, item.popup, source, position, MenuText(item.text))->menuAction();
     } else {
-        action = new QAction(MenuText(item.text), target);
+        action = new QAction(target);
+        SetItemText(action, item.text);
         QObject::connect(action, &QAction::triggered, action,
                          [this, source, position] { Choose(source, position); });
     }

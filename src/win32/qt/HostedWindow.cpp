@@ -167,6 +167,13 @@ void HostedWindow::UpdateIcon() {
         ScheduleIconUpdate();
         return;
     }
+    QIcon icon = WindowIcon();
+    if (!icon.isNull()) {
+        Widget()->setWindowIcon(icon);
+    }
+}
+
+QIcon HostedWindow::WindowIcon() {
     HWND hWnd = Handle();
     auto big = reinterpret_cast<HICON>(SendMessage(hWnd, WM_GETICON, ICON_BIG, 0));
     auto small = reinterpret_cast<HICON>(SendMessage(hWnd, WM_GETICON, ICON_SMALL, 0));
@@ -180,7 +187,5 @@ void HostedWindow::UpdateIcon() {
             icon.addPixmap(QPixmap::fromImage(ImageFromHost(image)));
         }
     }
-    if (!icon.isNull()) {
-        Widget()->setWindowIcon(icon);
-    }
+    return icon;
 }

@@ -10,6 +10,8 @@
 class QWidget;
 class QtWindowHost;
 
+class QIcon;
+
 class HostedWindow {
 public:
     HostedWindow(QtWindowHost& host, HWND hWnd) : m_host(host), m_hWnd(hWnd) {}
@@ -28,6 +30,10 @@ public:
     virtual QWidget* ChildContainer() { return Widget(); }
     // Where (0, 0) of this window's client area lies in ChildContainer(), in device pixels.
     virtual QPoint ClientOriginInContainer() const;
+
+    // The icon the window system gives the window (WM_GETICON's, else its class's); asks the window, so
+    // only where the window system can be called.
+    QIcon WindowIcon();
 
     // The window system changed something of the window.
     virtual void Changed(WindowChange change);

@@ -3,6 +3,7 @@
 #include "win32/qt/HostedWindow.h"
 #include "win32/qt/QtWindowHost.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -124,9 +125,11 @@ BOOL RunFilePrompt(QtWindowHost& host, QWidget* owner, FilePromptKind kind, cons
     if (request.lpstrDefExt != nullptr && request.lpstrDefExt[0] != '\0') {
         dialog.setDefaultSuffix(QString::fromUtf8(request.lpstrDefExt));
     }
-    if (request.lpstrInitialDir != nullptr && request.lpstrInitialDir[0] != '\0') {
-        dialog.setDirectory(QString::fromUtf8(request.lpstrInitialDir));
-    }
+    // Where the caller says, else the working folder: never a folder Qt's dialogs remember of their own
+    // within the process, which the caller knows nothing of.
+    bool initialFolderGiven = request.lpstrInitialDir != nullptr && request.lpstrInitialDir[0] != '\0';
+    dialog.setDirectory(initialFolderGiven ? QString::fromUtf8(request.lpstrInitialDir)
+                                           : QDir::currentPath());
     if (request.lpstrFile != nullptr && request.lpstrFile[0] != '\0') {
         dialog.selectFile(QString::fromUtf8(request.lpstrFile));
     }

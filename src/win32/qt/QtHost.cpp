@@ -6,6 +6,7 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,12 +19,33 @@ struct ApplicationHolder {
     std::unique_ptr<QApplication> application;
 };
 
+// A request to end that came while the program showed no window (it was still starting, a start-up
+// message box up): the program had nothing of its own to close, so once the host is gone the process
+// ends by that signal, with the status its default action gives, as it would have ended at once
+// without a handler.
+struct EndingSignal {
+    int number = 0;
+    ~EndingSignal() {
+        if (number == 0) {
+            return;
+        }
+        std::fflush(nullptr);
+        std::signal(number, SIG_DFL);
+        std::raise(number);
+    }
+};
+
 // A host that started Qt itself: the application object goes after the host's windows.
 // It is the process's host, so the desktop's requests to end the process close its windows.
-class ApplicationQtHost : private ApplicationHolder, public QtWindowHost {
+class ApplicationQtHost : private EndingSignal, private ApplicationHolder, public QtWindowHost {
 public:
     explicit ApplicationQtHost(std::unique_ptr<QApplication> application)
-        : ApplicationHolder{std::move(application)}, m_termination([this] { CloseTopLevelWindows(); }) {}
+        : ApplicationHolder{std::move(application)}, m_termination([this](int signal) {
+              if (!ShowsATopLevelWindow()) {
+                  EndingSignal::number = signal;
+              }
+              RequestEnd();
+          }) {}
 
 private:
     TerminationRequests m_termination;

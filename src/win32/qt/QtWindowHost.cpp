@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFontMetrics>
+#include <QIcon>
 #include <QScreen>
 #include <QSettings>
 
@@ -123,7 +124,7 @@ QtWindowHost::~QtWindowHost() {
     if (GetWindowSystemHost() == this) {
         SetWindowSystemHost(nullptr);
     }
-    if (m_waitCursorShown) {
+    if (m_overrideCursorShown) {
         QGuiApplication::restoreOverrideCursor();
     }
     m_inputRouter.reset();
@@ -224,9 +225,11 @@ void QtWindowHost::FlushWindowSystemCalls() {
 void QtWindowHost::RunModalPrompt(QWidget* prompt, const bool& finished) {
     int notificationDepth = m_notificationDepth;
     m_notificationDepth = 0;
+    ++m_promptDepth;
+    ShowSystemCursor();
     bool quit = false;
     int quitCode = 0;
-    while (!finished) {
+    while (!finished && !m_endRequested) {
         MSG msg;
         if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT) {
@@ -240,15 +243,48 @@ void QtWindowHost::RunModalPrompt(QWidget* prompt, const bool& finished) {
         }
         WaitForEvents(HostMillisecondsToNextTimer());
     }
-    if (quit) {
+    if (!finished) {
         if (auto* dialog = qobject_cast<QDialog*>(prompt)) {
             dialog->reject();
         } else {
             prompt->hide();
         }
+    }
+    if (quit) {
         PostQuitMessage(quitCode); // the program's own loop must end too
     }
+    --m_promptDepth;
+    ShowSystemCursor();
     m_notificationDepth = notificationDepth;
+    FinishEndRequest();
+}
+
+void QtWindowHost::RequestEnd() {
+    m_endRequested = true;
+    // The prompts' loops see the request as they wake; a dialog's loop ends as its Cancel would end it.
+    std::vector<HWND> dialogs = m_modalDialogs;
+    CallWindowSystem([dialogs] {
+        for (HWND dialog : dialogs) {
+            EndDialog(dialog, IDCANCEL);
+        }
+    });
+    FinishEndRequest();
+}
+
+void QtWindowHost::FinishEndRequest() {
+    if (!m_endRequested || m_promptDepth > 0 || !m_modalDialogs.empty()) {
+        return;
+    }
+    m_endRequested = false;
+    CloseTopLevelWindows();
+}
+
+bool QtWindowHost::ShowsATopLevelWindow() const {
+    return std::any_of(m_windows.begin(), m_windows.end(), [](const auto& each) {
+        const Entry& entry = each.second;
+        return entry.widget != nullptr && entry.widget->isWindow() && entry.widget->isVisible() &&
+               GetWindow(each.first, GW_OWNER) == nullptr;
+    });
 }
 
 // --- Windows -------------------------------------------------------------------------------------
@@ -453,6 +489,13 @@ OpenGLSurface* QtWindowHost::CreateOpenGLSurface(HWND hWnd) {
     return view != nullptr ? OpenGLWindowSurface::Create(*view) : nullptr;
 }
 
+BOOL QtWindowHost::OpenGLWindowsShowEverywhere() {
+    // FIXME: a native child window with an OpenGL context stays blank under a headless weston (so does a
+    // minimal Qt program's); until it is seen to show under a real compositor, Wayland sessions keep the
+    // software device unless OpenGL is asked for by name. XWayland is an X11 session here and shows it.
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland")) ? FALSE : TRUE;
+}
+
 // --- Input, cursor ---------------------------------------------------------------------------------
 
 BOOL QtWindowHost::IsKeyToggled(int virtualKey) {
@@ -461,15 +504,22 @@ BOOL QtWindowHost::IsKeyToggled(int virtualKey) {
 
 void QtWindowHost::CursorChanged(WORD cursorId) {
     Qt::CursorShape shape = Qt::ArrowCursor;
-    bool shown = CursorShapeOf(cursorId, &shape);
-    if (shown && m_waitCursorShown) {
-        QGuiApplication::changeOverrideCursor(QCursor(shape));
-    } else if (shown) {
-        QGuiApplication::setOverrideCursor(QCursor(shape));
-    } else if (m_waitCursorShown) {
+    m_systemCursor = CursorShapeOf(cursorId, &shape) ? std::optional(shape) : std::nullopt;
+    ShowSystemCursor();
+}
+
+void QtWindowHost::ShowSystemCursor() {
+    // A prompt waits for the user, so over it the arrow shows, whatever the program was busy with
+    // before (a file being opened shows the wait cursor until its "Cannot open" box is answered).
+    std::optional<Qt::CursorShape> wanted = m_promptDepth == 0 ? m_systemCursor : std::nullopt;
+    if (wanted && m_overrideCursorShown) {
+        QGuiApplication::changeOverrideCursor(QCursor(*wanted));
+    } else if (wanted) {
+        QGuiApplication::setOverrideCursor(QCursor(*wanted));
+    } else if (m_overrideCursorShown) {
         QGuiApplication::restoreOverrideCursor();
     }
-    m_waitCursorShown = shown;
+    m_overrideCursorShown = wanted.has_value();
 }
 
 // --- Dialogs and prompts ---------------------------------------------------------------------------
@@ -492,21 +542,49 @@ SIZE QtWindowHost::GetDialogBaseUnits(LPCSTR typeface, WORD pointSize) {
 }
 
 void QtWindowHost::ModalLoopStarted(HWND dialog) {
+    m_modalDialogs.push_back(dialog);
+    if (m_endRequested) {
+        EndDialog(dialog, IDCANCEL); // opened while the program is ending: it shows no longer than that
+    }
     Notification notification(*this);
     if (auto* window = dynamic_cast<DialogWindow*>(Find(dialog))) {
         window->ModalLoopStarted();
     }
 }
 
-void QtWindowHost::ModalLoopEnded(HWND /*dialog*/) {}
+void QtWindowHost::ModalLoopEnded(HWND dialog) {
+    auto found = std::find(m_modalDialogs.rbegin(), m_modalDialogs.rend(), dialog);
+    if (found != m_modalDialogs.rend()) {
+        m_modalDialogs.erase(std::next(found).base());
+    }
+    FinishEndRequest();
+}
+
+void QtWindowHost::GiveThePromptsTheProgramsIcon() {
+    // Before a main window has been shown (a box at start-up) the toolkit would show its generic icon:
+    // the program's is the one of its first top-level window without an owner, shown or not.
+    if (!QApplication::windowIcon().isNull() || !CanCallWindowSystem()) {
+        return;
+    }
+    for (const auto& [hWnd, entry] : m_windows) {
+        if (entry.widget != nullptr && entry.widget->isWindow() && GetWindow(hWnd, GW_OWNER) == nullptr) {
+            if (QIcon icon = entry.window->WindowIcon(); !icon.isNull()) {
+                QApplication::setWindowIcon(icon);
+                return;
+            }
+        }
+    }
+}
 
 int QtWindowHost::ShowMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
+    GiveThePromptsTheProgramsIcon();
     QWidget* ownerWidget = WidgetOf(TopLevelOf(owner));
     return RunMessageBox(*this, ownerWidget != nullptr ? ownerWidget->window() : nullptr, text, caption,
                          type);
 }
 
 BOOL QtWindowHost::PromptForFile(FilePromptKind kind, const OPENFILENAME& request, std::string* path) {
+    GiveThePromptsTheProgramsIcon();
     QWidget* ownerWidget = WidgetOf(TopLevelOf(request.hwndOwner));
     return RunFilePrompt(*this, ownerWidget != nullptr ? ownerWidget->window() : nullptr, kind, request,
                          path);

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class HostedWindow;
 class InputRouter;
@@ -58,6 +59,8 @@ public:
     BOOL LendWindowPixels(HWND hWnd, WINDOWPIXELS* pixels) override;
     // A view gets a native child window with a context of its own; no window, an offscreen context.
     OpenGLSurface* CreateOpenGLSurface(HWND hWnd) override;
+    // Not on native Wayland, where a native OpenGL child window has been seen to stay blank.
+    BOOL OpenGLWindowsShowEverywhere() override;
     std::string GetSettingsFolder() override;
 
     // --- For the widgets and for tests ---
@@ -65,6 +68,13 @@ public:
     // Asks every top-level window that has no owner to close (WM_CLOSE, posted), as the platform's task
     // manager asks a program to end.
     void CloseTopLevelWindows();
+    // The desktop's request to end the program (logout, a terminal closed, `kill`): the modal prompts and
+    // dialogs open now are closed as if cancelled, and once the last of their loops has returned, the
+    // top-level windows are asked to close. The code that opened a prompt thus carries on over windows
+    // that still exist; nothing is closed under it.
+    void RequestEnd();
+    // TRUE while a top-level window without an owner is on the screen (a main window, not a prompt).
+    bool ShowsATopLevelWindow() const;
     // The widget showing the window; null for a window this host did not realize.
     QWidget* WidgetOf(HWND hWnd) const;
     // The window a widget belongs to: the widget itself or its nearest ancestor that shows a window.
@@ -91,6 +101,10 @@ private:
     };
 
     HostedWindow* CreateHostedWindow(HWND hWnd, WindowKind kind);
+    // Sets the program's icon as the application's, for the prompts' windows, if it is not set yet.
+    void GiveThePromptsTheProgramsIcon();
+    // Closes the top-level windows for a pending end request once no modal loop runs any more.
+    void FinishEndRequest();
     void ScheduleFlush();
     void DeleteRetiredWidgets();
 
@@ -104,7 +118,13 @@ private:
     std::map<HWND, Entry> m_windows;
     std::vector<QPointer<QWidget>> m_retired;
     QFont m_dialogFont;
-    bool m_waitCursorShown = false;
+    // Shows the system cursor the program asked for, or under a prompt the widgets' own cursors.
+    void ShowSystemCursor();
+    std::optional<Qt::CursorShape> m_systemCursor; // as the program last set it
+    bool m_overrideCursorShown = false;
+    bool m_endRequested = false;
+    int m_promptDepth = 0;
+    std::vector<HWND> m_modalDialogs; // innermost last
     std::unique_ptr<LockKeys> m_lockKeys;
     std::unique_ptr<InputRouter> m_inputRouter;
     std::unique_ptr<ScreenWatcher> m_screens;

@@ -24,12 +24,13 @@ void SetSignalAction(void (*handler)(int)) {
     }
 }
 
-void OnRequestSignal(int /*signal*/) {
+void OnRequestSignal(int signal) {
     int savedErrno = errno;
     // The next request of any kind ends the process, as it would have without a handler.
     SetSignalAction(SIG_DFL);
     if (s_wakeFd >= 0) {
-        char byte = 1;
+        // Every signal number fits a byte.
+        auto byte = static_cast<unsigned char>(signal);
         [[maybe_unused]] ssize_t written = write(s_wakeFd, &byte, 1);
     }
     errno = savedErrno;
@@ -37,7 +38,7 @@ void OnRequestSignal(int /*signal*/) {
 
 } // namespace
 
-TerminationRequests::TerminationRequests(std::function<void()> requested)
+TerminationRequests::TerminationRequests(std::function<void(int signal)> requested)
     : m_requested(std::move(requested)) {
     if (pipe2(m_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         m_pipe[0] = m_pipe[1] = -1;
@@ -45,12 +46,14 @@ TerminationRequests::TerminationRequests(std::function<void()> requested)
     }
     m_notifier = std::make_unique<QSocketNotifier>(m_pipe[0], QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] {
-        char bytes[16];
+        unsigned char bytes[16];
+        int firstSignal = 0;
         while (read(m_pipe[0], bytes, sizeof bytes) > 0) {
+            firstSignal = firstSignal != 0 ? firstSignal : bytes[0];
         }
         m_notifier->setEnabled(false); // one request is acted on; the next one ends the process
-        if (m_requested) {
-            m_requested();
+        if (m_requested && firstSignal != 0) {
+            m_requested(firstSignal);
         }
     });
     s_wakeFd = m_pipe[1];

@@ -12,8 +12,9 @@
 
 class TerminationRequests : public QObject {
 public:
-    // Installs the signal handlers; requested is called on this thread after the first signal.
-    explicit TerminationRequests(std::function<void()> requested);
+    // Installs the signal handlers; requested is called on this thread after the first signal, with its
+    // number.
+    explicit TerminationRequests(std::function<void(int signal)> requested);
     ~TerminationRequests() override;
     TerminationRequests(const TerminationRequests&) = delete;
     TerminationRequests& operator=(const TerminationRequests&) = delete;
@@ -21,5 +22,5 @@ public:
 private:
     int m_pipe[2] = {-1, -1};
     std::unique_ptr<QSocketNotifier> m_notifier;
-    std::function<void()> m_requested;
+    std::function<void(int signal)> m_requested;
 };

@@ -7,6 +7,7 @@
 #include "win32/qt/ToolbarPanel.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -66,12 +67,14 @@ bool IsSeparator(const TBBUTTON& button) {
     return (button.fsStyle & TBSTYLE_SEP) != 0;
 }
 
-QIcon ButtonIcon(const QImage& strip, int imageIndex, QSize imageSize) {
+// The button's picture, at the screen's scale: on a scaled screen the strip's pictures are scaled
+// smoothly, so they keep their size beside the rest of the window instead of shrinking.
+QIcon ButtonIcon(const QImage& strip, int imageIndex, QSize imageSize, qreal ratio) {
     QRect source(imageIndex * imageSize.width(), 0, imageSize.width(), imageSize.height());
     if (imageIndex < 0 || strip.isNull() || !strip.rect().contains(source)) {
         return QIcon();
     }
-    QImage image = strip.copy(source);
+    QImage image = strip.copy(source).convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < image.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
@@ -79,6 +82,10 @@ QIcon ButtonIcon(const QImage& strip, int imageIndex, QSize imageSize) {
                 row[x] = 0;
             }
         }
+    }
+    if (ratio != 1.0) {
+        image = image.scaled(imageSize * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        image.setDevicePixelRatio(ratio);
     }
     return QIcon(QPixmap::fromImage(image));
 }
@@ -133,6 +140,7 @@ ToolbarWindow::ToolbarWindow(QtWindowHost& host, HWND hWnd, HostedWindow* parent
         m_frame->AdoptToolbar(this, AreaOfEdge(state.dockState));
         m_reportedDock = state.dockState;
     }
+    setWindowTitle(QString::fromStdString(Text()));
     hide();
     Refresh();
     ApplyDocking();
@@ -169,6 +177,9 @@ void ToolbarWindow::Changed(WindowChange change) {
         break;
     case WindowChange::Docking:
         ApplyDocking();
+        break;
+    case WindowChange::Text:
+        setWindowTitle(QString::fromStdString(Text()));
         break;
     case WindowChange::Geometry:
         if (m_frame == nullptr) {
@@ -222,9 +233,10 @@ void ToolbarWindow::Rebuild(const HostToolbar& state) {
         }
     }
     m_buttons.assign(state.buttons.size(), nullptr);
+    // The toolbar's sizes are those of its pictures, which are drawn for a screen of no scale: on a
+    // scaled screen the buttons and pictures grow with the rest of the window.
     qreal ratio = DevicePixelRatioOf(this);
-    QSize buttonSize(ToLogicalPixels(state.buttonSize.cx, ratio),
-                     ToLogicalPixels(state.buttonSize.cy, ratio));
+    QSize buttonSize(state.buttonSize.cx, state.buttonSize.cy);
     QSize imageSize(state.bitmapSize.cx, state.bitmapSize.cy);
     QImage strip = ImageFromHost(state.images);
     bool flat = (state.controlStyle & TBSTYLE_FLAT) != 0;
@@ -236,16 +248,15 @@ void ToolbarWindow::Rebuild(const HostToolbar& state) {
         }
         if (IsSeparator(source)) {
             int width = source.iBitmap > 0 ? source.iBitmap : DefaultSeparatorPx;
-            items.push_back(ToolbarPanel::Item{nullptr, ToLogicalPixels(width, ratio)});
+            items.push_back(ToolbarPanel::Item{nullptr, width});
             continue;
         }
         auto* button = new QToolButton(m_panel);
         button->setAutoRaise(flat);
         button->setFocusPolicy(Qt::NoFocus);
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        button->setIconSize(
-            QSize(ToLogicalPixels(imageSize.width(), ratio), ToLogicalPixels(imageSize.height(), ratio)));
-        button->setIcon(ButtonIcon(strip, source.iBitmap, imageSize));
+        button->setIconSize(imageSize);
+        button->setIcon(ButtonIcon(strip, source.iBitmap, imageSize, ratio));
         button->setFixedSize(buttonSize);
         button->setCheckable((source.fsStyle & TBSTYLE_CHECK) != 0);
         button->setProperty("felvaroIndex", static_cast<int>(index));
@@ -263,6 +274,35 @@ void ToolbarWindow::Rebuild(const HostToolbar& state) {
     m_panel->SetItems(items, buttonSize);
     if (isFloating()) {
         adjustSize();
+    }
+    ScheduleAccessibleNames();
+}
+
+void ToolbarWindow::ScheduleAccessibleNames() {
+    QTimer::singleShot(0, this, [this] { NameButtons(); });
+}
+
+void ToolbarWindow::NameButtons() {
+    HostToolbar state;
+    if (!IsAlive() || !HostGetToolbar(Handle(), &state)) {
+        return;
+    }
+    if (!Host().CanCallWindowSystem()) {
+        ScheduleAccessibleNames();
+        return;
+    }
+    for (size_t index = 0; index < m_buttons.size() && index < state.buttons.size(); ++index) {
+        QToolButton* button = m_buttons[index];
+        std::string tip;
+        if (button == nullptr || !HostToolbarTooltip(Handle(), static_cast<int>(index), &tip)) {
+            continue;
+        }
+        button->setAccessibleName(QString::fromStdString(tip));
+        // A command's string holds its prompt, then after a newline its tooltip.
+        char text[512] = "";
+        LoadString(GetModuleHandle(nullptr), static_cast<UINT>(state.buttons[index].idCommand), text,
+                   static_cast<int>(sizeof text));
+        button->setAccessibleDescription(QString::fromUtf8(text).section(QLatin1Char('\n'), 0, 0));
     }
 }
 
@@ -318,8 +358,10 @@ void ToolbarWindow::ApplyDocking() {
 
 void ToolbarWindow::Float(QPoint devicePosition) {
     // Qt floats a toolbar only by a drag; a frameless tool window is what its own floating toolbar is.
+    // It never takes the keyboard: the keys stay with the frame, whose menus and accelerators they are.
     qreal ratio = DevicePixelRatioOf(this);
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    setAttribute(Qt::WA_ShowWithoutActivating);
     move(ToLogicalPixels(devicePosition.x(), ratio), ToLogicalPixels(devicePosition.y(), ratio));
     FloatingChanged(true);
     ApplyVisibility();
@@ -360,11 +402,11 @@ void ToolbarWindow::FloatingChanged(bool /*floating*/) {
 void ToolbarWindow::Settle() {
     m_settlePending = false;
     if (isFloating()) {
-        setContentsMargins(FloatingBorderPx, FloatingBorderPx, FloatingBorderPx, FloatingBorderPx);
+        // The toolbar's layout keeps its own margin round the buttons, the same on every side; margins
+        // of the widget as well would be counted in its size but not in where the buttons go.
         m_panel->SetWrapLength(m_panel->WrapLengthForRows(1));
         adjustSize();
     } else {
-        setContentsMargins(0, 0, 0, 0);
         m_panel->SetWrapLength(0);
         m_panel->SetOrientation(orientation());
         unsetCursor();
@@ -532,6 +574,16 @@ bool ToolbarWindow::event(QEvent* event) {
         });
     }
     return QToolBar::event(event);
+}
+
+void ToolbarWindow::closeEvent(QCloseEvent* event) {
+    // The close box or Alt+F4 on the floating toolbar: the bar is hidden as the frame's toggle hides it,
+    // so the toggle's check mark follows and the next toggle shows it again.
+    event->ignore();
+    if (IsAlive()) {
+        HWND hWnd = Handle();
+        Host().CallWindowSystem([hWnd] { ShowWindow(hWnd, SW_HIDE); });
+    }
 }
 
 void ToolbarWindow::resizeEvent(QResizeEvent* event) {

@@ -33,6 +33,7 @@ public:
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
 
@@ -55,6 +56,10 @@ private:
     void ReportDockState();
     void ReportSize();
     void Hover(int index);
+    // Names each button for a screen reader by its tooltip, with its command's prompt as description;
+    // asked of the owner once the window system can be called.
+    void ScheduleAccessibleNames();
+    void NameButtons();
     bool ShowTooltip(int index, QEvent* event);
     ResizeEdge EdgeAt(QPoint position) const;
     bool HandleResizeMouse(QEvent* event);

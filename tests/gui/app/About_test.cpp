@@ -4,6 +4,7 @@
 
 #include "win32/qt/DialogWindow.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 
@@ -26,6 +27,8 @@ TEST_F(AboutTest, ModalBoxShowsItsTextsAndEndsEveryWayTheUserCan) {
         QStringList texts;
         bool iconShown = false;
         bool ownerDisabled = false;
+        QAccessible::Role role = QAccessible::NoRole;
+        QString accessibleName;
         bool ended = WithModal<DialogWindow>([this] { ChooseMenuItem("&Help", "About Felvaro"); },
                                              [&](DialogWindow* dialog) {
                                                  QWidget* box = dialog->Widget();
@@ -35,10 +38,18 @@ TEST_F(AboutTest, ModalBoxShowsItsTextsAndEndsEveryWayTheUserCan) {
                                                      iconShown = iconShown || !label->pixmap().isNull();
                                                  }
                                                  ownerDisabled = !IsWindowEnabled(FrameHandle());
+                                                 // What a screen reader is told of the box.
+                                                 if (QAccessibleInterface* accessible =
+                                                         QAccessible::queryAccessibleInterface(box)) {
+                                                     role = accessible->role();
+                                                     accessibleName = accessible->text(QAccessible::Name);
+                                                 }
                                                  EndDialog(box, each.way);
                                              });
         ASSERT_TRUE(ended);
         EXPECT_EQ(title, "About Felvaro");
+        EXPECT_EQ(role, QAccessible::Dialog);
+        EXPECT_EQ(accessibleName, "About Felvaro");
         EXPECT_TRUE(texts.contains("Felvaro Version 1.0")) << texts.join(" | ").toStdString();
         EXPECT_TRUE(texts.filter("Copyright").size() == 1) << texts.join(" | ").toStdString();
         EXPECT_TRUE(iconShown) << "no icon";

@@ -2,7 +2,9 @@
 // files that cannot be opened.
 #include "gui/app/FelvaroAppFixture.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -58,13 +60,23 @@ protected:
         return true;
     }
 
-    // The text of the message box the start runs into, answered with a click on OK.
+    // The text of the message box the start runs into, answered with a click on OK. The pointer over
+    // the box is the arrow: the program waits for the user, it is not busy. The box shows the program's
+    // icon (32 by 32 among its sizes), not the toolkit's generic one.
     std::string MessageOf(const std::function<void()>& start) {
         std::string text;
+        Qt::CursorShape cursor = Qt::BlankCursor;
+        QList<QSize> iconSizes;
         WithModal<QMessageBox>(start, [&](QMessageBox* box) {
             text = box->text().toStdString();
+            const QCursor* shown = QGuiApplication::overrideCursor();
+            cursor = shown != nullptr ? shown->shape() : box->cursor().shape();
+            iconSizes = box->windowIcon().availableSizes();
             ClickAt(CenterOf(box->button(QMessageBox::Ok)));
         });
+        EXPECT_EQ(cursor, Qt::ArrowCursor) << "over the box: " << text;
+        EXPECT_TRUE(iconSizes.contains(QSize(32, 32)))
+            << "the box's icon has " << iconSizes.size() << " sizes";
         return text;
     }
 };
@@ -124,6 +136,37 @@ TEST_F(DocumentsTest, OpenedFilesHeadTheRecentFileListOfFourKeptForTheNextRun) {
         }
     }
     EXPECT_EQ(written.size(), 1u) << ::testing::PrintToString(written);
+}
+
+// File > Open starts in the folder a file was last chosen from, for the rest of the session and in the
+// next run too; Save As of an untitled document as well.
+TEST_F(DocumentsTest, FilePromptsStartInTheFolderLastChosen) {
+    std::filesystem::create_directory(SettingsFolder() + "/elsewhere");
+    ASSERT_TRUE(OpenWithDialog(MakeFile("elsewhere/scene.fvr")));
+    ASSERT_TRUE(WaitUntil([&] { return Caption() == "scene.fvr - Felvaro"; })) << Caption();
+    const QString expected = QString::fromStdString(SettingsFolder() + "/elsewhere");
+    // The folder the open prompt shows, then cancelled.
+    auto openPromptFolder = [this] {
+        QString folder;
+        WithModal<QFileDialog>([this] { PressKeys("ctrl+o"); },
+                               [&](QFileDialog* dialog) {
+                                   folder = dialog->directory().absolutePath();
+                                   dialog->reject();
+                               });
+        return folder;
+    };
+    EXPECT_EQ(openPromptFolder().toStdString(), expected.toStdString());
+    PressKeys("ctrl+n");
+    QString saveFolder;
+    WithModal<QFileDialog>([this] { ChooseMenuItem("&File", "Save As"); },
+                           [&](QFileDialog* dialog) {
+                               saveFolder = dialog->directory().absolutePath();
+                               dialog->reject();
+                           });
+    EXPECT_EQ(saveFolder.toStdString(), expected.toStdString());
+
+    ASSERT_TRUE(RestartProgram({}));
+    EXPECT_EQ(openPromptFolder().toStdString(), expected.toStdString()) << "not kept for the next run";
 }
 
 TEST_F(DocumentsTest, FileThatCannotBeOpenedAtStartIsReportedAndEndsTheProgram) {

@@ -5,13 +5,17 @@
 #include "app/FelvaroDoc.h"
 #include "app/MainFrame.h"
 #include "scene/FelvaroView.h"
+#include "win32/qt/ToolbarPanel.h"
 
+#include <QAccessible>
+#include <QLayout>
 #include <QImage>
 #include <QLabel>
 #include <QMenuBar>
 #include <QProcess>
 #include <QToolButton>
 #include <QToolTip>
+#include <QWindow>
 
 #include <algorithm>
 #include <climits>
@@ -32,16 +36,20 @@ protected:
 // The columns, inside the pane's border, that hold some of the text's ink (pixels much darker than the
 // pane's background): [first, last] in the pane's coordinates; false when there is none.
 bool InkColumns(QLabel* pane, int* first, int* last) {
+    // The picture has the screen's pixels; the columns are told in the widget's units.
     QImage image = pane->grab().toImage();
+    qreal ratio = image.devicePixelRatio();
     QRect inside = pane->contentsRect();
     int background = qGray(pane->palette().color(QPalette::Window).rgb());
     *first = INT_MAX;
     *last = INT_MIN;
-    for (int x = inside.left(); x <= inside.right(); ++x) {
-        for (int y = inside.top(); y <= inside.bottom(); ++y) {
-            if (qGray(image.pixel(x, y)) < background - 48) {
-                *first = std::min(*first, x);
-                *last = std::max(*last, x);
+    for (int x = 0; x < image.width(); ++x) {
+        int column = static_cast<int>(x / ratio);
+        for (int y = 0; column >= inside.left() && column <= inside.right() && y < image.height(); ++y) {
+            int row = static_cast<int>(y / ratio);
+            if (row >= inside.top() && row <= inside.bottom() && qGray(image.pixel(x, y)) < background - 48) {
+                *first = std::min(*first, column);
+                *last = std::max(*last, column);
             }
         }
     }
@@ -96,10 +104,29 @@ TEST_F(ShellTest, MenusHoldTheirItemsInOrderWithMnemonicsAndShortcuts) {
         QMenu* popup = OpenMenuByMouse(menu.title);
         ASSERT_NE(popup, nullptr);
         QStringList items;
-        for (QAction* action : popup->actions()) {
-            items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        QStringList accessibleNames;
+        QStringList expectedNames;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(popup);
+        ASSERT_NE(accessible, nullptr);
+        for (int index = 0; index < popup->actions().size(); ++index) {
+            QAction* action = popup->actions()[index];
+            QString shortcut = action->shortcut().toString();
+            items << (action->isSeparator() ? QStringLiteral("-")
+                      : shortcut.isEmpty()  ? action->text()
+                                            : action->text() + "\t" + shortcut);
+            // What a screen reader is told: the name without the mnemonic or the keys, the keys apart.
+            QStringList parts = menu.items[index].split('\t');
+            if (action->isSeparator() || index >= accessible->childCount()) {
+                continue;
+            }
+            QAccessibleInterface* item = accessible->child(index);
+            bool hasKeys = parts.size() > 1;
+            accessibleNames << item->text(QAccessible::Name) +
+                                   (hasKeys ? "|" + item->text(QAccessible::Accelerator) : "");
+            expectedNames << QString(parts[0]).remove('&') + (hasKeys ? "|" + parts[1] : QString());
         }
         EXPECT_EQ(items, menu.items) << items.join(" | ").toStdString();
+        EXPECT_EQ(accessibleNames.join(" | ").toStdString(), expectedNames.join(" | ").toStdString());
         CloseMenus();
     }
     // With no file opened yet, the recent-file place stays grayed.
@@ -152,6 +179,48 @@ TEST_F(ShellTest, EditCommandsAndPrintAreDisabledAndTheirKeysDoNothing) {
     ClickAt(CenterOf(ToolbarWidget()->ButtonAt(8))); // Print
     SettleInput();
     EXPECT_FALSE(FrameReceivedCommand(ID_FILE_PRINT));
+}
+
+// A screen reader names each toolbar button by its command, as its tooltip does, and describes it with the
+// command's prompt, enabled or not. Print's command has no string, so no tooltip and no prompt either.
+TEST_F(ShellTest, ToolbarButtonsAreNamedByTheirCommandsWithTheirPromptsForAScreenReader) {
+    struct ButtonCase {
+        int index;
+        const char* name;
+        const char* description;
+    };
+    const ButtonCase buttons[] = {
+        {0, "New", "Create a new document"},
+        {1, "Open", "Open an existing document"},
+        {2, "Save", "Save the active document"},
+        {4, "Cut", "Cut the selection and put it on the Clipboard"},
+        {5, "Copy", "Copy the selection and put it on the Clipboard"},
+        {6, "Paste", "Insert Clipboard contents"},
+        {10, "About", "Display program information, version number and copyright"},
+    };
+    for (const ButtonCase& button : buttons) {
+        SCOPED_TRACE(button.name);
+        QToolButton* widget = ToolbarWidget()->ButtonAt(button.index);
+        ASSERT_NE(widget, nullptr);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_TRUE(WaitUntil([&] { return accessible->text(QAccessible::Name) == button.name; }))
+            << accessible->text(QAccessible::Name).toStdString();
+        EXPECT_EQ(accessible->text(QAccessible::Description).toStdString(), button.description);
+        EXPECT_EQ(accessible->role(), QAccessible::Button);
+    }
+}
+
+// On a scaled screen the toolbar's pictures grow with the rest of the window: each button keeps the
+// size of its 16 by 15 picture in the window's own units, drawn from a picture scaled to the screen.
+TEST_F(ShellTest, ToolbarPicturesGrowWithTheScreensScale) {
+    qreal ratio = ToolbarWidget()->devicePixelRatioF();
+    QToolButton* button = ToolbarWidget()->ButtonAt(0);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->iconSize(), QSize(16, 15));
+    EXPECT_EQ(button->size(), QSize(23, 22)) << "the platform's button for a 16 by 15 picture";
+    QPixmap shown = button->icon().pixmap(QSize(16, 15), ratio);
+    EXPECT_EQ(shown.size(), (QSizeF(16, 15) * ratio).toSize()) << "at a scale of " << ratio;
 }
 
 TEST_F(ShellTest, ViewTogglesHideAndShowEachBarWithACheckMark) {
@@ -220,6 +289,41 @@ TEST_F(ShellTest, DoubleClickOnTheGripperFloatsTheToolbarAndDocksItBackAtItsEdge
     }
 }
 
+// The floating toolbar is a tool window named by its bar, as evenly padded above its buttons as below;
+// a click on it leaves the keyboard with the main window, and closing it hides the bar as View > Toolbar
+// does, so the menu's check mark goes and the next toggle shows it again.
+TEST_F(ShellTest, FloatingToolbarIsAToolWindowThatNeverTakesTheKeyboardAndClosesAsTheToggleDoes) {
+    QPoint away = FrameWidget()->geometry().bottomRight() + QPoint(40, 40);
+    ASSERT_TRUE(FloatToolbar(ToolBar()->m_hWnd, POINT{away.x(), away.y()}));
+    ToolbarWindow* bar = ToolbarWidget();
+    ASSERT_TRUE(WaitUntil([&] { return bar->isFloating() && bar->isVisible(); }));
+    EXPECT_EQ(bar->windowType(), Qt::Tool);
+    EXPECT_EQ(bar->windowTitle(), "Toolbar");
+
+    QRect buttons = bar->Panel()->geometry();
+    EXPECT_EQ(buttons.top(), bar->height() - 1 - buttons.bottom()) << "padding above and below";
+
+    ASSERT_TRUE(WaitUntil([this] { return FrameWidget()->isActiveWindow(); }));
+    ClickAt(CenterOf(bar->ButtonAt(ToolBar()->CommandToIndex(ID_EDIT_CUT)))); // disabled: does nothing
+    SettleInput();
+    EXPECT_TRUE(FrameWidget()->isActiveWindow()) << "the toolbar took the keyboard";
+    PressKeys("F10");
+    EXPECT_TRUE(WaitUntil([this] { return FrameWidget()->menuBar()->hasFocus(); })) << "F10 did nothing";
+    PressKeys("Escape");
+    SettleInput();
+
+    ASSERT_TRUE(bar->windowHandle() != nullptr);
+    bar->windowHandle()->close(); // what the close box and Alt+F4 ask of the window
+    EXPECT_TRUE(WaitUntil([this] { return (ToolBar()->GetStyle() & WS_VISIBLE) == 0; })) << "still shown";
+    EXPECT_FALSE(bar->isVisible());
+    QMenu* view = OpenMenuByMouse("&View");
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(PopupAction(view, "Toolbar")->isChecked());
+    ClickAt(CenterOf(view, view->actionGeometry(PopupAction(view, "Toolbar"))));
+    EXPECT_TRUE(WaitUntil([&] { return bar->isVisible() && bar->isFloating(); }))
+        << "the toggle did not show it";
+}
+
 // A floating toolbar made narrow enough to wrap its buttons into rows keeps its gripper at the top left,
 // beside the first row.
 TEST_F(ShellTest, WrappedFloatingToolbarHasItsGripperBesideTheFirstRow) {
@@ -238,7 +342,7 @@ TEST_F(ShellTest, WrappedFloatingToolbarHasItsGripperBesideTheFirstRow) {
         << "the buttons did not wrap";
     // The gripper's dots: the dark pixels inside the floating bar's border, left of the first button.
     QImage image = bar->grab().toImage();
-    QRect inside = bar->contentsRect();
+    QRect inside = bar->layout()->contentsRect(); // inside the floating bar's border
     int buttonsLeft = first->mapTo(bar, QPoint(0, 0)).x();
     int firstRowBottom = first->mapTo(bar, QPoint(0, first->height())).y();
     int background = qGray(bar->palette().color(QPalette::Window).rgb());
