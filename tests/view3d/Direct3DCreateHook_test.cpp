@@ -36,8 +36,8 @@ TEST(CreateDirect3D8, OffersTheDeviceTheCommandLineNamedOverTheProgramsOwnChoice
     const Case cases[] = {
         {{"--device=ref"}, DeviceChoice::Software},
         {{"--device=hal"}, DeviceChoice::Hardware},
-        {{}, DeviceChoice::Hardware},                 // nothing named: the program's choice stands
-        {{"--device=gpu"}, DeviceChoice::Hardware},   // refused at start-up, never applied
+        {{}, DeviceChoice::Hardware},                     // nothing named: the program's choice stands
+        {{"--device=gpu"}, DeviceChoice::Hardware},       // refused at start-up, never applied
         {{"--", "--device=ref"}, DeviceChoice::Hardware}, // a file name
     };
     for (const Case& c : cases) {
