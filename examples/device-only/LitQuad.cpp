@@ -99,13 +99,12 @@ HWND CreateQuadWindow() {
     if (RegisterClass(&windowClass) == 0) {
         return nullptr;
     }
-    return CreateWindowEx(0, "LitQuadWindow", "Lit quad", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, WindowWidthPx,
-                          WindowHeightPx, nullptr, nullptr, nullptr, nullptr);
+    return CreateWindowEx(0, "LitQuadWindow", "Lit quad", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                          WindowWidthPx, WindowHeightPx, nullptr, nullptr, nullptr, nullptr);
 }
 
 // A managed buffer holding bytes, made with the make function (CreateVertexBuffer or CreateIndexBuffer).
-template <typename Buffer, typename Make>
-Buffer* FilledBuffer(const void* bytes, UINT length, Make make) {
+template <typename Buffer, typename Make> Buffer* FilledBuffer(const void* bytes, UINT length, Make make) {
     Buffer* buffer = nullptr;
     if (FAILED(make(length, &buffer))) {
         return nullptr;
@@ -157,8 +156,8 @@ DWORD ExpectedQuadColour() {
         const double value = ambient * materialAmbient + diffuse * cosine;
         return static_cast<DWORD>(std::lround(std::fmin(value, 1.0) * 255));
     };
-    return channel(MaterialDiffuse.r, MaterialAmbient.r) << 16 | channel(MaterialDiffuse.g, MaterialAmbient.g) << 8 |
-           channel(MaterialDiffuse.b, MaterialAmbient.b);
+    return channel(MaterialDiffuse.r, MaterialAmbient.r) << 16 |
+           channel(MaterialDiffuse.g, MaterialAmbient.g) << 8 | channel(MaterialDiffuse.b, MaterialAmbient.b);
 }
 
 // Each channel within tolerance: both devices round lighting and colour slightly differently.
@@ -203,8 +202,7 @@ void CheckFrame(const HeadlessHost& host, HWND window) {
 }
 
 // Releases the object, if there is one; returns the references left.
-template <typename Object>
-ULONG Release(Object* object) {
+template <typename Object> ULONG Release(Object* object) {
     return object != nullptr ? object->Release() : 0;
 }
 
@@ -227,8 +225,8 @@ int Run(D3DDEVTYPE deviceType) {
     parameters.hDeviceWindow = window;
     const DWORD processing = deviceType == D3DDEVTYPE_HAL ? D3DCREATE_HARDWARE_VERTEXPROCESSING
                                                           : D3DCREATE_SOFTWARE_VERTEXPROCESSING;
-    const HRESULT created = direct3D->CreateDevice(0, deviceType, window, processing, &parameters,
-                                                   &s_scene.device);
+    const HRESULT created =
+        direct3D->CreateDevice(0, deviceType, window, processing, &parameters, &s_scene.device);
     Check(SUCCEEDED(created), "the device was created");
     if (SUCCEEDED(created)) {
         IDirect3DDevice8* device = s_scene.device;
@@ -245,7 +243,8 @@ int Run(D3DDEVTYPE deviceType) {
         // The window asks for its first paint; the host's pump delivers WM_PAINT, which draws and presents.
         InvalidateRect(window, nullptr, FALSE);
         host.Pump();
-        Check(s_scene.lastResult == D3D_OK && host.PresentCount(window) == 1, "WM_PAINT drew and presented once");
+        Check(s_scene.lastResult == D3D_OK && host.PresentCount(window) == 1,
+              "WM_PAINT drew and presented once");
         CheckFrame(host, window);
     }
     // The buffers first, then the device, then the Direct3D object: each last reference goes.
