@@ -2,17 +2,27 @@
 // program must give back: the lit faces in the first frame, the turning, the Pause key, the frame-rate
 // pane, a resize, a change of display mode (which loses the device) and, at the end, every reference
 // released. Prints one line a check and ends with status 1 when any failed. Needs no display.
+//
+//   octahedron_check [REPORT] [-- PROGRAM-ARGUMENT...]
+//
+// REPORT, the check's own argument, is a file that gets the same lines. The arguments after "--" are
+// the program's (--device=ref, say): only those reach the framework, so the check's own are never
+// taken for a document to open.
 #include "OctahedronApp.h"
 #include "OctahedronFrame.h"
 #include "OctahedronResources.h"
 #include "OctahedronView.h"
 #include "resource.h"
 
+#include "d3d/Direct3DDeviceChoice.h"
 #include "win32/headless/HeadlessHost.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -37,9 +47,18 @@ public:
 IMPLEMENT_DYNCREATE(CCheckedView, COctahedronView)
 
 int s_failures = 0;
+FILE* s_report = nullptr;
+
+// One line on the standard output and in the report, when there is one.
+void Report(const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    if (s_report != nullptr) {
+        std::fprintf(s_report, "%s\n", line.c_str());
+    }
+}
 
 void Check(bool passed, const std::string& what) {
-    std::printf("%s: %s\n", passed ? "ok" : "FAILED", what.c_str());
+    Report(std::string(passed ? "ok" : "FAILED") + ": " + what);
     if (!passed) {
         ++s_failures;
     }
@@ -248,9 +267,41 @@ void CheckClosing(HeadlessHost& host, COctahedronApp& app, OctahedronCheck& chec
     Check(host.Failures().empty(), "the program never waited for something nobody would do");
 }
 
-} // namespace
+// The check's own arguments and the program's, split at "--".
+struct CheckArguments {
+    const char* reportPath = nullptr;
+    std::vector<char*> programArgv; // the program's name first, as AfxWinInit wants it
+    bool valid = true;
+};
 
-int main(int argc, char* argv[]) {
+CheckArguments SplitArguments(int argc, char* argv[]) {
+    CheckArguments arguments;
+    arguments.programArgv.push_back(argv[0]);
+    int index = 1;
+    for (; index < argc && std::strcmp(argv[index], "--") != 0; ++index) {
+        if (argv[index][0] == '-' || arguments.reportPath != nullptr) {
+            arguments.valid = false;
+        }
+        arguments.reportPath = argv[index];
+    }
+    for (++index; index < argc; ++index) {
+        arguments.programArgv.push_back(argv[index]);
+    }
+    return arguments;
+}
+
+// The device choice the program's arguments ask for: the last --device= counts.
+DeviceChoice ExpectedDeviceChoice(const std::vector<char*>& programArgv) {
+    DeviceChoice expected = DeviceChoice::Automatic;
+    for (const char* argument : programArgv) {
+        if (std::strncmp(argument, "--device=", 9) == 0) {
+            ParseDeviceChoice(argument + 9, &expected);
+        }
+    }
+    return expected;
+}
+
+int RunChecks(std::vector<char*>& programArgv) {
     HeadlessHost host;
     host.Install();
     if (!RegisterOctahedronResources()) {
@@ -259,7 +310,8 @@ int main(int argc, char* argv[]) {
     }
     {
         COctahedronApp app(RUNTIME_CLASS(CCheckedView));
-        AfxWinInit(argc, argv);
+        // The framework sees the program's arguments only.
+        AfxWinInit(static_cast<int>(programArgv.size()), programArgv.data());
         // The host's pump stands in for the message loop: the frame's accelerators first, as Run does.
         host.SetPumpFilter([&app](MSG* pMsg) { return app.PreTranslateMessage(pMsg); });
         const BOOL started = app.InitApplication() && app.InitInstance();
@@ -269,6 +321,17 @@ int main(int argc, char* argv[]) {
         // Where no hardware device can be had, the view has reported that and opened the software one.
         std::printf("opened with: %s", g_szError[0] != '\0' ? g_szError : "no error\n");
         g_szError[0] = '\0';
+        // Only the program's arguments reached the framework: no document was opened, and the device
+        // named (which the software device always satisfies) is the one in force.
+        CDocument* document = check.Frame() != nullptr ? check.Frame()->GetActiveDocument() : nullptr;
+        Check(document != nullptr && document->GetPathName().IsEmpty(),
+              "the program starts with a new document");
+        const DeviceChoice expected = ExpectedDeviceChoice(programArgv);
+        Check(Direct3DGetDeviceChoice() == expected,
+              "the graphics layer offers the devices the command line named");
+        if (expected == DeviceChoice::Software && check.View() != nullptr) {
+            Check(check.View()->GetDeviceType() == D3DDEVTYPE_REF, "the view opened the software device");
+        }
         if (s_failures == 0) {
             CheckIcon(check);
             CheckTurning(host, check);
@@ -278,6 +341,28 @@ int main(int argc, char* argv[]) {
         }
         host.SetPumpFilter(nullptr);
     }
-    std::printf("%s\n", s_failures == 0 ? "all checks passed" : "some checks FAILED");
-    return s_failures == 0 ? 0 : 1;
+    Report(s_failures == 0 ? "all checks passed" : "some checks FAILED");
+    return s_failures;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    CheckArguments arguments = SplitArguments(argc, argv);
+    if (!arguments.valid) {
+        std::fprintf(stderr, "usage: %s [REPORT] [-- PROGRAM-ARGUMENT...]\n", argv[0]);
+        return 2;
+    }
+    if (arguments.reportPath != nullptr && (s_report = std::fopen(arguments.reportPath, "w")) == nullptr) {
+        std::fprintf(stderr, "%s: cannot write %s: %s\n", argv[0], arguments.reportPath,
+                     std::strerror(errno));
+        return 1;
+    }
+    const int failures = RunChecks(arguments.programArgv);
+    if (s_report != nullptr && std::fclose(s_report) != 0) {
+        std::fprintf(stderr, "%s: cannot write %s: %s\n", argv[0], arguments.reportPath,
+                     std::strerror(errno));
+        return 1;
+    }
+    return failures == 0 ? 0 : 1;
 }

@@ -113,6 +113,7 @@ BOOL AfxWinInit(int argc, char* argv[]) {
     }
     pApp->m_arguments.clear();
     pApp->m_strCmdLine.Empty();
+    pApp->m_strDeviceOption.Empty();
     for (int i = 0; i < argc; ++i) {
         pApp->m_arguments.emplace_back(argv[i]);
         if (i > 0) {
@@ -136,7 +137,18 @@ int AfxWinMain(int argc, char* argv[]) {
         std::fprintf(stderr, "%s: the program has no application object\n", ProgramName());
         return 1;
     }
-    if (!AfxWinInit(argc, argv) || !pApp->InitApplication()) {
+    if (!AfxWinInit(argc, argv)) {
+        return 1;
+    }
+    CCommandLineInfo options;
+    pApp->ParseCommandLine(options);
+    if (options.m_bShowHelp) {
+        std::printf("Usage: %s [OPTION]... [FILE]\n\nWith no FILE, start with a new document; with FILE, "
+                    "open it.\n\n%s",
+                    pApp->m_pszExeName, CCommandLineInfo::GetOptionsHelp());
+        return 0;
+    }
+    if (!pApp->InitApplication()) {
         return 1;
     }
     if (!pApp->InitInstance()) {
@@ -250,9 +262,16 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) {
         rCmdInfo.ParseParam(bFlag ? static_cast<LPCTSTR>(argument) + 1 : static_cast<LPCTSTR>(argument),
                             bFlag, bLast);
     }
+    if (!rCmdInfo.m_strDevice.IsEmpty()) {
+        m_strDeviceOption = rCmdInfo.m_strDevice;
+    }
 }
 
 BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
+    if (!rCmdInfo.m_strError.IsEmpty()) {
+        std::fprintf(stderr, "%s: %s\n", m_pszExeName, static_cast<LPCTSTR>(rCmdInfo.m_strError));
+        return FALSE;
+    }
     switch (rCmdInfo.m_nShellCommand) {
     case CCommandLineInfo::FileNew:
         // Through the map, so that a program's own New handler is the one that runs.

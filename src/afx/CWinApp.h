@@ -43,11 +43,15 @@ public:
     virtual void AddToRecentFileList(LPCTSTR lpszPathName);
     CRecentFileList* GetRecentFileList() const { return m_pRecentFileList.get(); }
 
-    // Fills rCmdInfo from the program's arguments.
+    // Fills rCmdInfo from the program's arguments, and keeps the device it names for GetDeviceOption.
     void ParseCommandLine(CCommandLineInfo& rCmdInfo);
     // Carries out the command line: a new document, or the file opened. FALSE when that failed and
-    // the program should end.
+    // the program should end; also, with the reason on the standard error, when the command line
+    // cannot be carried out (rCmdInfo.m_strError).
     BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
+    // The device the command line named ("hal" or "ref"; empty when none): the 3D views of the
+    // program pass it to the graphics layer when they make their Direct3D objects.
+    LPCTSTR GetDeviceOption() const { return m_strDeviceOption; }
 
     CString GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszDefault = nullptr);
     // lpszValue null removes the entry. FALSE when the settings could not be written.
@@ -102,6 +106,7 @@ private:
     // The folder of the file last chosen in a file prompt, where the next prompt starts.
     CString m_strPromptFolder;
     BOOL m_bPromptFolderRead = FALSE;
+    CString m_strDeviceOption;
     BOOL m_bAppNameGiven = FALSE;
     std::vector<CString> m_arguments;
     int m_nWaitCursorCount = 0;
@@ -122,8 +127,12 @@ CWinApp* AfxGetApp();
 int AfxMessageBox(LPCTSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
 int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = static_cast<UINT>(-1));
 
-// Hands the program's arguments to the application object.
+// Hands the program's arguments to the application object: argv[0] names the program, the rest are
+// what ParseCommandLine reads (file names and the framework's options). They are copied, so argv need
+// not outlive the call. A program with arguments of its own (a check program's output file, say)
+// passes only its name and the arguments meant for the framework, not its whole command line.
 BOOL AfxWinInit(int argc, char* argv[]);
 // The framework's entry point: InitInstance, then (if it succeeded) the message loop. Returns the
 // program's exit code: ExitInstance's, or 1 when there is no application object or InitInstance failed.
+// With --help (or -h) before any "--" it shows the framework's options and returns 0 instead.
 int AfxWinMain(int argc, char* argv[]);

@@ -1,7 +1,6 @@
 #include "app/ProgramStart.h"
 
 #include "afx/CWinApp.h"
-#include "d3d/Direct3DDeviceChoice.h"
 #include "res/Resources.h"
 #include "win32/Host.h"
 
@@ -196,14 +195,18 @@ StartRequest ReadStartRequest(int argc, char* argv[]) {
         if (!optionsEnded && std::strcmp(argument, "--version") == 0) {
             return {StartAction::ShowVersion, {}, {}};
         }
-        if (!optionsEnded && std::strncmp(argument, "--device=", 9) == 0) {
-            const char* device = argument + 9;
+        // Read as the framework's command line reads it, which is what applies the device later.
+        CString device;
+        CString deviceError;
+        const auto deviceOption = optionsEnded
+                                      ? CCommandLineInfo::DeviceOption::NotDeviceOption
+                                      : CCommandLineInfo::ReadDeviceOption(argument, device, deviceError);
+        if (deviceOption != CCommandLineInfo::DeviceOption::NotDeviceOption) {
             DeviceChoice choice = DeviceChoice::Automatic;
-            if (ParseDeviceChoice(device, &choice)) {
+            if (deviceOption == CCommandLineInfo::DeviceOption::Named && ParseDeviceChoice(device, &choice)) {
                 request.device = choice;
             } else if (request.action == StartAction::Run) {
-                request = {
-                    StartAction::Refuse, std::string("unknown device '") + device + "' (hal or ref)", {}};
+                request = {StartAction::Refuse, static_cast<LPCTSTR>(deviceError), {}};
             }
             continue;
         }
@@ -263,9 +266,7 @@ int RunFelvaroProgram(int argc, char* argv[], HostFactory createHost) {
     case StartAction::Run:
         break;
     }
-    if (request.device) {
-        Direct3DSetDeviceChoice(*request.device);
-    }
+    // The device named reaches the views through the framework's ParseCommandLine, as on every program.
 
     if (!CheckLimits(name)) {
         return ExitFailure;

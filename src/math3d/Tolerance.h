@@ -22,3 +22,9 @@ constexpr bool IsUnitLengthSq(double lengthSq) {
 constexpr bool IsAboveNearZero(double lengthSq) {
     return lengthSq > double{NearZeroLengthSq};
 }
+
+// A matrix counts as singular when |det| is not strictly greater than this fraction (2^-20, about
+// 9.5e-7) of Hadamard's bound, the product of the lengths of its four rows: a scale-free measure, so a
+// matrix that merely scales everything by 1e-3 still inverts, while one whose rows are parallel to
+// float precision does not. A determinant that is not a number counts as singular too.
+inline constexpr double SingularDeterminantRatio = 0x1p-20;

@@ -1,5 +1,6 @@
-// Where 3D views obtain their Direct3D object: the platform's Direct3DCreate8, unless the fault plan in
-// force makes it fail or puts a test's function in its place (ViewFaults::Direct3DCreate).
+// Where 3D views obtain their Direct3D object: the platform's Direct3DCreate8, offering the device the
+// program's command line named when it named one, unless the fault plan in force makes it fail or puts
+// a test's function in its place (ViewFaults::Direct3DCreate).
 #pragma once
 
 #include "d3d/d3d8.h"

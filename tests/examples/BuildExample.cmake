@@ -1,7 +1,10 @@
-# Run by CTest in script mode: installs FELVARO_BUILD into a fresh PREFIX, checks that every header the
-# install holds finds the project headers it includes there, configures and builds EXAMPLE_SOURCE against
-# PREFIX alone in a fresh EXAMPLE_BUILD, and runs the example's check. Any failure ends the script with an
-# error, which fails the test.
+# Run by CTest in script mode: installs the Development component of FELVARO_BUILD into a fresh PREFIX,
+# checks that every header the install holds finds the project headers it includes there, configures and
+# builds EXAMPLE_SOURCE against PREFIX alone in a fresh EXAMPLE_BUILD and runs the example's check, then
+# the same for the device-only example in EXAMPLE_SOURCE/device-only (DEVICE_EXAMPLE_BUILD) with Qt
+# and Xlib hidden from CMake, and last installs the Runtime component into RUNTIME_PREFIX to see that it
+# holds the program and nothing to build on. Any failure ends the script with an error, which fails the
+# test.
 
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
@@ -12,8 +15,12 @@ function(run)
   set(output "${output}" PARENT_SCOPE)
 endfunction()
 
-file(REMOVE_RECURSE ${PREFIX} ${EXAMPLE_BUILD})
-run(${CMAKE_COMMAND} --install ${FELVARO_BUILD} --prefix ${PREFIX})
+file(REMOVE_RECURSE ${PREFIX} ${EXAMPLE_BUILD} ${DEVICE_EXAMPLE_BUILD} ${RUNTIME_PREFIX})
+# The libraries, headers and package alone are what a program of its own builds on.
+run(${CMAKE_COMMAND} --install ${FELVARO_BUILD} --prefix ${PREFIX} --component Development)
+if(EXISTS ${PREFIX}/bin)
+  message(FATAL_ERROR "the Development component installed ${PREFIX}/bin, which belongs to Runtime")
+endif()
 
 # A header that includes a project header the install lacks would only fail the program that includes it;
 # find every such include here instead.
@@ -39,5 +46,41 @@ run(${CMAKE_COMMAND} -S ${EXAMPLE_SOURCE} -B ${EXAMPLE_BUILD} -G ${GENERATOR}
     -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
     -DCMAKE_CXX_FLAGS=${CXX_FLAGS} -DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS})
 run(${CMAKE_COMMAND} --build ${EXAMPLE_BUILD} --parallel 4)
-run(${EXAMPLE_BUILD}/octahedron_check)
+# The check's own argument (its report) and the program's after "--": the report must not be taken for a
+# document to open, and the device named must be the one the view opened.
+run(${EXAMPLE_BUILD}/octahedron_check ${EXAMPLE_BUILD}/report.txt -- --device=ref)
 message("${output}")
+file(READ ${EXAMPLE_BUILD}/report.txt report)
+foreach(line "ok: the program starts with a new document" "ok: the view opened the software device"
+             "all checks passed")
+  string(FIND "${report}" "${line}\n" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the check's report lacks \"${line}\":\n${report}")
+  endif()
+endforeach()
+
+# The device-only example asks for headless_host and d3d only: with Qt 6 and Xlib hidden it must still
+# find the package, build and draw.
+run(${CMAKE_COMMAND} -S ${EXAMPLE_SOURCE}/device-only -B ${DEVICE_EXAMPLE_BUILD} -G ${GENERATOR}
+    -DCMAKE_PREFIX_PATH=${PREFIX} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
+    -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=TRUE -DCMAKE_DISABLE_FIND_PACKAGE_X11=TRUE
+    -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
+    -DCMAKE_CXX_FLAGS=${CXX_FLAGS} -DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS})
+run(${CMAKE_COMMAND} --build ${DEVICE_EXAMPLE_BUILD} --parallel 4)
+run(${DEVICE_EXAMPLE_BUILD}/lit_quad)
+message("${output}")
+
+# Runtime: the program, its desktop entry and icons, where the build made the program; nothing else.
+run(${CMAKE_COMMAND} --install ${FELVARO_BUILD} --prefix ${RUNTIME_PREFIX} --component Runtime)
+if(HAS_PROGRAM)
+  foreach(file bin/felvaro share/applications/felvaro.desktop share/icons/hicolor/32x32/apps/felvaro.png)
+    if(NOT EXISTS ${RUNTIME_PREFIX}/${file})
+      message(FATAL_ERROR "the Runtime component lacks ${file}")
+    endif()
+  endforeach()
+endif()
+foreach(folder include lib)
+  if(EXISTS ${RUNTIME_PREFIX}/${folder})
+    message(FATAL_ERROR "the Runtime component installed ${folder}/, which belongs to Development")
+  endif()
+endforeach()
