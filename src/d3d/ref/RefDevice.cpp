@@ -2,7 +2,6 @@
 
 #include "d3d/ref/Clipper.h"
 #include "d3d/ref/LineRasterizer.h"
-#include "d3d/ref/RasterSnapshot.h"
 #include "d3d/ref/RefCaps.h"
 #include "d3d/device/VertexFormat.h"
 #include "d3d/device/DeviceFaults.h"
@@ -199,7 +198,8 @@ void CRefDevice::EnsureCapacity(UINT vertexCount, UINT triangleCount) {
 // not depend on how the work was shared.
 void CRefDevice::Draw(const DrawInput& input) {
     FollowWindow();
-    const VertexSnapshot vertexSnapshot = MakeVertexSnapshot(m_state, m_state.Layout);
+    UpdateSnapshots(input.Changed);
+    const VertexSnapshot& vertexSnapshot = m_vertexSnapshot;
     const bool triangles = IsTriangleType(input.Type);
     WorkerPool* workers =
         triangles && input.PrimitiveCount >= SharedDrawPrimitives ? SharedWorkers() : nullptr;
@@ -215,6 +215,17 @@ void CRefDevice::Draw(const DrawInput& input) {
         DrawPoints(input);
     } else {
         DrawLines(input, vertexSnapshot.Guard);
+    }
+}
+
+// The snapshots live from draw to draw: only the parts made from settings changed since the last draw are
+// made again. The target's size and depth buffer change only with new buffers, after which every setting
+// counts as changed.
+void CRefDevice::UpdateSnapshots(DWORD changed) {
+    UpdateVertexSnapshot(m_state, m_state.Layout, changed, &m_vertexSnapshot);
+    if (changed & RasterSnapshotInputs) {
+        m_rasterSnapshot = MakeRasterSnapshot(m_state, m_frameBuffers.Target());
+        m_rasterSnapshot.Kernel = m_spanKernel;
     }
 }
 
@@ -236,8 +247,7 @@ void CRefDevice::VertexStage(WorkerPool* workers, const DrawInput& input, const 
 // gathers its triangles into one list first.
 void CRefDevice::DrawTriangles(WorkerPool* workers, const DrawInput& input, const GuardBand& guard) {
     const RenderTarget target = m_frameBuffers.Target();
-    RasterSnapshot snapshot = MakeRasterSnapshot(m_state, target);
-    snapshot.Kernel = m_spanKernel;
+    const RasterSnapshot& snapshot = m_rasterSnapshot;
     const DWORD fillMode = m_state.Render.FillMode;
     const UINT chunk = workers != nullptr ? PrimitiveChunk : input.PrimitiveCount;
     const RasterBands bands = workers != nullptr && fillMode == D3DFILL_SOLID
@@ -282,8 +292,8 @@ void CRefDevice::DrawLines(const DrawInput& input, const GuardBand& guard) {
               &m_clippedLines);
     MapClippedVertices(input.VertexCount);
     const RenderTarget target = m_frameBuffers.Target();
-    RasterizeLines(MakeRasterSnapshot(m_state, target), target, m_windowVertices.data(),
-                   m_clippedLines.data(), static_cast<UINT>(m_clippedLines.size()));
+    RasterizeLines(m_rasterSnapshot, target, m_windowVertices.data(), m_clippedLines.data(),
+                   static_cast<UINT>(m_clippedLines.size()));
 }
 
 void CRefDevice::DrawPoints(const DrawInput& input) {
@@ -291,8 +301,7 @@ void CRefDevice::DrawPoints(const DrawInput& input) {
     const UINT kept =
         AssemblePoints(input.PrimitiveCount, input.Indices, m_clipVertices.data(), m_points.data());
     const RenderTarget target = m_frameBuffers.Target();
-    RasterizePoints(MakeRasterSnapshot(m_state, target), target, m_windowVertices.data(), m_points.data(),
-                    kept);
+    RasterizePoints(m_rasterSnapshot, target, m_windowVertices.data(), m_points.data(), kept);
 }
 
 // Each chunk of primitives is assembled into its own stretch of the triangle array, chunk c from triangle
