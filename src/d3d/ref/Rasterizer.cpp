@@ -153,6 +153,23 @@ RECT BandScissor(const RasterBands& bands, UINT band) {
     return scissor;
 }
 
+bool CoverAtLeast(const WindowVertex* vertices, const Triangle* triangles, UINT count, double pixels) {
+    // Twice the areas, in pixels: the edge function's cross product of two edges.
+    const double doubledPixels = 2.0 * pixels;
+    double doubledArea = 0.0;
+    for (UINT index = 0; index < count; ++index) {
+        const WindowVertex& a = vertices[triangles[index].V[0]];
+        const WindowVertex& b = vertices[triangles[index].V[1]];
+        const WindowVertex& c = vertices[triangles[index].V[2]];
+        doubledArea += std::fabs(static_cast<double>(b.X - a.X) * (c.Y - a.Y) -
+                                 static_cast<double>(c.X - a.X) * (b.Y - a.Y));
+        if (doubledArea >= doubledPixels) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A counting sort: the bands' sizes first, then each triangle into its bands, in order.
 void BinTriangles(const RasterBands& bands, const WindowVertex* vertices, const Triangle* triangles,
                   UINT first, UINT count, BandBins* bins) {

@@ -24,7 +24,8 @@ HRESULT CreateRefDevice(IDirect3D8* direct3D, HWND focusWindow, DWORD behaviorFl
 }
 
 CRefDevice::CRefDevice(IDirect3D8* direct3D, HWND focusWindow)
-    : FixedFunctionDevice(direct3D, focusWindow), m_spanKernel(SpanKernelFor(std::getenv("FELVARO_SPANS"))) {}
+    : FixedFunctionDevice(direct3D, focusWindow), m_spanKernel(SpanKernelFor(std::getenv("FELVARO_SPANS"))),
+      m_sharesDraws(WorkerPool::ConfiguredWorkerCount() > 0) {}
 
 HRESULT CRefDevice::CreateFrameBuffers(const PresentSetup& setup) {
     const HRESULT result = m_frameBuffers.Allocate(setup.Width, setup.Height, setup.Depth);
@@ -73,8 +74,10 @@ BOOL CRefDevice::PresentRect(HWND window, const RECT& source) {
 
 namespace {
 
-// Draws with fewer primitives than this run on the calling thread alone.
+// Draws with fewer primitives than this run on the calling thread alone, up to rasterisation; their
+// rasterisation is shared when their triangles cover at least SharedDrawPixels between them.
 constexpr UINT SharedDrawPrimitives = 16384;
+constexpr double SharedDrawPixels = 256 * 1024;
 // Draws of more vertices count as writing anywhere in the viewport, for the next clear.
 constexpr UINT BoundedDrawVertices = 65536;
 // Smaller clears are never shared.
@@ -280,6 +283,10 @@ void CRefDevice::DrawTriangles(WorkerPool* workers, const DrawInput& input, cons
         RasterizeTriangleEdges(snapshot, target, m_windowVertices.data(), triangles, triangleCount);
         return;
     }
+    if (workers == nullptr && m_sharesDraws &&
+        CoverAtLeast(m_windowVertices.data(), triangles, triangleCount, SharedDrawPixels)) {
+        workers = SharedWorkers();
+    }
     RasterStage(workers, snapshot, triangles, triangleCount);
 }
 
@@ -359,8 +366,8 @@ void CRefDevice::MapClippedVertices(UINT vertexCount) {
 }
 
 // A list of triangles is drawn on the calling thread, or, in a shared draw, binned by chunks and drawn in
-// bands. A small draw is not shared even when it covers much of the target: on the calling thread its
-// pixels stay in the cache that the clear before it and the present after it work in.
+// bands. A draw of few triangles is shared only when they cover many pixels: a smaller one's pixels stay
+// on the calling thread, in the cache that the clear before it and the present after it work in.
 void CRefDevice::RasterStage(WorkerPool* workers, const RasterSnapshot& snapshot, const Triangle* triangles,
                              UINT triangleCount) {
     const WindowVertex* vertices = m_windowVertices.data();

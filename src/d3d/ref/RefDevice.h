@@ -64,6 +64,7 @@ private:
     void EnsureCapacity(UINT vertexCount, UINT triangleCount);
 
     const SpanKernel m_spanKernel; // for the device's life, as FELVARO_SPANS asked when it was made
+    const bool m_sharesDraws;      // FELVARO_THREADS asked for workers besides the calling thread
     FrameBuffers m_frameBuffers;
     // What the last draw read, kept for the next (see UpdateSnapshots).
     VertexSnapshot m_vertexSnapshot;
