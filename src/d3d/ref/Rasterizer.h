@@ -47,6 +47,9 @@ bool CoverAtLeast(const WindowVertex* vertices, const Triangle* triangles, UINT 
 struct BandBins {
     std::vector<UINT> Entries;
     std::vector<UINT> Starts;
+    // While sorting: the first and last band of each triangle, found once for both passes.
+    std::vector<UINT> FirstBands;
+    std::vector<UINT> LastBands;
 };
 
 // Sorts triangles[first .. first + count) into bins (whose storage is reused). Triangles outside every
