@@ -3,6 +3,7 @@
 //   LitMesh/<triangles> a lit sphere of about that many triangles at 1920x1080
 //   Floor/<w>x<h>       the memory floor of one frame: fill the colour and depth buffers, copy the colour
 //   DrawCalls/<draws>   (DrawCalls.cpp) that many small lit cubes a frame, one world matrix each
+//   FirstFrame/<w>x<h>  (FirstFrame.cpp) the cube scene's frame right after a Reset, on new buffers
 // bench/thread-scaling.sh runs them at FELVARO_THREADS=1, 2, 4, 8 and all.
 // Each case is repeated and reports its median (and mean and spread). Time is wall time; the CPU column is
 // the processor time of all the program's threads, so the device's worker threads count in it.
