@@ -29,6 +29,23 @@ std::vector<D3DMATRIX> GridOfWorlds(int draws) {
     return worlds;
 }
 
+// One frame of the case: clear, one draw of the cube for each world matrix, present. Named so that
+// bench/frame-instructions.sh counts its instructions as a frame's.
+void DrawFrameOfCubes(IDirect3DDevice8* device, IDirect3DVertexBuffer8* vertexBuffer,
+                      IDirect3DIndexBuffer8* indexBuffer, const std::vector<D3DMATRIX>& worlds) {
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF545454, 1.0f, 0);
+    device->BeginScene();
+    device->SetStreamSource(0, vertexBuffer, sizeof(LitVertex));
+    device->SetVertexShader(LitVertexFormat);
+    device->SetIndices(indexBuffer, 0);
+    for (const D3DMATRIX& world : worlds) {
+        device->SetTransform(D3DTS_WORLD, &world);
+        device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 8, 0, 12);
+    }
+    device->EndScene();
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+}
+
 void DrawCalls(benchmark::State& state) {
     const int draws = static_cast<int>(state.range(0));
     DeviceOnWindow window(FrameWidth, FrameHeight, static_cast<D3DDEVTYPE>(state.range(1)));
@@ -42,22 +59,9 @@ void DrawCalls(benchmark::State& state) {
     }
     SetUpScene(device, CubeView, CubeEye, static_cast<float>(FrameWidth) / static_cast<float>(FrameHeight));
     const std::vector<D3DMATRIX> worlds = GridOfWorlds(draws);
-    const auto frame = [&] {
-        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF545454, 1.0f, 0);
-        device->BeginScene();
-        device->SetStreamSource(0, vertexBuffer, sizeof(LitVertex));
-        device->SetVertexShader(LitVertexFormat);
-        device->SetIndices(indexBuffer, 0);
-        for (const D3DMATRIX& world : worlds) {
-            device->SetTransform(D3DTS_WORLD, &world);
-            device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 8, 0, 12);
-        }
-        device->EndScene();
-        device->Present(nullptr, nullptr, nullptr, nullptr);
-    };
-    frame(); // warms the device's caches and the memory surface up
+    DrawFrameOfCubes(device, vertexBuffer, indexBuffer, worlds); // warms the caches and the memory surface up
     for (auto _ : state) {
-        frame();
+        DrawFrameOfCubes(device, vertexBuffer, indexBuffer, worlds);
     }
     state.counters["draw"] = benchmark::Counter(static_cast<double>(state.iterations()) * draws,
                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
