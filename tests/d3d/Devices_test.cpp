@@ -1132,7 +1132,8 @@ TEST_P(DeviceTest, LostOpenGLContextLosesTheDeviceUntilReset) {
 }
 
 // The software device shares large draws among its threads: by chunks of vertices and primitives, then by
-// bands of rows, and then the next large clear by stripes of rows. Each scene is drawn with one thread and
+// bands of rows, and then the next large clear by stripes of rows; a draw of few triangles that cover many
+// pixels, by bands of rows alone. Each scene is drawn with one thread and
 // with several (so with bands of different heights), then a large rectangle is cleared and the scene drawn
 // again; the frames must agree in every pixel and depth code.
 struct SharedScene {
@@ -1196,9 +1197,9 @@ private:
     UINT m_seed = 2024;
 };
 
-// Triangles of up to a fifth of the target across, so that most cross band edges, overlapping many
-// times. Pairs share a plane, so the depth test's ties decide some pixels by drawing order.
-std::vector<ColoredVertex> ScatteredTriangles(UINT count, float nearestZ) {
+// Triangles of up to a fifth of the target across (times size), so that most cross band edges,
+// overlapping many times. Pairs share a plane, so the depth test's ties decide some pixels by drawing order.
+std::vector<ColoredVertex> ScatteredTriangles(UINT count, float nearestZ, float size = 1.0f) {
     Sequence random;
     std::vector<ColoredVertex> vertices;
     for (UINT index = 0; index < count; index += 2) {
@@ -1208,10 +1209,10 @@ std::vector<ColoredVertex> ScatteredTriangles(UINT count, float nearestZ) {
         const D3DCOLOR color = 0xFF000000u | static_cast<D3DCOLOR>(random.Next() * 0xFFFFFF);
         for (int copy = 0; copy < 2; ++copy) {
             vertices.push_back({x, y, z, color});
-            vertices.push_back(
-                {x + random.Between(-0.2f, 0.2f), y + random.Between(-0.4f, 0.4f), z, color ^ 0x00FF00u});
-            vertices.push_back(
-                {x + random.Between(-0.4f, 0.4f), y + random.Between(-0.2f, 0.2f), z, color ^ 0x0000FFu});
+            vertices.push_back({x + size * random.Between(-0.2f, 0.2f),
+                                y + size * random.Between(-0.4f, 0.4f), z, color ^ 0x00FF00u});
+            vertices.push_back({x + size * random.Between(-0.4f, 0.4f),
+                                y + size * random.Between(-0.2f, 0.2f), z, color ^ 0x0000FFu});
         }
     }
     return vertices;
@@ -1328,7 +1329,11 @@ INSTANTIATE_TEST_SUITE_P(
         SharedScene{
             "ManyTrianglesSomeClipped",
             [](IDirect3DDevice8* device) { DrawColoredList(device, ScatteredTriangles(30000, -0.3f)); }},
-        SharedScene{"LitIndexedMeshInPerspective", DrawLitGrid}),
+        SharedScene{"LitIndexedMeshInPerspective", DrawLitGrid},
+        // Few triangles, but many pixels: rasterisation alone is shared, in bands.
+        SharedScene{
+            "FewLargeTriangles",
+            [](IDirect3DDevice8* device) { DrawColoredList(device, ScatteredTriangles(16, 0.0f, 5.0f)); }}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // What the window shows: the back buffer, or the part of it asked for, stretched over the client area.

@@ -27,6 +27,9 @@ struct RasterSnapshot {
     PixelColorMode ColorMode = PixelColorMode::Interpolated;
 };
 
+// The groups of settings (ChangedSettings bits) a raster snapshot is made from, besides the target.
+inline constexpr DWORD RasterSnapshotInputs = ChangedViewport | ChangedRenderStates | ChangedStageStates;
+
 // The snapshot for a target of this size, with or without a depth buffer.
 RasterSnapshot MakeRasterSnapshot(const DeviceSettings& state, UINT widthPx, UINT heightPx, bool hasDepth);
 

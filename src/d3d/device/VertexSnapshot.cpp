@@ -2,22 +2,51 @@
 
 namespace felvaro::device {
 
+namespace {
+
+// The groups of settings each part of the snapshot is made from.
+constexpr DWORD WorldViewInputs = ChangedWorld | ChangedView;
+constexpr DWORD ProjectionInputs = WorldViewInputs | ChangedProjection;
+// The lights are carried into camera space with the view; where the material colours come from depends
+// on the render states and on which colours the vertex format carries.
+constexpr DWORD LightingInputs =
+    ChangedView | ChangedMaterial | ChangedLights | ChangedRenderStates | ChangedVertexFormat;
+
+} // namespace
+
 VertexSnapshot MakeVertexSnapshot(const DeviceSettings& state, const VertexLayout& layout) {
     VertexSnapshot snapshot;
-    snapshot.Layout = layout;
-    snapshot.WorldView = MultiplyMatrices(state.World, state.View);
-    snapshot.WorldViewProjection = MultiplyMatrices(snapshot.WorldView, state.Projection);
-    snapshot.NormalMatrix = InverseTransposeUpper3x3(snapshot.WorldView);
-    snapshot.Lighting = state.Render.Lighting != FALSE;
-    snapshot.NormalizeNormals = state.Render.NormalizeNormals != FALSE;
-    if (snapshot.Lighting) {
-        snapshot.LightingInputs =
+    UpdateVertexSnapshot(state, layout, ChangedEverything, &snapshot);
+    return snapshot;
+}
+
+void UpdateVertexSnapshot(const DeviceSettings& state, const VertexLayout& layout, DWORD changed,
+                          VertexSnapshot* snapshot) {
+    if (changed & ChangedVertexFormat) {
+        snapshot->Layout = layout;
+    }
+    if (changed & WorldViewInputs) {
+        snapshot->WorldView = MultiplyMatrices(state.World, state.View);
+        snapshot->NormalMatrix = InverseTransposeUpper3x3(snapshot->WorldView);
+    }
+    if (changed & ProjectionInputs) {
+        snapshot->WorldViewProjection = MultiplyMatrices(snapshot->WorldView, state.Projection);
+    }
+    if (changed & ChangedRenderStates) {
+        snapshot->Lighting = state.Render.Lighting != FALSE;
+        snapshot->NormalizeNormals = state.Render.NormalizeNormals != FALSE;
+    }
+    // Left as it was while lighting is off: turning it on is a change of the render states.
+    if (snapshot->Lighting && (changed & LightingInputs)) {
+        snapshot->LightingInputs =
             MakeLightingSnapshot(state, layout.DiffuseOffset >= 0, layout.SpecularOffset >= 0);
     }
-    const D3DVIEWPORT8& viewport = state.Viewport;
-    snapshot.Guard = MakeGuardBand(static_cast<float>(viewport.X), static_cast<float>(viewport.Y),
-                                   static_cast<float>(viewport.Width), static_cast<float>(viewport.Height));
-    return snapshot;
+    if (changed & ChangedViewport) {
+        const D3DVIEWPORT8& viewport = state.Viewport;
+        snapshot->Guard =
+            MakeGuardBand(static_cast<float>(viewport.X), static_cast<float>(viewport.Y),
+                          static_cast<float>(viewport.Width), static_cast<float>(viewport.Height));
+    }
 }
 
 } // namespace felvaro::device

@@ -25,4 +25,10 @@ struct VertexSnapshot {
 
 VertexSnapshot MakeVertexSnapshot(const DeviceSettings& state, const VertexLayout& layout);
 
+// Brings a snapshot made from earlier settings up to date after the changes (ChangedSettings bits) since:
+// re-derives only the parts made from the changed groups, so a draw after a new world matrix alone
+// multiplies the matrices again and keeps the lights and the guard band.
+void UpdateVertexSnapshot(const DeviceSettings& state, const VertexLayout& layout, DWORD changed,
+                          VertexSnapshot* snapshot);
+
 } // namespace felvaro::device

@@ -153,15 +153,37 @@ RECT BandScissor(const RasterBands& bands, UINT band) {
     return scissor;
 }
 
-// A counting sort: the bands' sizes first, then each triangle into its bands, in order.
+bool CoverAtLeast(const WindowVertex* vertices, const Triangle* triangles, UINT count, double pixels) {
+    // Twice the areas, in pixels: the edge function's cross product of two edges.
+    const double doubledPixels = 2.0 * pixels;
+    double doubledArea = 0.0;
+    for (UINT index = 0; index < count; ++index) {
+        const WindowVertex& a = vertices[triangles[index].V[0]];
+        const WindowVertex& b = vertices[triangles[index].V[1]];
+        const WindowVertex& c = vertices[triangles[index].V[2]];
+        doubledArea += std::fabs(static_cast<double>(b.X - a.X) * (c.Y - a.Y) -
+                                 static_cast<double>(c.X - a.X) * (b.Y - a.Y));
+        if (doubledArea >= doubledPixels) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A counting sort: the bands' sizes first, then each triangle into its bands, in order. Each triangle's
+// bands are found in the first pass and kept for the second.
 void BinTriangles(const RasterBands& bands, const WindowVertex* vertices, const Triangle* triangles,
                   UINT first, UINT count, BandBins* bins) {
     bins->Starts.assign(bands.Count + 1, 0);
-    for (UINT index = first; index < first + count; ++index) {
-        UINT firstBand;
-        UINT lastBand;
-        BandsOf(bands, vertices, triangles[index], &firstBand, &lastBand);
-        for (UINT band = firstBand; band <= lastBand; ++band) {
+    if (bins->FirstBands.size() < count) {
+        bins->FirstBands.resize(count);
+        bins->LastBands.resize(count);
+    }
+    UINT* firstBands = bins->FirstBands.data();
+    UINT* lastBands = bins->LastBands.data();
+    for (UINT index = 0; index < count; ++index) {
+        BandsOf(bands, vertices, triangles[first + index], &firstBands[index], &lastBands[index]);
+        for (UINT band = firstBands[index]; band <= lastBands[index]; ++band) {
             ++bins->Starts[band + 1];
         }
     }
@@ -170,12 +192,9 @@ void BinTriangles(const RasterBands& bands, const WindowVertex* vertices, const 
     }
     bins->Entries.resize(bins->Starts[bands.Count]);
     std::vector<UINT>& next = bins->Starts; // runs ahead by one band while filling, then is shifted back
-    for (UINT index = first; index < first + count; ++index) {
-        UINT firstBand;
-        UINT lastBand;
-        BandsOf(bands, vertices, triangles[index], &firstBand, &lastBand);
-        for (UINT band = firstBand; band <= lastBand; ++band) {
-            bins->Entries[next[band]++] = index;
+    for (UINT index = 0; index < count; ++index) {
+        for (UINT band = firstBands[index]; band <= lastBands[index]; ++band) {
+            bins->Entries[next[band]++] = first + index;
         }
     }
     for (UINT band = bands.Count; band > 0; --band) {

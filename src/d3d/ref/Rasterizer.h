@@ -38,11 +38,18 @@ RasterBands MakeRasterBands(const RECT& scissor, UINT bandCount);
 // The scissor rectangle of one band.
 RECT BandScissor(const RasterBands& bands, UINT band);
 
+// Whether triangles[0 .. count) cover at least pixels pixels between them, by their areas in the window
+// (overlaps counted each time): what a draw of few large triangles is worth sharing by.
+bool CoverAtLeast(const WindowVertex* vertices, const Triangle* triangles, UINT count, double pixels);
+
 // Triangles sorted by band: Entries holds, band after band, the indices of the triangles that may cover
 // pixels of the band, each band's in drawing order; band b's are Entries[Starts[b] .. Starts[b + 1]).
 struct BandBins {
     std::vector<UINT> Entries;
     std::vector<UINT> Starts;
+    // While sorting: the first and last band of each triangle, found once for both passes.
+    std::vector<UINT> FirstBands;
+    std::vector<UINT> LastBands;
 };
 
 // Sorts triangles[first .. first + count) into bins (whose storage is reused). Triangles outside every

@@ -2,7 +2,6 @@
 
 #include "d3d/ref/Clipper.h"
 #include "d3d/ref/LineRasterizer.h"
-#include "d3d/ref/RasterSnapshot.h"
 #include "d3d/ref/RefCaps.h"
 #include "d3d/device/VertexFormat.h"
 #include "d3d/device/DeviceFaults.h"
@@ -25,7 +24,8 @@ HRESULT CreateRefDevice(IDirect3D8* direct3D, HWND focusWindow, DWORD behaviorFl
 }
 
 CRefDevice::CRefDevice(IDirect3D8* direct3D, HWND focusWindow)
-    : FixedFunctionDevice(direct3D, focusWindow), m_spanKernel(SpanKernelFor(std::getenv("FELVARO_SPANS"))) {}
+    : FixedFunctionDevice(direct3D, focusWindow), m_spanKernel(SpanKernelFor(std::getenv("FELVARO_SPANS"))),
+      m_sharesDraws(WorkerPool::ConfiguredWorkerCount() > 0) {}
 
 HRESULT CRefDevice::CreateFrameBuffers(const PresentSetup& setup) {
     const HRESULT result = m_frameBuffers.Allocate(setup.Width, setup.Height, setup.Depth);
@@ -74,8 +74,10 @@ BOOL CRefDevice::PresentRect(HWND window, const RECT& source) {
 
 namespace {
 
-// Draws with fewer primitives than this run on the calling thread alone.
+// Draws with fewer primitives than this run on the calling thread alone, up to rasterisation; their
+// rasterisation is shared when their triangles cover at least SharedDrawPixels between them.
 constexpr UINT SharedDrawPrimitives = 16384;
+constexpr double SharedDrawPixels = 256 * 1024;
 // Draws of more vertices count as writing anywhere in the viewport, for the next clear.
 constexpr UINT BoundedDrawVertices = 65536;
 // Smaller clears are never shared.
@@ -199,7 +201,8 @@ void CRefDevice::EnsureCapacity(UINT vertexCount, UINT triangleCount) {
 // not depend on how the work was shared.
 void CRefDevice::Draw(const DrawInput& input) {
     FollowWindow();
-    const VertexSnapshot vertexSnapshot = MakeVertexSnapshot(m_state, m_state.Layout);
+    UpdateSnapshots(input.Changed);
+    const VertexSnapshot& vertexSnapshot = m_vertexSnapshot;
     const bool triangles = IsTriangleType(input.Type);
     WorkerPool* workers =
         triangles && input.PrimitiveCount >= SharedDrawPrimitives ? SharedWorkers() : nullptr;
@@ -215,6 +218,17 @@ void CRefDevice::Draw(const DrawInput& input) {
         DrawPoints(input);
     } else {
         DrawLines(input, vertexSnapshot.Guard);
+    }
+}
+
+// The snapshots live from draw to draw: only the parts made from settings changed since the last draw are
+// made again. The target's size and depth buffer change only with new buffers, after which every setting
+// counts as changed.
+void CRefDevice::UpdateSnapshots(DWORD changed) {
+    UpdateVertexSnapshot(m_state, m_state.Layout, changed, &m_vertexSnapshot);
+    if (changed & RasterSnapshotInputs) {
+        m_rasterSnapshot = MakeRasterSnapshot(m_state, m_frameBuffers.Target());
+        m_rasterSnapshot.Kernel = m_spanKernel;
     }
 }
 
@@ -236,8 +250,7 @@ void CRefDevice::VertexStage(WorkerPool* workers, const DrawInput& input, const 
 // gathers its triangles into one list first.
 void CRefDevice::DrawTriangles(WorkerPool* workers, const DrawInput& input, const GuardBand& guard) {
     const RenderTarget target = m_frameBuffers.Target();
-    RasterSnapshot snapshot = MakeRasterSnapshot(m_state, target);
-    snapshot.Kernel = m_spanKernel;
+    const RasterSnapshot& snapshot = m_rasterSnapshot;
     const DWORD fillMode = m_state.Render.FillMode;
     const UINT chunk = workers != nullptr ? PrimitiveChunk : input.PrimitiveCount;
     const RasterBands bands = workers != nullptr && fillMode == D3DFILL_SOLID
@@ -270,6 +283,10 @@ void CRefDevice::DrawTriangles(WorkerPool* workers, const DrawInput& input, cons
         RasterizeTriangleEdges(snapshot, target, m_windowVertices.data(), triangles, triangleCount);
         return;
     }
+    if (workers == nullptr && m_sharesDraws &&
+        CoverAtLeast(m_windowVertices.data(), triangles, triangleCount, SharedDrawPixels)) {
+        workers = SharedWorkers();
+    }
     RasterStage(workers, snapshot, triangles, triangleCount);
 }
 
@@ -282,8 +299,8 @@ void CRefDevice::DrawLines(const DrawInput& input, const GuardBand& guard) {
               &m_clippedLines);
     MapClippedVertices(input.VertexCount);
     const RenderTarget target = m_frameBuffers.Target();
-    RasterizeLines(MakeRasterSnapshot(m_state, target), target, m_windowVertices.data(),
-                   m_clippedLines.data(), static_cast<UINT>(m_clippedLines.size()));
+    RasterizeLines(m_rasterSnapshot, target, m_windowVertices.data(), m_clippedLines.data(),
+                   static_cast<UINT>(m_clippedLines.size()));
 }
 
 void CRefDevice::DrawPoints(const DrawInput& input) {
@@ -291,8 +308,7 @@ void CRefDevice::DrawPoints(const DrawInput& input) {
     const UINT kept =
         AssemblePoints(input.PrimitiveCount, input.Indices, m_clipVertices.data(), m_points.data());
     const RenderTarget target = m_frameBuffers.Target();
-    RasterizePoints(MakeRasterSnapshot(m_state, target), target, m_windowVertices.data(), m_points.data(),
-                    kept);
+    RasterizePoints(m_rasterSnapshot, target, m_windowVertices.data(), m_points.data(), kept);
 }
 
 // Each chunk of primitives is assembled into its own stretch of the triangle array, chunk c from triangle
@@ -350,8 +366,8 @@ void CRefDevice::MapClippedVertices(UINT vertexCount) {
 }
 
 // A list of triangles is drawn on the calling thread, or, in a shared draw, binned by chunks and drawn in
-// bands. A small draw is not shared even when it covers much of the target: on the calling thread its
-// pixels stay in the cache that the clear before it and the present after it work in.
+// bands. A draw of few triangles is shared only when they cover many pixels: a smaller one's pixels stay
+// on the calling thread, in the cache that the clear before it and the present after it work in.
 void CRefDevice::RasterStage(WorkerPool* workers, const RasterSnapshot& snapshot, const Triangle* triangles,
                              UINT triangleCount) {
     const WindowVertex* vertices = m_windowVertices.data();

@@ -7,6 +7,7 @@
 #include "d3d/device/FixedFunctionDevice.h"
 #include "d3d/ref/FrameBuffers.h"
 #include "d3d/ref/PrimitiveAssembly.h"
+#include "d3d/ref/RasterSnapshot.h"
 #include "d3d/ref/Rasterizer.h"
 #include "d3d/ref/VertexProcessing.h"
 #include "d3d/ref/ViewportMapping.h"
@@ -44,6 +45,7 @@ private:
 
     // Draws the colour where the window lends its memory now (see FrameBuffers::FollowWindow).
     void FollowWindow();
+    void UpdateSnapshots(DWORD changed);
     RECT DrawnArea(UINT vertexCount, bool shared) const;
     void VertexStage(WorkerPool* workers, const DrawInput& input, const VertexSnapshot& snapshot);
     void DrawTriangles(WorkerPool* workers, const DrawInput& input, const GuardBand& guard);
@@ -62,7 +64,11 @@ private:
     void EnsureCapacity(UINT vertexCount, UINT triangleCount);
 
     const SpanKernel m_spanKernel; // for the device's life, as FELVARO_SPANS asked when it was made
+    const bool m_sharesDraws;      // FELVARO_THREADS asked for workers besides the calling thread
     FrameBuffers m_frameBuffers;
+    // What the last draw read, kept for the next (see UpdateSnapshots).
+    VertexSnapshot m_vertexSnapshot;
+    RasterSnapshot m_rasterSnapshot;
     ClearedRegion m_clearedColor;
     ClearedRegion m_clearedDepth;
     // Pipeline caches, grown to the largest draw seen and reused: drawing allocates nothing once warm.

@@ -513,5 +513,27 @@ TEST_P(OnEachKernel, FlatShadingTakesTheColourOfTheFlatVertex) {
     EXPECT_EQ(target.Pixel(10, 2), 0xFF808080u);
 }
 
+// A draw of few triangles is shared by the pixels they cover: the sum of their areas in either winding,
+// overlaps counted each time. A right triangle of legs 100 and 60 covers 3000 pixels.
+TEST(Rasterizer, CoveredPixelsAreTheSumOfTheTriangleAreas) {
+    const WindowVertex vertices[4] = {MakeVertex(10, 10), MakeVertex(110, 10), MakeVertex(10, 70),
+                                      MakeVertex(110, 70)};
+    const Triangle triangles[3] = {{{0, 1, 2}}, {{0, 2, 1}}, {{1, 3, 2}}};
+    struct Case {
+        const char* Name;
+        UINT Count;
+        double Pixels;
+        bool Expected;
+    };
+    const Case cases[] = {
+        {"OneTriangleReachesItsArea", 1, 3000.0, true}, {"OneTriangleFallsShortOfMore", 1, 3000.5, false},
+        {"OtherWindingCountsAlike", 2, 6000.0, true},   {"OverlapsCountEachTime", 3, 9000.0, true},
+        {"ThreeFallShortOfMore", 3, 9001.0, false},     {"NoTrianglesCoverNothing", 0, 1.0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(ref::CoverAtLeast(vertices, triangles, c.Count, c.Pixels), c.Expected);
+    }
+}
+
 } // namespace
 } // namespace felvaro::test
