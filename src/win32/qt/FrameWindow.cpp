@@ -147,6 +147,13 @@ void FrameWindow::ApplyShowState() {
         hide();
         return;
     }
+    bool first = !m_shownOnce;
+    if (first) {
+        // The title goes with the window when it is first mapped. A new window is shown as any program
+        // shows one: the window manager stacks it on top and gives it the keyboard, so the frame asks for
+        // neither (each would cost requests and round trips before the first frame).
+        setWindowTitle(QString::fromStdString(Text()));
+    }
     if ((style & WS_MINIMIZE) != 0) {
         showMinimized();
     } else if ((style & WS_MAXIMIZE) != 0) {
@@ -156,13 +163,12 @@ void FrameWindow::ApplyShowState() {
     } else {
         show();
     }
-    ApplyTopLevelEnabled();
-    if (!m_shownOnce) {
+    if (!first || (style & WS_DISABLED) != 0) {
+        ApplyTopLevelEnabled();
+    }
+    if (first) {
         m_shownOnce = true;
-        raise();
-        activateWindow();
         ScheduleIconUpdate();
-        setWindowTitle(QString::fromStdString(Text()));
     }
 }
 
