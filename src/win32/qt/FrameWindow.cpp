@@ -7,10 +7,8 @@
 #include "win32/qt/WindowSurface.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QLayout>
 #include <QMenuBar>
-#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -131,10 +129,13 @@ void FrameWindow::ApplyGeometry() {
     bool resized = QSize(client.right, client.bottom) != m_reportedSize;
     bool moved = QPoint(origin.x, origin.y) != m_reportedPosition;
     if (moved && !m_shownOnce && origin.x == 0 && origin.y == 0) {
-        // No position of its own: centred on the screen, as a desktop places a new window.
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            topLeft = screen->availableGeometry().center() - QPoint(size.width() / 2, size.height() / 2);
+        // No position of its own: the window manager places the new window, as it does any program's,
+        // so that a second one does not open over the first. Only a position given (a stored one being
+        // restored) is asked of it.
+        if (resized) {
+            resize(size);
         }
+        return;
     }
     if (resized || moved) {
         setGeometry(QRect(moved ? topLeft : geometry().topLeft(), resized ? size : this->size()));
