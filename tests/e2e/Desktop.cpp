@@ -236,6 +236,72 @@ int ChildWindowCount(WindowId window) {
     return -1;
 }
 
+namespace {
+
+// The one window a property of the root window names; 0 when it is not set.
+WindowId RootWindowProperty(const char* name) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return 0;
+    }
+    WindowId window = 0;
+    Atom property = XInternAtom(display, name, True);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (property != 0 &&
+        XGetWindowProperty(display, DefaultRootWindow(display), property, 0, 1, False, XA_WINDOW, &type,
+                           &format, &count, &after, &data) == Success &&
+        type == XA_WINDOW && format == 32 && count == 1) {
+        window = reinterpret_cast<const unsigned long*>(data)[0];
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    XCloseDisplay(display);
+    return window;
+}
+
+} // namespace
+
+bool WindowManagerTakesNewWindows(std::chrono::milliseconds timeout) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return false;
+    }
+    Window root = DefaultRootWindow(display);
+    auto framed = [&](Window window) {
+        Window rootOfTree = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        bool known = XQueryTree(display, window, &rootOfTree, &parent, &children, &count) != 0;
+        if (children != nullptr) {
+            XFree(children);
+        }
+        return known && parent != root;
+    };
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    bool taken = false;
+    while (!taken && std::chrono::steady_clock::now() < deadline) {
+        // A window mapped while the window manager starts may never be taken: each try maps a new one.
+        Window probe = XCreateSimpleWindow(display, root, 0, 0, 16, 16, 0, 0, 0);
+        XMapWindow(display, probe);
+        XSync(display, False);
+        taken = WaitUntil([&] { return framed(probe); }, timeout / 4);
+        XDestroyWindow(display, probe);
+        XSync(display, False);
+    }
+    XCloseDisplay(display);
+    return taken;
+}
+
+WindowId ActiveWindow() {
+    return RootWindowProperty("_NET_ACTIVE_WINDOW");
+}
+
 bool PressKeys(WindowId window, const std::string& keys) {
     return RunTool({"xdotool", "windowfocus", std::to_string(window)}) == 0 && TypeKeys(keys);
 }

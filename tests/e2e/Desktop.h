@@ -81,6 +81,12 @@ Rect WindowGeometry(WindowId window);
 // that OpenGL draws into; -1 when it cannot be told.
 int ChildWindowCount(WindowId window);
 
+// A window manager has taken the screen and frames the windows mapped now (one that is still starting
+// misses them): it took a small window of this process's own into a frame within the time.
+bool WindowManagerTakesNewWindows(std::chrono::milliseconds timeout);
+// The window that the window manager made active (_NET_ACTIVE_WINDOW); 0 when none is.
+WindowId ActiveWindow();
+
 // Gives the window the keyboard focus and types the key combination ("alt+F4") as real key presses.
 bool PressKeys(WindowId window, const std::string& keys);
 // Types the key combination into whatever has the keyboard now (an open menu, say).

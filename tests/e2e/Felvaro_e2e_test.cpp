@@ -304,6 +304,49 @@ TEST_F(FelvaroProgramTest, ResizingTheWindowReprojectsTheCube) {
     ExpectBoundsNear(after->cube, ExpectedCubeBounds(after->view.Width(), after->view.Height()), 2);
 }
 
+// On a desktop with a window manager (openbox, started by the test on the test's display, with nothing
+// of the user's configuration).
+class FelvaroOnADesktopTest : public FelvaroProgramTest {
+protected:
+    void SetUp() override {
+        FelvaroProgramTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_STRNE(FELVARO_OPENBOX, "") << "openbox is not installed (scripts/bootstrap installs it)";
+        std::filesystem::path folder = m_folder / "openbox";
+        std::filesystem::create_directories(folder);
+        ASSERT_TRUE(m_windowManager.Start(FELVARO_OPENBOX, {"--sm-disable"},
+                                          {{"XDG_CONFIG_HOME", folder.string()}}, folder.string()));
+        ASSERT_TRUE(WindowManagerTakesNewWindows(StartTimeout))
+            << "openbox does not take windows: " << m_windowManager.ErrorOutput();
+    }
+
+    ProgramProcess m_windowManager;
+    std::unique_ptr<ProgramProcess> m_firstProgram;
+};
+
+// The program opened twice: the window manager places each new window, so the second does not open
+// exactly over the first, and gives each the keyboard as it comes up.
+TEST_F(FelvaroOnADesktopTest, SecondInstanceIsPlacedByTheWindowManagerAndTakesTheKeyboard) {
+    std::vector<WindowId> windows;
+    for (const char* instance : {"first", "second"}) {
+        SCOPED_TRACE(instance);
+        if (m_program != nullptr) {
+            m_firstProgram = std::move(m_program);
+        }
+        Start({});
+        WindowId window = WaitForMainWindow("Untitled");
+        ASSERT_NE(window, 0u);
+        ASSERT_TRUE(WaitForCube(window));
+        EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == window; }, StartTimeout))
+            << "active: " << ActiveWindow();
+        windows.push_back(window);
+    }
+    Rect firstPlace = WindowGeometry(windows[0]);
+    Rect secondPlace = WindowGeometry(windows[1]);
+    EXPECT_FALSE(firstPlace.left == secondPlace.left && firstPlace.top == secondPlace.top)
+        << "the second window opened exactly over the first, at " << firstPlace.left << "," << firstPlace.top;
+}
+
 // Whatever way the desktop asks the program to end (the window's own keys and close box, the signals a
 // session, a terminal or `kill` sends), it closes as File > Exit does.
 TEST_F(FelvaroProgramTest, EachWayOfAskingToEndClosesWithStatusZero) {

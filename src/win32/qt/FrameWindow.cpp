@@ -7,10 +7,8 @@
 #include "win32/qt/WindowSurface.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QLayout>
 #include <QMenuBar>
-#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -131,10 +129,13 @@ void FrameWindow::ApplyGeometry() {
     bool resized = QSize(client.right, client.bottom) != m_reportedSize;
     bool moved = QPoint(origin.x, origin.y) != m_reportedPosition;
     if (moved && !m_shownOnce && origin.x == 0 && origin.y == 0) {
-        // No position of its own: centred on the screen, as a desktop places a new window.
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            topLeft = screen->availableGeometry().center() - QPoint(size.width() / 2, size.height() / 2);
+        // No position of its own: the window manager places the new window, as it does any program's,
+        // so that a second one does not open over the first. Only a position given (a stored one being
+        // restored) is asked of it.
+        if (resized) {
+            resize(size);
         }
+        return;
     }
     if (resized || moved) {
         setGeometry(QRect(moved ? topLeft : geometry().topLeft(), resized ? size : this->size()));
@@ -147,6 +148,13 @@ void FrameWindow::ApplyShowState() {
         hide();
         return;
     }
+    bool first = !m_shownOnce;
+    if (first) {
+        // The title goes with the window when it is first mapped. A new window is shown as any program
+        // shows one: the window manager stacks it on top and gives it the keyboard, so the frame asks for
+        // neither (each would cost requests and round trips before the first frame).
+        setWindowTitle(QString::fromStdString(Text()));
+    }
     if ((style & WS_MINIMIZE) != 0) {
         showMinimized();
     } else if ((style & WS_MAXIMIZE) != 0) {
@@ -156,13 +164,12 @@ void FrameWindow::ApplyShowState() {
     } else {
         show();
     }
-    ApplyTopLevelEnabled();
-    if (!m_shownOnce) {
+    if (!first || (style & WS_DISABLED) != 0) {
+        ApplyTopLevelEnabled();
+    }
+    if (first) {
         m_shownOnce = true;
-        raise();
-        activateWindow();
         ScheduleIconUpdate();
-        setWindowTitle(QString::fromStdString(Text()));
     }
 }
 

@@ -1,7 +1,7 @@
 // The Caps, Num and Scroll Lock states of the keyboard. Qt does not give them; on X11 they are the XKB
-// indicators of the core keyboard. They are read from the X server once, then kept up to date from the
-// XKB notifications that the server sends on Qt's connection, so asking costs no round trip. Elsewhere
-// (no X11 display) every lock reads as off.
+// indicators of the core keyboard. They are read from the X server once, in one round trip, then kept up
+// to date from the XKB notifications that the server sends on Qt's connection, so asking costs no round
+// trip. Elsewhere (no X11 display) every lock reads as off.
 #pragma once
 
 #include "win32/windef.h"
@@ -9,6 +9,9 @@
 #include <QAbstractNativeEventFilter>
 
 #include <functional>
+
+typedef struct _XDisplay Display;
+struct xcb_connection_t;
 
 class LockKeys : public QAbstractNativeEventFilter {
 public:
@@ -24,6 +27,8 @@ public:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
+    void ReadIndicators(Display* display, xcb_connection_t* connection);
+    void ReadLockedModifiers(Display* display);
     void Update(unsigned indicators, unsigned lockedModifiers);
 
     bool m_listening = false;
