@@ -1,5 +1,6 @@
-# The software device: frame cost of the cube scene by window size, lit-mesh throughput, and the memory
-# floor of one frame (fill colour and depth, copy the colour once), all in one run.
+# The devices: frame cost of the cube scene by window size, lit-mesh throughput, draw calls, the memory
+# floor of one frame (fill colour and depth, copy the colour once), and each OpenGL case done with plain
+# OpenGL calls on the same driver, all in one run.
 felvaro_add_benchmark(ref_device_bench
-  SOURCES ref_device_bench.cpp
-  DEPS felvaro_d3d felvaro_win32_headless)
+  SOURCES ref_device_bench.cpp DeviceBench.cpp HalDrawCalls.cpp RawGl.cpp
+  DEPS felvaro_d3d felvaro_d3d_gl felvaro_win32_headless)

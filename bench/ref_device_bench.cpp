@@ -4,9 +4,7 @@
 //   Floor/<w>x<h>       the memory floor of one frame: fill the colour and depth buffers, copy the colour
 // Each case is repeated and reports its median (and mean and spread). Time is wall time; the CPU column is
 // the processor time of all the program's threads, so the device's worker threads count in it.
-#include "d3d/d3d8.h"
-#include "win32/headless/HeadlessHost.h"
-#include "win32/windows.h"
+#include "DeviceBench.h"
 
 #include <benchmark/benchmark.h>
 #include <immintrin.h>
@@ -63,164 +61,7 @@ void operator delete[](void* block, std::size_t) noexcept {
 
 namespace {
 
-// The headless host, except that a presented frame is copied once into one memory surface, which is all
-// presenting costs a window system that hands the frame on: one copy for a frame without padding between
-// rows (the software device's), else row by row.
-class MemorySurfaceHost : public HeadlessHost {
-public:
-    BOOL PresentFrame(HWND, const DWORD* pixels, UINT widthPx, UINT heightPx, UINT pitchBytes) override {
-        m_surface.resize(static_cast<size_t>(widthPx) * heightPx);
-        if (pitchBytes == widthPx * sizeof(DWORD)) {
-            std::memcpy(m_surface.data(), pixels, m_surface.size() * sizeof(DWORD));
-            return TRUE;
-        }
-        for (UINT y = 0; y < heightPx; ++y) {
-            std::memcpy(&m_surface[static_cast<size_t>(y) * widthPx],
-                        reinterpret_cast<const BYTE*>(pixels) + static_cast<size_t>(y) * pitchBytes,
-                        widthPx * sizeof(DWORD));
-        }
-        return TRUE;
-    }
-
-private:
-    std::vector<DWORD> m_surface;
-};
-
-LRESULT CALLBACK BenchWindowProcedure(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProc(hWnd, message, wParam, lParam);
-}
-
-// A window of the given client size with a device on it, as the 3D view opens one: the software device,
-// or the OpenGL device (forced, so also on a software driver). The headless host reads an OpenGL frame
-// back at every Present, so its figures include one wait for the driver a frame.
-class DeviceOnWindow {
-public:
-    DeviceOnWindow(int widthPx, int heightPx, D3DDEVTYPE type = D3DDEVTYPE_REF) {
-        m_host.Install();
-        setenv("FELVARO_DEVICE", type == D3DDEVTYPE_HAL ? "hal" : "ref", 1);
-        WNDCLASS windowClass{};
-        windowClass.lpfnWndProc = BenchWindowProcedure;
-        windowClass.lpszClassName = "FelvaroBench";
-        RegisterClass(&windowClass);
-        m_window = CreateWindowEx(0, "FelvaroBench", "Bench", WS_OVERLAPPEDWINDOW, 0, 0, widthPx, heightPx,
-                                  nullptr, nullptr, nullptr, nullptr);
-        m_host.SetClientSize(m_window, widthPx, heightPx);
-        m_direct3D = Direct3DCreate8(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS parameters{};
-        parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-        parameters.SwapEffect = D3DSWAPEFFECT_COPY_VSYNC;
-        parameters.hDeviceWindow = m_window;
-        parameters.Windowed = TRUE;
-        parameters.EnableAutoDepthStencil = TRUE;
-        parameters.AutoDepthStencilFormat = D3DFMT_D16;
-        m_direct3D->CreateDevice(0, type, m_window,
-                                 type == D3DDEVTYPE_HAL ? D3DCREATE_HARDWARE_VERTEXPROCESSING
-                                                        : D3DCREATE_SOFTWARE_VERTEXPROCESSING,
-                                 &parameters, &m_device);
-        unsetenv("FELVARO_DEVICE");
-    }
-    ~DeviceOnWindow() {
-        if (m_device != nullptr) {
-            m_device->Release();
-        }
-        m_direct3D->Release();
-        DestroyWindow(m_window);
-    }
-    IDirect3DDevice8* Device() const { return m_device; }
-
-private:
-    MemorySurfaceHost m_host;
-    HWND m_window = nullptr;
-    IDirect3D8* m_direct3D = nullptr;
-    IDirect3DDevice8* m_device = nullptr;
-};
-
-struct LitVertex {
-    float X, Y, Z;
-    float NX, NY, NZ;
-};
-
-D3DMATRIX PerspectiveFovLH(float fovY, float aspect, float zn, float zf) {
-    const float yScale = 1.0f / std::tan(fovY / 2.0f);
-    D3DMATRIX m{};
-    m._11 = yScale / aspect;
-    m._22 = yScale;
-    m._33 = zf / (zf - zn);
-    m._34 = 1.0f;
-    m._43 = -zn * zf / (zf - zn);
-    return m;
-}
-
-constexpr D3DMATRIX Identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
-// The cube scene's view: from (-10.392305, 12, -18) towards the origin.
-constexpr D3DMATRIX CubeView = {0.8660254f, 0.25f,      0.4330127f, 0, 0, 0.8660254f, -0.5f, 0,
-                                -0.5f,      0.4330127f, 0.75f,      0, 0, 0,          24.0f, 1};
-constexpr D3DVECTOR CubeEye = {-10.392305f, 12.0f, -18.0f};
-
-template <typename Element>
-bool FillBuffer(IDirect3DDevice8* device, const std::vector<Element>& data, IDirect3DVertexBuffer8** buffer,
-                DWORD fvf) {
-    const UINT length = static_cast<UINT>(data.size() * sizeof(Element));
-    BYTE* bytes = nullptr;
-    if (device->CreateVertexBuffer(length, 0, fvf, D3DPOOL_MANAGED, buffer) != D3D_OK ||
-        (*buffer)->Lock(0, length, &bytes, 0) != D3D_OK) {
-        return false;
-    }
-    std::memcpy(bytes, data.data(), length);
-    return (*buffer)->Unlock() == D3D_OK;
-}
-
-template <typename Index>
-bool FillIndices(IDirect3DDevice8* device, const std::vector<Index>& data, IDirect3DIndexBuffer8** buffer) {
-    const UINT length = static_cast<UINT>(data.size() * sizeof(Index));
-    BYTE* bytes = nullptr;
-    const D3DFORMAT format = sizeof(Index) == 2 ? D3DFMT_INDEX16 : D3DFMT_INDEX32;
-    if (device->CreateIndexBuffer(length, 0, format, D3DPOOL_MANAGED, buffer) != D3D_OK ||
-        (*buffer)->Lock(0, length, &bytes, 0) != D3D_OK) {
-        return false;
-    }
-    std::memcpy(bytes, data.data(), length);
-    return (*buffer)->Unlock() == D3D_OK;
-}
-
-// The scene's device state: transforms, ambient 0.8, a white point light at the eye, the blue-grey
-// material, the lit diffuse colour passed through stage 0.
-void SetUpScene(IDirect3DDevice8* device, const D3DMATRIX& view, const D3DVECTOR& eye, float aspect) {
-    const D3DMATRIX projection = PerspectiveFovLH(0.78539819f, aspect, 1.0f, 300.0f);
-    device->SetTransform(D3DTS_WORLD, &Identity);
-    device->SetTransform(D3DTS_VIEW, &view);
-    device->SetTransform(D3DTS_PROJECTION, &projection);
-    device->SetRenderState(D3DRS_AMBIENT, 0xFFCCCCCC);
-    device->SetRenderState(D3DRS_LIGHTING, TRUE);
-    D3DLIGHT8 light{};
-    light.Type = D3DLIGHT_POINT;
-    light.Diffuse = {1, 1, 1, 0};
-    light.Position = eye;
-    light.Range = 300.0f;
-    device->SetLight(0, &light);
-    device->LightEnable(0, TRUE);
-    D3DMATERIAL8 material{};
-    material.Diffuse = material.Ambient = {0.6f, 0.6f, 1.0f, 1.0f};
-    device->SetMaterial(&material);
-    device->SetTexture(0, nullptr);
-    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
-    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-}
-
-// One frame as the 3D view draws it: clear colour and depth, one indexed triangle list of lit vertices
-// in a scene, present.
-void DrawFrame(IDirect3DDevice8* device, IDirect3DVertexBuffer8* vertexBuffer,
-               IDirect3DIndexBuffer8* indexBuffer, UINT vertexCount, UINT triangleCount) {
-    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF545454, 1.0f, 0);
-    device->BeginScene();
-    device->SetStreamSource(0, vertexBuffer, sizeof(LitVertex));
-    device->SetVertexShader(D3DFVF_XYZ | D3DFVF_NORMAL);
-    device->SetIndices(indexBuffer, 0);
-    device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, vertexCount, 0, triangleCount);
-    device->EndScene();
-    device->Present(nullptr, nullptr, nullptr, nullptr);
-}
+using namespace bench;
 
 // Allocations a frame made on average since allocationsBefore (taken after a first, warming frame).
 void ReportAllocations(benchmark::State& state, long allocationsBefore) {
@@ -238,11 +79,8 @@ void CubeFrame(benchmark::State& state) {
         state.SkipWithError("no device");
         return;
     }
-    const std::vector<LitVertex> vertices = {
-        {-3, 3, -3, 0, 1, 0},   {-3, 3, 3, 0, 1, 0},   {3, 3, 3, 0, 1, 0},   {3, 3, -3, 0, 1, 0},
-        {-3, -3, -3, 0, -1, 0}, {-3, -3, 3, 0, -1, 0}, {3, -3, 3, 0, -1, 0}, {3, -3, -3, 0, -1, 0}};
-    const std::vector<WORD> indices = {0, 1, 2, 0, 2, 3, 4, 7, 6, 4, 6, 5, 2, 1, 5, 2, 5, 6,
-                                       0, 3, 7, 0, 7, 4, 3, 2, 6, 3, 6, 7, 1, 0, 4, 1, 4, 5};
+    const std::vector<LitVertex> vertices = CubeVertices();
+    const std::vector<WORD> indices = CubeIndices();
     IDirect3DVertexBuffer8* vertexBuffer = nullptr;
     IDirect3DIndexBuffer8* indexBuffer = nullptr;
     if (!FillBuffer(device, vertices, &vertexBuffer, D3DFVF_XYZ | D3DFVF_NORMAL) ||
@@ -264,36 +102,10 @@ void CubeFrame(benchmark::State& state) {
     indexBuffer->Release();
 }
 
-// A unit sphere of stacks x slices quads (two triangles each, the poles' rows included).
-void MakeSphere(int stacks, int slices, std::vector<LitVertex>* vertices, std::vector<DWORD>* indices) {
-    const float pi = 3.14159265358979f;
-    for (int stack = 0; stack <= stacks; ++stack) {
-        const float polar = pi * static_cast<float>(stack) / static_cast<float>(stacks);
-        for (int slice = 0; slice <= slices; ++slice) {
-            const float azimuth = 2.0f * pi * static_cast<float>(slice) / static_cast<float>(slices);
-            const float x = std::sin(polar) * std::cos(azimuth);
-            const float y = std::cos(polar);
-            const float z = std::sin(polar) * std::sin(azimuth);
-            vertices->push_back({x, y, z, x, y, z});
-        }
-    }
-    const DWORD row = static_cast<DWORD>(slices + 1);
-    for (int stack = 0; stack < stacks; ++stack) {
-        for (int slice = 0; slice < slices; ++slice) {
-            const DWORD a = static_cast<DWORD>(stack) * row + static_cast<DWORD>(slice);
-            const DWORD b = a + row;
-            // Clockwise seen from outside.
-            indices->insert(indices->end(), {a, a + 1, b, a + 1, b + 1, b});
-        }
-    }
-}
-
 void LitMesh(benchmark::State& state) {
-    const double triangles = static_cast<double>(state.range(0));
-    const int side = static_cast<int>(std::lround(std::sqrt(triangles / 2.0)));
     std::vector<LitVertex> vertices;
     std::vector<DWORD> indices;
-    MakeSphere(side, side, &vertices, &indices);
+    MakeSphere(static_cast<double>(state.range(0)), &vertices, &indices);
     const UINT triangleCount = static_cast<UINT>(indices.size() / 3);
     DeviceOnWindow window(1920, 1080, static_cast<D3DDEVTYPE>(state.range(1)));
     IDirect3DDevice8* device = window.Device();
@@ -357,27 +169,6 @@ void Floor(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * pixels));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * pixels * (4 + 2 + 8)));
     state.SetLabel("pixels");
-}
-
-using CaseFunction = void (*)(benchmark::State&);
-
-// Every case is repeated and reports its median, mean and spread in milliseconds of wall time, beside the
-// processor time of the whole program.
-auto* RegisterCase(const std::string& name, CaseFunction function) {
-    return benchmark::RegisterBenchmark(name.c_str(), function)
-        ->Unit(benchmark::kMillisecond)
-        ->Repetitions(7)
-        ->ReportAggregatesOnly(true)
-        ->UseRealTime()
-        ->MeasureProcessCPUTime();
-}
-
-// Cases are named "CubeFrame/640x480" rather than by their arguments, so a filter picks them by size.
-void RegisterBySize(const std::string& name, CaseFunction function, D3DDEVTYPE type = D3DDEVTYPE_REF) {
-    for (const auto& [width, height] : {std::pair{640, 480}, std::pair{1920, 1080}, std::pair{3840, 2160}}) {
-        RegisterCase(name + "/" + std::to_string(width) + "x" + std::to_string(height), function)
-            ->Args({width, height, type});
-    }
 }
 
 // Each device's cases side by side: "CubeFrame" and "LitMesh" on the software device, "HalCubeFrame"

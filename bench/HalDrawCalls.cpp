@@ -1,0 +1,60 @@
+// Draw calls on the OpenGL device. Case:
+//   HalDrawCalls/<draws>  the cube scene's state, <draws> small lit cubes a frame at 640x480, one world
+//                         matrix each: clear, the draws, present. draw_us is the calling thread's processor
+//                         time a draw (SetTransform and DrawIndexedPrimitive), the present left out.
+#include "DeviceBench.h"
+
+namespace {
+
+using namespace bench;
+
+// One frame of the cubes; answers the processor time the draws took on this thread, in microseconds.
+double DrawFrameOfCubes(IDirect3DDevice8* device, IDirect3DVertexBuffer8* vertexBuffer,
+                        IDirect3DIndexBuffer8* indexBuffer, const std::vector<D3DMATRIX>& worlds) {
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF545454, 1.0f, 0);
+    device->BeginScene();
+    device->SetStreamSource(0, vertexBuffer, sizeof(LitVertex));
+    device->SetVertexShader(LitFvf);
+    device->SetIndices(indexBuffer, 0);
+    const double start = ThreadCpuMicroseconds();
+    for (const D3DMATRIX& world : worlds) {
+        device->SetTransform(D3DTS_WORLD, &world);
+        device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 8, 0, 12);
+    }
+    const double drawsUs = ThreadCpuMicroseconds() - start;
+    device->EndScene();
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+    return drawsUs;
+}
+
+void DrawCalls(benchmark::State& state) {
+    const int draws = static_cast<int>(state.range(0));
+    DeviceOnWindow window(640, 480, static_cast<D3DDEVTYPE>(state.range(1)));
+    IDirect3DDevice8* device = window.Device();
+    IDirect3DVertexBuffer8* vertexBuffer = nullptr;
+    IDirect3DIndexBuffer8* indexBuffer = nullptr;
+    if (device == nullptr || !FillBuffer(device, CubeVertices(), &vertexBuffer, LitFvf) ||
+        !FillIndices(device, CubeIndices(), &indexBuffer)) {
+        state.SkipWithError("no device or buffers");
+        return;
+    }
+    SetUpScene(device, CubeView, CubeEye, 640.0f / 480.0f);
+    const std::vector<D3DMATRIX> worlds = GridOfCubes(draws);
+    DrawFrameOfCubes(device, vertexBuffer, indexBuffer, worlds); // compiles the program, fills the driver
+    double drawsUs = 0.0;
+    for (auto _ : state) {
+        drawsUs += DrawFrameOfCubes(device, vertexBuffer, indexBuffer, worlds);
+    }
+    state.counters["draw_us"] = drawsUs / static_cast<double>(state.iterations() * draws);
+    state.SetItemsProcessed(state.iterations() * draws);
+    state.SetLabel("draws");
+    vertexBuffer->Release();
+    indexBuffer->Release();
+}
+
+[[maybe_unused]] const bool s_registered = [] {
+    RegisterCase("HalDrawCalls/10000", DrawCalls)->Args({10000, D3DDEVTYPE_HAL});
+    return true;
+}();
+
+} // namespace
