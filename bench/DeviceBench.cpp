@@ -15,7 +15,8 @@ LRESULT CALLBACK BenchWindowProcedure(HWND hWnd, UINT message, WPARAM wParam, LP
 
 } // namespace
 
-BOOL MemorySurfaceHost::PresentFrame(HWND, const DWORD* pixels, UINT widthPx, UINT heightPx, UINT pitchBytes) {
+BOOL MemorySurfaceHost::PresentFrame(HWND, const DWORD* pixels, UINT widthPx, UINT heightPx,
+                                     UINT pitchBytes) {
     m_surface.resize(static_cast<size_t>(widthPx) * heightPx);
     if (pitchBytes == widthPx * sizeof(DWORD)) {
         std::memcpy(m_surface.data(), pixels, m_surface.size() * sizeof(DWORD));
@@ -35,8 +36,8 @@ BenchWindow::BenchWindow(int widthPx, int heightPx) {
     windowClass.lpfnWndProc = BenchWindowProcedure;
     windowClass.lpszClassName = "FelvaroBench";
     RegisterClass(&windowClass);
-    m_window = CreateWindowEx(0, "FelvaroBench", "Bench", WS_OVERLAPPEDWINDOW, 0, 0, widthPx, heightPx, nullptr,
-                              nullptr, nullptr, nullptr);
+    m_window = CreateWindowEx(0, "FelvaroBench", "Bench", WS_OVERLAPPEDWINDOW, 0, 0, widthPx, heightPx,
+                              nullptr, nullptr, nullptr, nullptr);
     m_host.SetClientSize(m_window, widthPx, heightPx);
 }
 

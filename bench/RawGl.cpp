@@ -57,8 +57,8 @@ private:
 class RawGlScene {
 public:
     template <typename Index>
-    RawGlScene(int widthPx, int heightPx, const std::vector<LitVertex>& vertices, const std::vector<Index>& indices,
-               const D3DMATRIX& view, const D3DVECTOR& eye)
+    RawGlScene(int widthPx, int heightPx, const std::vector<LitVertex>& vertices,
+               const std::vector<Index>& indices, const D3DMATRIX& view, const D3DVECTOR& eye)
         : m_window(widthPx, heightPx), m_widthPx(widthPx), m_heightPx(heightPx),
           m_indexCount(static_cast<GLsizei>(indices.size())),
           m_indexType(sizeof(Index) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT),

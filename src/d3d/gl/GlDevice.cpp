@@ -328,20 +328,15 @@ void CGlDevice::ClearRect(const RECT& rect, DWORD flags, D3DCOLOR color, float z
     glClear(mask);
 }
 
-// The back buffer holds the top row first; the window's framebuffer wants it last: the blit turns it
-// over, and stretches it over the window when the sizes differ. Nothing here waits for the driver.
+// The window's surface shows the back buffer (top row first) in one step, stretched over the window when
+// the sizes differ; the scissor test is off meanwhile and the back buffer is bound again after.
 BOOL CGlDevice::PresentRect(HWND window, const RECT& source) {
     if (window != m_surfaceWindow || !MakeCurrent()) {
         return FALSE;
     }
-    const SIZE size = m_surface->GetFramebufferSize();
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_surface->GetFramebuffer());
     glDisable(GL_SCISSOR_TEST);
-    glBlitFramebuffer(source.left, source.top, source.right, source.bottom, 0, size.cy, size.cx, 0,
-                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    const BOOL shown = m_surface->PresentFramebuffer(m_framebuffer, source);
     glEnable(GL_SCISSOR_TEST);
-    const BOOL shown = m_surface->Present();
     glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
     return shown;
 }

@@ -1,7 +1,7 @@
 // The hardware device: the fixed-function pipeline of this graphics layer drawn by the system's OpenGL
 // driver. The calls, their checks and the state are those of every device (FixedFunctionDevice); the
 // vertex and pixel stages are generated shaders (GlPrograms), the back buffer an X8R8G8B8 colour and a
-// 16-bit depth renderbuffer, presented by a blit into the window's OpenGL surface. Buffers keep their
+// 16-bit depth renderbuffer, presented by the window's OpenGL surface in one step. Buffers keep their
 // bytes in system memory, so managed buffers survive a reset and a lost context, and are copied to the
 // driver once after each Unlock.
 #pragma once
