@@ -212,20 +212,24 @@ void RawGlLitMesh(benchmark::State& state) {
     state.SetLabel("triangles");
 }
 
+// One frame of the cubes; answers the processor time the draws took on this thread, in microseconds.
+double RawGlDrawFrameOfCubes(RawGlScene& scene, const std::vector<D3DMATRIX>& worlds) {
+    scene.Clear();
+    const double start = ThreadCpuMicroseconds();
+    for (const D3DMATRIX& world : worlds) {
+        scene.DrawMesh(world);
+    }
+    const double drawsUs = ThreadCpuMicroseconds() - start;
+    scene.Present();
+    return drawsUs;
+}
+
 void RawGlDrawCalls(benchmark::State& state) {
     const int draws = static_cast<int>(state.range(0));
     RawGlScene scene(640, 480, CubeVertices(), CubeIndices(), CubeView, CubeEye);
     const std::vector<D3DMATRIX> worlds = GridOfCubes(draws);
     double drawsUs = 0.0;
-    RunFrames(state, scene, [&] {
-        scene.Clear();
-        const double start = ThreadCpuMicroseconds();
-        for (const D3DMATRIX& world : worlds) {
-            scene.DrawMesh(world);
-        }
-        drawsUs += ThreadCpuMicroseconds() - start;
-        scene.Present();
-    });
+    RunFrames(state, scene, [&] { drawsUs += RawGlDrawFrameOfCubes(scene, worlds); });
     // The warming frame's draws count too: the driver's copies of the buffers were made before it.
     const auto frames = static_cast<double>(state.iterations() + 1);
     state.counters["draw_us"] = drawsUs / (frames * static_cast<double>(draws));

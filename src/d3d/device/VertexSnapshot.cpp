@@ -5,9 +5,7 @@ namespace felvaro::device {
 VertexSnapshot MakeVertexSnapshot(const DeviceSettings& state, const VertexLayout& layout) {
     VertexSnapshot snapshot;
     snapshot.Layout = layout;
-    snapshot.WorldView = MultiplyMatrices(state.World, state.View);
-    snapshot.WorldViewProjection = MultiplyMatrices(snapshot.WorldView, state.Projection);
-    snapshot.NormalMatrix = InverseTransposeUpper3x3(snapshot.WorldView);
+    UpdateSnapshotTransforms(state, &snapshot);
     snapshot.Lighting = state.Render.Lighting != FALSE;
     snapshot.NormalizeNormals = state.Render.NormalizeNormals != FALSE;
     if (snapshot.Lighting) {
@@ -18,6 +16,12 @@ VertexSnapshot MakeVertexSnapshot(const DeviceSettings& state, const VertexLayou
     snapshot.Guard = MakeGuardBand(static_cast<float>(viewport.X), static_cast<float>(viewport.Y),
                                    static_cast<float>(viewport.Width), static_cast<float>(viewport.Height));
     return snapshot;
+}
+
+void UpdateSnapshotTransforms(const DeviceSettings& state, VertexSnapshot* snapshot) {
+    snapshot->WorldView = MultiplyMatrices(state.World, state.View);
+    snapshot->WorldViewProjection = MultiplyMatrices(snapshot->WorldView, state.Projection);
+    snapshot->NormalMatrix = InverseTransposeUpper3x3(snapshot->WorldView);
 }
 
 } // namespace felvaro::device

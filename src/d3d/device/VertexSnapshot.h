@@ -25,4 +25,8 @@ struct VertexSnapshot {
 
 VertexSnapshot MakeVertexSnapshot(const DeviceSettings& state, const VertexLayout& layout);
 
+// Makes the snapshot's combined transforms again from the settings: all a draw needs anew when only the
+// world or the projection matrix changed since the snapshot was made.
+void UpdateSnapshotTransforms(const DeviceSettings& state, VertexSnapshot* snapshot);
+
 } // namespace felvaro::device

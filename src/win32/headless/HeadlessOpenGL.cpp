@@ -26,6 +26,20 @@ EGLDisplay SurfacelessDisplay() {
     return display;
 }
 
+// The context made current last on this thread. Every eglMakeCurrent of the program is in this file, so
+// this stands for eglGetCurrentContext, which (through the dispatch library) asks the kernel for the
+// process id at every call: too dear for a question asked before every draw.
+thread_local EGLContext t_currentContext = EGL_NO_CONTEXT;
+
+// Makes the context current on this thread (EGL_NO_CONTEXT: none); on failure what was current stays so.
+bool MakeContextCurrent(EGLDisplay display, EGLContext context) {
+    if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
+        return false;
+    }
+    t_currentContext = context;
+    return true;
+}
+
 // A 3.3 core context, with reset notification where the driver offers it.
 EGLContext CreateContext(EGLDisplay display, bool* robust) {
     const EGLint robustAttributes[] = {EGL_CONTEXT_MAJOR_VERSION,
@@ -66,11 +80,11 @@ public:
         if (m_owner != nullptr) {
             m_owner->Forget(this);
         }
-        if (eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context)) {
+        if (MakeContextCurrent(m_display, m_context)) {
             glDeleteFramebuffers(1, &m_framebuffer);
             glDeleteRenderbuffers(1, &m_colorBuffer);
         }
-        eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        MakeContextCurrent(m_display, EGL_NO_CONTEXT);
         eglDestroyContext(m_display, m_context);
     }
 
@@ -82,10 +96,10 @@ public:
         if (m_hWnd != nullptr && !IsWindow(m_hWnd)) {
             return FALSE;
         }
-        if (eglGetCurrentContext() == m_context) {
+        if (t_currentContext == m_context) {
             return TRUE;
         }
-        return eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context) ? TRUE : FALSE;
+        return MakeContextCurrent(m_display, m_context) ? TRUE : FALSE;
     }
 
     UINT GetFramebuffer() override {
