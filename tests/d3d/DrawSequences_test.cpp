@@ -269,13 +269,15 @@ class SequenceFixture : public GraphicsFixture {
 protected:
     D3DDEVTYPE DeviceType() const override { return D3DDEVTYPE_HAL; } // both types can be had
 
-    IDirect3DDevice8* CreateDevice(D3DDEVTYPE type) {
-        Host().SetClientSize(m_window, WidthPx, HeightPx);
-        m_parameters = WindowedParameters(m_window);
+    // A device on the window (the fixture's when null), the window given the frames' size.
+    IDirect3DDevice8* CreateDevice(D3DDEVTYPE type, HWND window = nullptr) {
+        window = window != nullptr ? window : m_window;
+        Host().SetClientSize(window, WidthPx, HeightPx);
+        m_parameters = WindowedParameters(window);
         IDirect3DDevice8* device = nullptr;
         const DWORD processing = type == D3DDEVTYPE_HAL ? D3DCREATE_HARDWARE_VERTEXPROCESSING
                                                         : D3DCREATE_SOFTWARE_VERTEXPROCESSING;
-        EXPECT_EQ(m_direct3D->CreateDevice(0, type, m_window, processing, &m_parameters, &device), D3D_OK);
+        EXPECT_EQ(m_direct3D->CreateDevice(0, type, window, processing, &m_parameters, &device), D3D_OK);
         return device;
     }
 
@@ -343,11 +345,11 @@ TEST_P(DrawSequences, DrawEachChangeAlikeOnBothDevices) {
 INSTANTIATE_TEST_SUITE_P(Changes, DrawSequences, ::testing::ValuesIn(Sequences),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-using ResetSequences = SequenceFixture;
+using OpenGLContexts = SequenceFixture;
 
 // After a Reset, on the same context or on a new one once the old was lost, the OpenGL device holds
 // nothing of what it sent before: the same frame, drawn again from the start, is the same picture.
-TEST_F(ResetSequences, FrameAfterAResetIsTheFrameBefore) {
+TEST_F(OpenGLContexts, FrameAfterAResetIsTheFrameBefore) {
     const Sequence& twoPrograms = Sequences[6];
     ASSERT_STREQ(twoPrograms.Name, "LightingOffAndOnAgainAfterTheWorldMoved");
     for (const bool loseContext : {false, true}) {
@@ -366,6 +368,33 @@ TEST_F(ResetSequences, FrameAfterAResetIsTheFrameBefore) {
         EXPECT_TRUE(after.pixels == before.pixels);
         device->Release();
     }
+}
+
+// Each device makes its own context current again after another device drew with its own.
+TEST_F(OpenGLContexts, DevicesTakingTurnsDrawEachIntoTheirOwnWindow) {
+    const Sequence& worldAlone = Sequences[0];
+    ASSERT_STREQ(worldAlone.Name, "WorldAloneChanges");
+    const HeadlessHost::Frame software = DrawOnNewDevice(D3DDEVTYPE_REF, worldAlone);
+    TestWindow otherTestWindow;
+    const HWND otherWindow = otherTestWindow.Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    IDirect3DDevice8* other = CreateDevice(D3DDEVTYPE_HAL, otherWindow);
+    ASSERT_NE(other, nullptr);
+    constexpr D3DCOLOR Green = 0xFF00FF00u;
+    const Sequence byTurns{"WorldAloneChangesWhileTheOtherDeviceClears", [&](const Scenery& s) {
+                               s.DrawAt(-2.5f, 0.0f);
+                               other->Clear(0, nullptr, D3DCLEAR_TARGET, Green, 1.0f, 0);
+                               s.DrawAt(2.5f, 1.0f);
+                           }};
+    IDirect3DDevice8* device = CreateDevice(D3DDEVTYPE_HAL);
+    ASSERT_NE(device, nullptr);
+    EXPECT_TRUE(FramesAgree(software, DrawFrame(device, byTurns), Background));
+    ASSERT_EQ(other->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    const HeadlessHost::Frame* otherFrame = Host().PresentedFrame(otherWindow);
+    ASSERT_NE(otherFrame, nullptr);
+    EXPECT_TRUE(std::all_of(otherFrame->pixels.begin(), otherFrame->pixels.end(),
+                            [&](DWORD pixel) { return (pixel & 0xFFFFFF) == (Green & 0xFFFFFF); }));
+    device->Release();
+    other->Release();
 }
 
 } // namespace
