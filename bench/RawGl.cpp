@@ -173,7 +173,7 @@ private:
     GLuint m_buffers[2] = {};
 };
 
-void RawGlDrawFrame(RawGlScene& scene) {
+[[gnu::noinline]] void RawGlDrawFrame(RawGlScene& scene) {
     scene.Clear();
     scene.DrawMesh();
     scene.Present();
@@ -212,8 +212,9 @@ void RawGlLitMesh(benchmark::State& state) {
     state.SetLabel("triangles");
 }
 
-// One frame of the cubes; answers the processor time the draws took on this thread, in microseconds.
-double RawGlDrawFrameOfCubes(RawGlScene& scene, const std::vector<D3DMATRIX>& worlds) {
+// One frame of the cubes; answers the processor time the draws took on this thread, in microseconds. Kept
+// a function of its own, as bench/frame-instructions.sh counts the instructions inside each *DrawFrame*.
+[[gnu::noinline]] double RawGlDrawFrameOfCubes(RawGlScene& scene, const std::vector<D3DMATRIX>& worlds) {
     scene.Clear();
     const double start = ThreadCpuMicroseconds();
     for (const D3DMATRIX& world : worlds) {
