@@ -1,7 +1,7 @@
 // The first frame on new buffers: FirstFrame/<w>x<h> resets the device (which makes its colour and depth
 // buffers anew, as at start-up and after a resize) and then draws the cube scene's frame once. The first
 // clear of new buffers writes every pixel of memory the system has not handed out yet.
-#include "BenchDevice.h"
+#include "DeviceBench.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ void FirstFrame(benchmark::State& state) {
     IDirect3DDevice8* device = window.Device();
     IDirect3DVertexBuffer8* vertexBuffer = nullptr;
     IDirect3DIndexBuffer8* indexBuffer = nullptr;
-    if (device == nullptr || !FillBuffer(device, CubeVertices(), &vertexBuffer, LitVertexFormat) ||
+    if (device == nullptr || !FillBuffer(device, CubeVertices(), &vertexBuffer, LitFvf) ||
         !FillIndices(device, CubeIndices(), &indexBuffer)) {
         state.SkipWithError("no device or buffers");
         return;
@@ -34,7 +34,7 @@ void FirstFrame(benchmark::State& state) {
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF545454, 1.0f, 0);
         device->BeginScene();
         device->SetStreamSource(0, vertexBuffer, sizeof(LitVertex));
-        device->SetVertexShader(LitVertexFormat);
+        device->SetVertexShader(LitFvf);
         device->SetIndices(indexBuffer, 0);
         device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 8, 0, 12);
         device->EndScene();

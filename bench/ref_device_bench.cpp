@@ -1,13 +1,14 @@
-// Benchmarks of the software device. Cases (filter with --benchmark_filter):
+// Benchmarks of the devices. Cases (filter with --benchmark_filter):
 //   CubeFrame/<w>x<h>   the cube scene: clear colour and depth, 12 lit triangles, present into memory
 //   LitMesh/<triangles> a lit sphere of about that many triangles at 1920x1080
 //   Floor/<w>x<h>       the memory floor of one frame: fill the colour and depth buffers, copy the colour
 //   DrawCalls/<draws>   (DrawCalls.cpp) that many small lit cubes a frame, one world matrix each
 //   FirstFrame/<w>x<h>  (FirstFrame.cpp) the cube scene's frame right after a Reset, on new buffers
-// bench/thread-scaling.sh runs them at FELVARO_THREADS=1, 2, 4, 8 and all.
+// and the same on the OpenGL device with the prefix Hal, and done with plain OpenGL calls with RawGl
+// (RawGl.cpp). bench/thread-scaling.sh runs the software cases at FELVARO_THREADS=1, 2, 4, 8 and all.
 // Each case is repeated and reports its median (and mean and spread). Time is wall time; the CPU column is
 // the processor time of all the program's threads, so the device's worker threads count in it.
-#include "BenchDevice.h"
+#include "DeviceBench.h"
 
 #include <benchmark/benchmark.h>
 #include <immintrin.h>
@@ -66,20 +67,6 @@ namespace {
 
 using namespace bench;
 
-// One frame as the 3D view draws it: clear colour and depth, one indexed triangle list of lit vertices
-// in a scene, present.
-void DrawFrame(IDirect3DDevice8* device, IDirect3DVertexBuffer8* vertexBuffer,
-               IDirect3DIndexBuffer8* indexBuffer, UINT vertexCount, UINT triangleCount) {
-    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF545454, 1.0f, 0);
-    device->BeginScene();
-    device->SetStreamSource(0, vertexBuffer, sizeof(LitVertex));
-    device->SetVertexShader(LitVertexFormat);
-    device->SetIndices(indexBuffer, 0);
-    device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, vertexCount, 0, triangleCount);
-    device->EndScene();
-    device->Present(nullptr, nullptr, nullptr, nullptr);
-}
-
 // Allocations a frame made on average since allocationsBefore (taken after a first, warming frame).
 void ReportAllocations(benchmark::State& state, long allocationsBefore) {
     const double frames = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
@@ -100,7 +87,7 @@ void CubeFrame(benchmark::State& state) {
     const std::vector<WORD> indices = CubeIndices();
     IDirect3DVertexBuffer8* vertexBuffer = nullptr;
     IDirect3DIndexBuffer8* indexBuffer = nullptr;
-    if (!FillBuffer(device, vertices, &vertexBuffer, LitVertexFormat) ||
+    if (!FillBuffer(device, vertices, &vertexBuffer, D3DFVF_XYZ | D3DFVF_NORMAL) ||
         !FillIndices(device, indices, &indexBuffer)) {
         state.SkipWithError("no buffers");
         return;
@@ -119,42 +106,16 @@ void CubeFrame(benchmark::State& state) {
     indexBuffer->Release();
 }
 
-// A unit sphere of stacks x slices quads (two triangles each, the poles' rows included).
-void MakeSphere(int stacks, int slices, std::vector<LitVertex>* vertices, std::vector<DWORD>* indices) {
-    const float pi = 3.14159265358979f;
-    for (int stack = 0; stack <= stacks; ++stack) {
-        const float polar = pi * static_cast<float>(stack) / static_cast<float>(stacks);
-        for (int slice = 0; slice <= slices; ++slice) {
-            const float azimuth = 2.0f * pi * static_cast<float>(slice) / static_cast<float>(slices);
-            const float x = std::sin(polar) * std::cos(azimuth);
-            const float y = std::cos(polar);
-            const float z = std::sin(polar) * std::sin(azimuth);
-            vertices->push_back({x, y, z, x, y, z});
-        }
-    }
-    const DWORD row = static_cast<DWORD>(slices + 1);
-    for (int stack = 0; stack < stacks; ++stack) {
-        for (int slice = 0; slice < slices; ++slice) {
-            const DWORD a = static_cast<DWORD>(stack) * row + static_cast<DWORD>(slice);
-            const DWORD b = a + row;
-            // Clockwise seen from outside.
-            indices->insert(indices->end(), {a, a + 1, b, a + 1, b + 1, b});
-        }
-    }
-}
-
 void LitMesh(benchmark::State& state) {
-    const double triangles = static_cast<double>(state.range(0));
-    const int side = static_cast<int>(std::lround(std::sqrt(triangles / 2.0)));
     std::vector<LitVertex> vertices;
     std::vector<DWORD> indices;
-    MakeSphere(side, side, &vertices, &indices);
+    MakeSphere(static_cast<double>(state.range(0)), &vertices, &indices);
     const UINT triangleCount = static_cast<UINT>(indices.size() / 3);
     DeviceOnWindow window(1920, 1080, static_cast<D3DDEVTYPE>(state.range(1)));
     IDirect3DDevice8* device = window.Device();
     IDirect3DVertexBuffer8* vertexBuffer = nullptr;
     IDirect3DIndexBuffer8* indexBuffer = nullptr;
-    if (device == nullptr || !FillBuffer(device, vertices, &vertexBuffer, LitVertexFormat) ||
+    if (device == nullptr || !FillBuffer(device, vertices, &vertexBuffer, D3DFVF_XYZ | D3DFVF_NORMAL) ||
         !FillIndices(device, indices, &indexBuffer)) {
         state.SkipWithError("no device or buffers");
         return;
@@ -212,14 +173,6 @@ void Floor(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * pixels));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * pixels * (4 + 2 + 8)));
     state.SetLabel("pixels");
-}
-
-// Cases are named "CubeFrame/640x480" rather than by their arguments, so a filter picks them by size.
-void RegisterBySize(const std::string& name, CaseFunction function, D3DDEVTYPE type = D3DDEVTYPE_REF) {
-    for (const auto& [width, height] : {std::pair{640, 480}, std::pair{1920, 1080}, std::pair{3840, 2160}}) {
-        RegisterCase(name + "/" + std::to_string(width) + "x" + std::to_string(height), function)
-            ->Args({width, height, type});
-    }
 }
 
 // Each device's cases side by side: "CubeFrame" and "LitMesh" on the software device, "HalCubeFrame"

@@ -71,6 +71,12 @@ public:
     virtual SIZE GetFramebufferSize() = 0;
     // Shows what the framebuffer holds now. FALSE when it cannot be shown (window gone, context lost).
     virtual BOOL Present() = 0;
+    // While current, with the scissor test off: shows the source rectangle of another framebuffer object
+    // of this context, one that holds its top row first (row 0 at the top, as the graphics layer draws),
+    // stretched over the whole window, in one step: a blit into the window's framebuffer and a swap, or on
+    // a host without a screen one read-back into the window's presented frames. The framebuffer bindings
+    // are left changed. FALSE when it cannot be shown (window gone, context lost).
+    virtual BOOL PresentFramebuffer(UINT framebuffer, const RECT& source) = 0;
     // TRUE once the context has been reset (a GPU fault, a driver restart) and lost what it held: the
     // surface is of no more use and a new one must be made. Contexts made with reset notification answer
     // from glGetGraphicsResetStatus (call it while current); others never report a reset.

@@ -18,15 +18,6 @@ namespace {
 
 constexpr D3DCOLOR Clear = 0xFF203040u;
 
-// A vertex with a normal and both colours.
-struct FullVertex {
-    float X, Y, Z;
-    float NX, NY, NZ;
-    D3DCOLOR Diffuse;
-    D3DCOLOR Specular;
-};
-constexpr DWORD FullFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_SPECULAR;
-
 // A bumpy grid of quads facing the camera, its normals tilted across it, its colours varying.
 std::vector<FullVertex> Grid(int cells) {
     std::vector<FullVertex> vertices;

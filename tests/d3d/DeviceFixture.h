@@ -39,6 +39,53 @@ struct LitVertex {
 };
 inline constexpr DWORD LitFvf = D3DFVF_XYZ | D3DFVF_NORMAL;
 
+// A vertex with a normal and both colours.
+struct FullVertex {
+    float X, Y, Z;
+    float NX, NY, NZ;
+    D3DCOLOR Diffuse;
+    D3DCOLOR Specular;
+};
+inline constexpr DWORD FullFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_SPECULAR;
+
+// Copies the data into the whole of a vertex or index buffer.
+template <typename Buffer, typename Element>
+bool FillWhole(Buffer* buffer, const std::vector<Element>& data) {
+    BYTE* bytes = nullptr;
+    EXPECT_EQ(buffer->Lock(0, 0, &bytes, 0), D3D_OK);
+    if (bytes == nullptr) {
+        return false;
+    }
+    std::memcpy(bytes, data.data(), data.size() * sizeof(Element));
+    EXPECT_EQ(buffer->Unlock(), D3D_OK);
+    return true;
+}
+
+// A managed vertex buffer of the format holding the vertices; null when it cannot be made.
+template <typename Vertex>
+IDirect3DVertexBuffer8* MakeVertexBuffer(IDirect3DDevice8* device, const std::vector<Vertex>& vertices,
+                                         DWORD fvf) {
+    const UINT length = static_cast<UINT>(vertices.size() * sizeof(Vertex));
+    IDirect3DVertexBuffer8* buffer = nullptr;
+    EXPECT_EQ(device->CreateVertexBuffer(length, 0, fvf, D3DPOOL_MANAGED, &buffer), D3D_OK);
+    if (buffer != nullptr) {
+        FillWhole(buffer, vertices);
+    }
+    return buffer;
+}
+
+// A managed buffer of 16-bit indices holding the indices; null when it cannot be made.
+inline IDirect3DIndexBuffer8* MakeIndexBuffer(IDirect3DDevice8* device, const std::vector<WORD>& indices) {
+    const UINT length = static_cast<UINT>(indices.size() * sizeof(WORD));
+    IDirect3DIndexBuffer8* buffer = nullptr;
+    EXPECT_EQ(device->CreateIndexBuffer(length, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &buffer), D3D_OK);
+    if (buffer != nullptr && !FillWhole(buffer, indices)) {
+        buffer->Release();
+        return nullptr;
+    }
+    return buffer;
+}
+
 // The device type a fixture's devices are made of: the software device, or the OpenGL device taken on
 // any driver (Mesa's software rasteriser here), as the hardware device choice asks.
 inline const char* DeviceTypeName(D3DDEVTYPE type) {
@@ -115,13 +162,7 @@ protected:
     // A managed vertex buffer holding the given vertices, bound as stream 0 with their format.
     template <typename Vertex>
     IDirect3DVertexBuffer8* BindVertices(const std::vector<Vertex>& vertices, DWORD fvf) {
-        const UINT length = static_cast<UINT>(vertices.size() * sizeof(Vertex));
-        IDirect3DVertexBuffer8* buffer = nullptr;
-        EXPECT_EQ(m_device->CreateVertexBuffer(length, 0, fvf, D3DPOOL_MANAGED, &buffer), D3D_OK);
-        BYTE* data = nullptr;
-        EXPECT_EQ(buffer->Lock(0, 0, &data, 0), D3D_OK);
-        std::memcpy(data, vertices.data(), length);
-        EXPECT_EQ(buffer->Unlock(), D3D_OK);
+        IDirect3DVertexBuffer8* buffer = MakeVertexBuffer(m_device, vertices, fvf);
         EXPECT_EQ(m_device->SetStreamSource(0, buffer, sizeof(Vertex)), D3D_OK);
         EXPECT_EQ(m_device->SetVertexShader(fvf), D3D_OK);
         m_vertexBuffers.push_back(buffer);
@@ -130,20 +171,11 @@ protected:
 
     // A managed buffer of 16-bit indices, bound with the base vertex index; null when it cannot be made.
     IDirect3DIndexBuffer8* BindIndices(const std::vector<WORD>& indices, UINT baseVertexIndex) {
-        const UINT length = static_cast<UINT>(indices.size() * sizeof(WORD));
-        IDirect3DIndexBuffer8* buffer = nullptr;
-        EXPECT_EQ(m_device->CreateIndexBuffer(length, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &buffer), D3D_OK);
+        IDirect3DIndexBuffer8* buffer = MakeIndexBuffer(m_device, indices);
         if (buffer == nullptr) {
             return nullptr;
         }
         m_indexBuffers.push_back(buffer);
-        BYTE* data = nullptr;
-        EXPECT_EQ(buffer->Lock(0, 0, &data, 0), D3D_OK);
-        if (data == nullptr) {
-            return nullptr;
-        }
-        std::memcpy(data, indices.data(), length);
-        EXPECT_EQ(buffer->Unlock(), D3D_OK);
         EXPECT_EQ(m_device->SetIndices(buffer, baseVertexIndex), D3D_OK);
         return buffer;
     }

@@ -49,4 +49,8 @@ void UpdateVertexSnapshot(const DeviceSettings& state, const VertexLayout& layou
     }
 }
 
+void UpdateSnapshotTransforms(const DeviceSettings& state, VertexSnapshot* snapshot) {
+    UpdateVertexSnapshot(state, snapshot->Layout, ProjectionInputs, snapshot);
+}
+
 } // namespace felvaro::device

@@ -30,5 +30,8 @@ VertexSnapshot MakeVertexSnapshot(const DeviceSettings& state, const VertexLayou
 // multiplies the matrices again and keeps the lights and the guard band.
 void UpdateVertexSnapshot(const DeviceSettings& state, const VertexLayout& layout, DWORD changed,
                           VertexSnapshot* snapshot);
+// Makes the snapshot's combined transforms again from the settings: all a draw needs anew when only the
+// world or the projection matrix changed since the snapshot was made.
+void UpdateSnapshotTransforms(const DeviceSettings& state, VertexSnapshot* snapshot);
 
 } // namespace felvaro::device

@@ -79,6 +79,33 @@ void BindAttribute(GLuint location, int offset, GLint size, GLenum type, GLboole
     glVertexAttribPointer(location, size, type, normalized, stride, ByteOffset(static_cast<size_t>(offset)));
 }
 
+// What the vertex snapshot is made from besides the world and projection matrices; when only those two
+// changed, only its transforms are made again.
+constexpr DWORD VertexSnapshotSettings = device::ChangedView | device::ChangedViewport |
+                                         device::ChangedMaterial | device::ChangedLights |
+                                         device::ChangedRenderStates | device::ChangedVertexFormat;
+constexpr DWORD TransformSettings = device::ChangedWorld | device::ChangedView | device::ChangedProjection;
+constexpr DWORD RasterSnapshotSettings =
+    device::ChangedViewport | device::ChangedRenderStates | device::ChangedStageStates;
+constexpr DWORD ProgramKeySettings =
+    device::ChangedRenderStates | device::ChangedStageStates | device::ChangedVertexFormat;
+
+// The uniform groups made from the changed settings. The lights are carried into camera space, so they
+// follow the view too.
+unsigned StaleUniforms(DWORD changed) {
+    unsigned groups = 0;
+    if (changed & TransformSettings) {
+        groups |= UniformTransforms;
+    }
+    if (changed & device::ChangedViewport) {
+        groups |= UniformViewport;
+    }
+    if (changed & (VertexSnapshotSettings & ~device::ChangedViewport)) {
+        groups |= UniformLighting;
+    }
+    return groups;
+}
+
 } // namespace
 
 HRESULT CreateGlDevice(IDirect3D8* direct3D, HWND focusWindow, DWORD behaviorFlags,
@@ -113,6 +140,10 @@ bool CGlDevice::OpenContext(HWND window) {
         m_surface.reset();
         return false;
     }
+    // A new context holds nothing of the last draw's state, and its programs are made anew.
+    m_unsent = device::ChangedEverything;
+    m_contextStale = ContextEverything;
+    m_programInUse = 0;
     glGenVertexArrays(1, &m_vertexArray);
     glBindVertexArray(m_vertexArray);
     // The first vertex of each primitive gives its colours under flat shading, as on the software device.
@@ -139,6 +170,8 @@ void CGlDevice::CloseContext() {
     }
     m_programs.Abandon();
     m_driverBuffers.clear();
+    m_program = nullptr;
+    m_streamCopy = m_indexCopy = nullptr;
     m_colorBuffer = m_depthBuffer = m_framebuffer = m_vertexArray = 0;
     m_surface.reset();
     m_surfaceWindow = nullptr;
@@ -204,11 +237,20 @@ void CGlDevice::BufferDestroyed(const device::BufferStorage* storage) {
     if (MakeCurrent()) {
         glDeleteBuffers(1, &found->second.Name);
     }
+    // Deleting a bound buffer unbinds it: the next draw binds the stream or the indices again.
+    if (&found->second == m_streamCopy) {
+        m_streamCopy = nullptr;
+        m_contextStale |= ContextStream;
+    }
+    if (&found->second == m_indexCopy) {
+        m_indexCopy = nullptr;
+        m_contextStale |= ContextIndices;
+    }
     m_driverBuffers.erase(found);
 }
 
-// The driver's copy of a buffer, copied again only when the bytes changed since (an Unlock).
-GLuint CGlDevice::Upload(const device::BufferStorage& storage, GLenum target) {
+// The driver's copy of a buffer, bound, copied again only when the bytes changed since (an Unlock).
+CGlDevice::DriverBuffer* CGlDevice::Upload(const device::BufferStorage& storage, GLenum target) {
     DriverBuffer& buffer = m_driverBuffers[&storage];
     const bool fresh = buffer.Name == 0;
     if (fresh) {
@@ -219,10 +261,16 @@ GLuint CGlDevice::Upload(const device::BufferStorage& storage, GLenum target) {
         glBufferData(target, storage.Length(), storage.Data(), GL_STATIC_DRAW);
         buffer.Revision = storage.Revision();
     }
-    return buffer.Name;
+    return &buffer;
 }
 
-void CGlDevice::ApplyRasterState(const device::RasterSnapshot& raster) {
+void CGlDevice::Refresh(const device::BufferStorage& storage, GLenum target, DriverBuffer** copy) {
+    if (*copy == nullptr || (*copy)->Revision != storage.Revision()) {
+        *copy = Upload(storage, target);
+    }
+}
+
+void CGlDevice::ApplyViewport() {
     const D3DVIEWPORT8& viewport = m_state.Viewport;
     const auto x = static_cast<GLint>(viewport.X);
     const auto y = static_cast<GLint>(viewport.Y);
@@ -231,7 +279,10 @@ void CGlDevice::ApplyRasterState(const device::RasterSnapshot& raster) {
     glViewport(x, y, width, height);
     glScissor(x, y, width, height);
     glDepthRange(viewport.MinZ, viewport.MaxZ);
-    switch (raster.CullMode) {
+}
+
+void CGlDevice::ApplyRasterState() {
+    switch (m_raster.CullMode) {
     case D3DCULL_NONE:
         glDisable(GL_CULL_FACE);
         break;
@@ -244,19 +295,20 @@ void CGlDevice::ApplyRasterState(const device::RasterSnapshot& raster) {
         glCullFace(GL_BACK);
         break;
     }
-    if (raster.DepthTest) {
+    if (m_raster.DepthTest) {
         glEnable(GL_DEPTH_TEST);
-        glDepthFunc(DepthFunction(raster.DepthFunc));
+        glDepthFunc(DepthFunction(m_raster.DepthFunc));
     } else {
         glDisable(GL_DEPTH_TEST);
     }
-    glDepthMask(raster.DepthWrite ? GL_TRUE : GL_FALSE);
+    glDepthMask(m_raster.DepthWrite ? GL_TRUE : GL_FALSE);
     glPolygonMode(GL_FRONT_AND_BACK, PolygonMode(m_state.Render.FillMode));
 }
 
-void CGlDevice::BindVertexStream(const device::VertexLayout& layout) {
+void CGlDevice::BindVertexStream() {
+    const device::VertexLayout& layout = m_state.Layout;
     const auto stride = static_cast<GLsizei>(m_state.StreamStride);
-    Upload(m_state.StreamSource->Storage(), GL_ARRAY_BUFFER);
+    m_streamCopy = Upload(m_state.StreamSource->Storage(), GL_ARRAY_BUFFER);
     BindAttribute(PositionAttribute, 0, 3, GL_FLOAT, GL_FALSE, stride);
     BindAttribute(NormalAttribute, layout.NormalOffset, 3, GL_FLOAT, GL_FALSE, stride);
     // A D3DCOLOR is the bytes B, G, R, A: OpenGL reads them in that order as GL_BGRA.
@@ -264,22 +316,70 @@ void CGlDevice::BindVertexStream(const device::VertexLayout& layout) {
     BindAttribute(SpecularAttribute, layout.SpecularOffset, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride);
 }
 
+// The snapshots made again from the settings that changed: only the transforms when the world or the
+// projection matrix alone changed, as between the draws of one frame.
+void CGlDevice::UpdateSnapshots(DWORD changed) {
+    if (changed & VertexSnapshotSettings) {
+        m_vertex = device::MakeVertexSnapshot(m_state, m_state.Layout);
+    } else if (changed & TransformSettings) {
+        device::UpdateSnapshotTransforms(m_state, &m_vertex);
+    }
+    if (changed & RasterSnapshotSettings) {
+        m_raster = device::MakeRasterSnapshot(m_state, BackBufferWidth(), BackBufferHeight(), HasDepth());
+    }
+    if (changed & ProgramKeySettings) {
+        m_program = m_programs.Find(MakeProgramKey(m_vertex, m_raster));
+    }
+    m_programs.MarkStale(StaleUniforms(changed));
+}
+
+bool CGlDevice::PrepareDraw() {
+    const DWORD changed = m_unsent;
+    UpdateSnapshots(changed);
+    m_unsent = 0;
+    if (changed & device::ChangedViewport) {
+        m_contextStale |= ContextViewport;
+    }
+    if (changed & device::ChangedRenderStates) {
+        m_contextStale |= ContextRaster;
+    }
+    if (changed & (device::ChangedStream | device::ChangedVertexFormat)) {
+        m_contextStale |= ContextStream;
+    }
+    if (changed & device::ChangedIndices) {
+        m_contextStale |= ContextIndices;
+    }
+    if (m_program == nullptr) {
+        return false;
+    }
+    if (m_programInUse != m_program->Name) {
+        glUseProgram(m_program->Name);
+        m_programInUse = m_program->Name;
+    }
+    if (m_program->StaleUniforms != 0) {
+        SetUniforms(*m_program, m_vertex, m_state.Viewport, m_program->StaleUniforms);
+        m_program->StaleUniforms = 0;
+    }
+    if (m_contextStale & ContextViewport) {
+        ApplyViewport();
+    }
+    if (m_contextStale & ContextRaster) {
+        ApplyRasterState();
+    }
+    if (m_contextStale & ContextStream) {
+        BindVertexStream();
+    } else {
+        Refresh(m_state.StreamSource->Storage(), GL_ARRAY_BUFFER, &m_streamCopy);
+    }
+    m_contextStale &= ~(ContextViewport | ContextRaster | ContextStream);
+    return true;
+}
+
 void CGlDevice::Draw(const DrawInput& input) {
-    if (!MakeCurrent()) {
+    m_unsent |= input.Changed;
+    if (!MakeCurrent() || !PrepareDraw()) {
         return;
     }
-    const device::VertexSnapshot vertex = device::MakeVertexSnapshot(m_state, m_state.Layout);
-    const device::RasterSnapshot raster =
-        device::MakeRasterSnapshot(m_state, BackBufferWidth(), BackBufferHeight(), HasDepth());
-    const Program* program = m_programs.Find(MakeProgramKey(vertex, raster));
-    if (program == nullptr) {
-        return;
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
-    glUseProgram(program->Name);
-    SetUniforms(*program, vertex, m_state.Viewport);
-    ApplyRasterState(raster);
-    BindVertexStream(m_state.Layout);
     const GLenum mode = PrimitiveMode(input.Type);
     DrawElements(input, mode);
     // Lines end on their last pixel, as the software device draws them; OpenGL leaves it out. The
@@ -289,6 +389,7 @@ void CGlDevice::Draw(const DrawInput& input) {
     } else if (m_state.Render.FillMode == D3DFILL_WIREFRAME) {
         glPolygonMode(GL_FRONT_AND_BACK, GL_POINT);
         DrawElements(input, mode);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     }
 }
 
@@ -299,7 +400,12 @@ void CGlDevice::DrawElements(const DrawInput& input, GLenum mode) {
         return;
     }
     const device::IndexBuffer* indices = m_state.Indices;
-    Upload(indices->Storage(), GL_ELEMENT_ARRAY_BUFFER);
+    if (m_contextStale & ContextIndices) {
+        m_indexCopy = Upload(indices->Storage(), GL_ELEMENT_ARRAY_BUFFER);
+        m_contextStale &= ~ContextIndices;
+    } else {
+        Refresh(indices->Storage(), GL_ELEMENT_ARRAY_BUFFER, &m_indexCopy);
+    }
     const UINT indexSize = indices->IndexSize();
     glDrawElementsBaseVertex(mode, count, indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                              ByteOffset(static_cast<size_t>(input.StartIndex) * indexSize),
@@ -310,8 +416,9 @@ void CGlDevice::ClearRect(const RECT& rect, DWORD flags, D3DCOLOR color, float z
     if (!MakeCurrent() || rect.right <= rect.left || rect.bottom <= rect.top) {
         return;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    // The scissor rectangle, and the depth mask below, are the next draw's to set again.
     glScissor(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    m_contextStale |= ContextViewport;
     GLbitfield mask = 0;
     if (flags & D3DCLEAR_TARGET) {
         constexpr float scale = 1.0f / 255.0f;
@@ -323,25 +430,21 @@ void CGlDevice::ClearRect(const RECT& rect, DWORD flags, D3DCOLOR color, float z
     if (flags & D3DCLEAR_ZBUFFER) {
         glClearDepth(z);
         glDepthMask(GL_TRUE);
+        m_contextStale |= ContextRaster;
         mask |= GL_DEPTH_BUFFER_BIT;
     }
     glClear(mask);
 }
 
-// The back buffer holds the top row first; the window's framebuffer wants it last: the blit turns it
-// over, and stretches it over the window when the sizes differ. Nothing here waits for the driver.
+// The window's surface shows the back buffer (top row first) in one step, stretched over the window when
+// the sizes differ; the scissor test is off meanwhile and the back buffer is bound again after.
 BOOL CGlDevice::PresentRect(HWND window, const RECT& source) {
     if (window != m_surfaceWindow || !MakeCurrent()) {
         return FALSE;
     }
-    const SIZE size = m_surface->GetFramebufferSize();
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_surface->GetFramebuffer());
     glDisable(GL_SCISSOR_TEST);
-    glBlitFramebuffer(source.left, source.top, source.right, source.bottom, 0, size.cy, size.cx, 0,
-                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    const BOOL shown = m_surface->PresentFramebuffer(m_framebuffer, source);
     glEnable(GL_SCISSOR_TEST);
-    const BOOL shown = m_surface->Present();
     glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
     return shown;
 }

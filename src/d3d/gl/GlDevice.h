@@ -1,9 +1,11 @@
 // The hardware device: the fixed-function pipeline of this graphics layer drawn by the system's OpenGL
 // driver. The calls, their checks and the state are those of every device (FixedFunctionDevice); the
 // vertex and pixel stages are generated shaders (GlPrograms), the back buffer an X8R8G8B8 colour and a
-// 16-bit depth renderbuffer, presented by a blit into the window's OpenGL surface. Buffers keep their
+// 16-bit depth renderbuffer, presented by the window's OpenGL surface in one step. Buffers keep their
 // bytes in system memory, so managed buffers survive a reset and a lost context, and are copied to the
-// driver once after each Unlock.
+// driver once after each Unlock. The device keeps the snapshots of its last draw and what the context
+// holds, and a draw makes again and sends only what the settings changed since (between the draws of one
+// frame, typically the world matrix alone).
 #pragma once
 
 #include "d3d/gl/GlPrograms.h"
@@ -43,24 +45,51 @@ private:
     HRESULT DeviceFault() override;
     void BufferDestroyed(const device::BufferStorage* storage) override;
 
+    // What the context holds of the device's state between draws, by groups: a group is sent again only
+    // when a draw finds it stale.
+    enum ContextState : unsigned {
+        ContextViewport = 1u << 0, // viewport, scissor rectangle, depth range
+        ContextRaster = 1u << 1,   // culling, depth test and writes, fill mode
+        ContextStream = 1u << 2,   // the vertex attributes of the stream
+        ContextIndices = 1u << 3,  // the index buffer bound
+        ContextEverything = (1u << 4) - 1,
+    };
+
     // A context for the window, with its vertex array; FALSE when the driver refuses one.
     bool OpenContext(HWND window);
     void CloseContext();
     bool MakeCurrent();
-    GLuint Upload(const device::BufferStorage& storage, GLenum target);
-    void ApplyRasterState(const device::RasterSnapshot& raster);
-    void BindVertexStream(const device::VertexLayout& layout);
+    // Brings the snapshots, the program and the context up to date with what changed since the last draw;
+    // FALSE when the driver has no program for the settings.
+    bool PrepareDraw();
+    void UpdateSnapshots(DWORD changed);
+    DriverBuffer* Upload(const device::BufferStorage& storage, GLenum target);
+    // The driver's copy of a bound buffer, copied again when its bytes changed; *copy remembers it.
+    void Refresh(const device::BufferStorage& storage, GLenum target, DriverBuffer** copy);
+    void ApplyViewport();
+    void ApplyRasterState();
+    void BindVertexStream();
     void DrawElements(const DrawInput& input, GLenum mode);
 
     std::unique_ptr<OpenGLSurface> m_surface;
     HWND m_surfaceWindow = nullptr;
     bool m_contextLost = false;
     GLuint m_vertexArray = 0;
-    GLuint m_framebuffer = 0;
+    GLuint m_framebuffer = 0; // bound as GL_FRAMEBUFFER whenever the context is current, but inside Present
     GLuint m_colorBuffer = 0;
     GLuint m_depthBuffer = 0;
     ProgramCache m_programs;
     std::unordered_map<const device::BufferStorage*, DriverBuffer> m_driverBuffers;
+
+    // The state of the last draw, kept between draws and made again only where the settings changed.
+    DWORD m_unsent = device::ChangedEverything; // ChangedSettings the snapshots and the context lack
+    unsigned m_contextStale = ContextEverything;
+    device::VertexSnapshot m_vertex;
+    device::RasterSnapshot m_raster;
+    Program* m_program = nullptr;         // of the settings; null when the driver refused it
+    GLuint m_programInUse = 0;            // glUseProgram's
+    DriverBuffer* m_streamCopy = nullptr; // the bound stream's and index buffer's copies
+    DriverBuffer* m_indexCopy = nullptr;
 };
 
 } // namespace felvaro::gl

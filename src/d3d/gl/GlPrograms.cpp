@@ -276,7 +276,7 @@ void ProgramCache::Release() {
     m_programs.clear();
 }
 
-const Program* ProgramCache::Find(const ProgramKey& key) {
+Program* ProgramCache::Find(const ProgramKey& key) {
     const PackedProgramKey packed = PackProgramKey(key);
     auto found = m_programs.find(packed);
     if (found != m_programs.end()) {
@@ -291,16 +291,32 @@ const Program* ProgramCache::Find(const ProgramKey& key) {
     return stored.Name != 0 ? &stored : nullptr;
 }
 
-void SetUniforms(const Program& program, const device::VertexSnapshot& vertex, const D3DVIEWPORT8& viewport) {
-    glUniformMatrix4fv(program.WorldViewProjection, 1, GL_FALSE, &vertex.WorldViewProjection._11);
-    glUniform2f(program.PixelOffset, 1.0f / static_cast<float>(viewport.Width),
-                1.0f / static_cast<float>(viewport.Height));
+void ProgramCache::MarkStale(unsigned groups) {
+    for (auto& [key, program] : m_programs) {
+        program.StaleUniforms |= groups;
+    }
+}
+
+void SetUniforms(const Program& program, const device::VertexSnapshot& vertex, const D3DVIEWPORT8& viewport,
+                 unsigned groups) {
+    if (groups & UniformTransforms) {
+        glUniformMatrix4fv(program.WorldViewProjection, 1, GL_FALSE, &vertex.WorldViewProjection._11);
+    }
+    if (groups & UniformViewport) {
+        glUniform2f(program.PixelOffset, 1.0f / static_cast<float>(viewport.Width),
+                    1.0f / static_cast<float>(viewport.Height));
+    }
     if (!vertex.Lighting) {
         return;
     }
+    if (groups & UniformTransforms) {
+        glUniformMatrix4fv(program.WorldView, 1, GL_FALSE, &vertex.WorldView._11);
+        glUniformMatrix3fv(program.NormalMatrix, 1, GL_FALSE, &vertex.NormalMatrix.M[0][0]);
+    }
+    if ((groups & UniformLighting) == 0) {
+        return;
+    }
     const device::LightingSnapshot& lighting = vertex.LightingInputs;
-    glUniformMatrix4fv(program.WorldView, 1, GL_FALSE, &vertex.WorldView._11);
-    glUniformMatrix3fv(program.NormalMatrix, 1, GL_FALSE, &vertex.NormalMatrix.M[0][0]);
     SetColor(program.GlobalAmbient, lighting.GlobalAmbient);
     SetColor(program.MaterialDiffuse, lighting.MaterialDiffuse);
     SetColor(program.MaterialAmbient, lighting.MaterialAmbient);

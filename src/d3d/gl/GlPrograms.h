@@ -68,8 +68,18 @@ struct LightUniforms {
     GLint Cone = -1;        // vec2: cos(theta/2), cos(phi/2)
 };
 
+// The uniforms of a program by what they are made from. A program keeps its uniforms' values while other
+// programs draw, so each program has its own record of the groups it has not been sent since they changed.
+enum UniformGroups : unsigned {
+    UniformTransforms = 1u << 0, // the combined matrices: from the world, view and projection
+    UniformViewport = 1u << 1,   // the pixel offset: from the viewport's size
+    UniformLighting = 1u << 2,   // the ambient level, the material and the lights in camera space
+    UniformsAll = (1u << 3) - 1,
+};
+
 struct Program {
     GLuint Name = 0;
+    unsigned StaleUniforms = UniformsAll; // UniformGroups not set since what they are made from changed
     GLint WorldViewProjection = -1;
     GLint WorldView = -1;
     GLint NormalMatrix = -1;
@@ -92,7 +102,9 @@ public:
     ProgramCache& operator=(const ProgramCache&) = delete;
 
     // The program of the key, compiled and linked the first time; null when the driver refuses it.
-    const Program* Find(const ProgramKey& key);
+    Program* Find(const ProgramKey& key);
+    // Notes on every program that the uniform groups changed.
+    void MarkStale(unsigned groups);
     // Deletes every program (the context is current), or forgets them when the context is gone.
     void Release();
     void Abandon() { m_programs.clear(); }
@@ -101,7 +113,9 @@ private:
     std::map<PackedProgramKey, Program> m_programs;
 };
 
-// Sets the uniforms of a program from the snapshot of a draw; viewport in pixels.
-void SetUniforms(const Program& program, const device::VertexSnapshot& vertex, const D3DVIEWPORT8& viewport);
+// Sets the groups of a program's uniforms from the snapshot of a draw (the program is in use); viewport in
+// pixels.
+void SetUniforms(const Program& program, const device::VertexSnapshot& vertex, const D3DVIEWPORT8& viewport,
+                 unsigned groups = UniformsAll);
 
 } // namespace felvaro::gl

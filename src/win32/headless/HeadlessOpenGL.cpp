@@ -26,6 +26,20 @@ EGLDisplay SurfacelessDisplay() {
     return display;
 }
 
+// The context made current last on this thread. Every eglMakeCurrent of the program is in this file, so
+// this stands for eglGetCurrentContext, which (through the dispatch library) asks the kernel for the
+// process id at every call: too dear for a question asked before every draw.
+thread_local EGLContext t_currentContext = EGL_NO_CONTEXT;
+
+// Makes the context current on this thread (EGL_NO_CONTEXT: none); on failure what was current stays so.
+bool MakeContextCurrent(EGLDisplay display, EGLContext context) {
+    if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
+        return false;
+    }
+    t_currentContext = context;
+    return true;
+}
+
 // A 3.3 core context, with reset notification where the driver offers it.
 EGLContext CreateContext(EGLDisplay display, bool* robust) {
     const EGLint robustAttributes[] = {EGL_CONTEXT_MAJOR_VERSION,
@@ -66,22 +80,26 @@ public:
         if (m_owner != nullptr) {
             m_owner->Forget(this);
         }
-        if (eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context)) {
+        if (MakeContextCurrent(m_display, m_context)) {
             glDeleteFramebuffers(1, &m_framebuffer);
             glDeleteRenderbuffers(1, &m_colorBuffer);
         }
-        eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        MakeContextCurrent(m_display, EGL_NO_CONTEXT);
         eglDestroyContext(m_display, m_context);
     }
 
     void Orphan() { m_owner = nullptr; }
     void Lose() { m_lost = true; }
 
+    // Cheap when the context is current already: the graphics layer asks before every call it makes.
     BOOL MakeCurrent() override {
         if (m_hWnd != nullptr && !IsWindow(m_hWnd)) {
             return FALSE;
         }
-        return eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context) ? TRUE : FALSE;
+        if (t_currentContext == m_context) {
+            return TRUE;
+        }
+        return MakeContextCurrent(m_display, m_context) ? TRUE : FALSE;
     }
 
     UINT GetFramebuffer() override {
@@ -94,7 +112,8 @@ public:
         return m_size;
     }
 
-    // The framebuffer, bottom row first, becomes the window's presented frame, top row first.
+    // The framebuffer holds its bottom row first: each row is read to its place in the frame, top row
+    // first. Only plain OpenGL callers present this way; the graphics layer uses PresentFramebuffer.
     BOOL Present() override {
         if (m_hWnd == nullptr) {
             return TRUE;
@@ -102,18 +121,38 @@ public:
         if (!IsWindow(m_hWnd) || m_lost || m_framebuffer == 0) {
             return FALSE;
         }
-        const auto width = static_cast<size_t>(m_size.cx);
-        const auto height = static_cast<size_t>(m_size.cy);
-        m_readBack.resize(width * height);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glReadPixels(0, 0, m_size.cx, m_size.cy, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, m_readBack.data());
-        m_frame.resize(width * height);
-        for (size_t row = 0; row < height; ++row) {
-            std::copy_n(&m_readBack[(height - 1 - row) * width], width, &m_frame[row * width]);
+        PrepareFrame();
+        for (LONG row = 0; row < m_size.cy; ++row) {
+            ReadRows(0, m_size.cy - 1 - row, 1,
+                     &m_frame[static_cast<size_t>(row) * static_cast<size_t>(m_size.cx)]);
         }
-        return PresentToWindow(m_hWnd, m_frame.data(), static_cast<UINT>(width), static_cast<UINT>(height),
-                               static_cast<UINT>(width * sizeof(DWORD)));
+        return ShowFrame();
+    }
+
+    // A source of the window's size is read straight into the frame; another size is first stretched
+    // over the window's framebuffer (nearest pixel), which then holds the frame top row first as well.
+    BOOL PresentFramebuffer(UINT framebuffer, const RECT& source) override {
+        if (m_hWnd == nullptr) {
+            return TRUE;
+        }
+        if (!IsWindow(m_hWnd) || m_lost) {
+            return FALSE;
+        }
+        MatchClientSize();
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+        LONG left = source.left;
+        LONG top = source.top;
+        if (source.right - source.left != m_size.cx || source.bottom - source.top != m_size.cy) {
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_framebuffer);
+            glBlitFramebuffer(source.left, source.top, source.right, source.bottom, 0, 0, m_size.cx,
+                              m_size.cy, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
+            left = top = 0;
+        }
+        PrepareFrame();
+        ReadRows(left, top, m_size.cy, m_frame.data());
+        return ShowFrame();
     }
 
     BOOL IsContextLost() override {
@@ -124,6 +163,22 @@ public:
     }
 
 private:
+    void PrepareFrame() {
+        m_frame.resize(static_cast<size_t>(m_size.cx) * static_cast<size_t>(m_size.cy));
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    }
+
+    // Rows [y, y + count) of the bound read framebuffer, from x on, the window's width each, as X8R8G8B8.
+    void ReadRows(LONG x, LONG y, LONG count, DWORD* out) {
+        glReadPixels(x, y, m_size.cx, count, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out);
+    }
+
+    BOOL ShowFrame() {
+        return PresentToWindow(m_hWnd, m_frame.data(), static_cast<UINT>(m_size.cx),
+                               static_cast<UINT>(m_size.cy),
+                               static_cast<UINT>(m_size.cx) * static_cast<UINT>(sizeof(DWORD)));
+    }
+
     // The framebuffer object follows the client size (at least one pixel); its old contents go.
     void MatchClientSize() {
         SIZE wanted{1, 1};
@@ -154,7 +209,6 @@ private:
     GLuint m_framebuffer = 0;
     GLuint m_colorBuffer = 0;
     SIZE m_size{0, 0};
-    std::vector<DWORD> m_readBack;
     std::vector<DWORD> m_frame;
 };
 

@@ -1,6 +1,6 @@
 // OpenGL for the in-memory host: contexts of Mesa's EGL surfaceless platform, each drawing into a
-// framebuffer object of its window's client size, whose Present reads the picture back into the window's
-// presented frames, so that tests look at OpenGL frames exactly as at the software device's.
+// framebuffer object of its window's client size; presenting reads the picture back once into the
+// window's presented frames, so that tests look at OpenGL frames exactly as at the software device's.
 #pragma once
 
 #include "win32/windows.h"

@@ -19,6 +19,7 @@ public:
     UINT GetFramebuffer() override;
     SIZE GetFramebufferSize() override { return SIZE{1, 1}; }
     BOOL Present() override { return TRUE; }
+    BOOL PresentFramebuffer(UINT /*framebuffer*/, const RECT& /*source*/) override { return TRUE; }
     BOOL IsContextLost() override;
 
 private:

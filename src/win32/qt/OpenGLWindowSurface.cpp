@@ -5,6 +5,8 @@
 #include "win32/qt/OpenGLSurfaceContext.h"
 #include "win32/qt/WindowSurface.h"
 
+#include <QOpenGLExtraFunctions>
+
 OpenGLWindowSurface* OpenGLWindowSurface::Create(WindowSurface& view) {
     // The context first: without OpenGL no child window is made at all.
     std::unique_ptr<OpenGLSurfaceContext> context = OpenGLSurfaceContext::Create();
@@ -45,12 +47,18 @@ void OpenGLWindowSurface::MatchWindowToView() {
     }
 }
 
+bool OpenGLWindowSurface::EnsureCurrent() {
+    QOpenGLContext& context = m_context->Context();
+    return (QOpenGLContext::currentContext() == &context && context.surface() == m_window) ||
+           context.makeCurrent(m_window);
+}
+
 BOOL OpenGLWindowSurface::MakeCurrent() {
     if (!IsWindowAlive()) {
         return FALSE;
     }
     MatchWindowToView();
-    return m_context->Context().makeCurrent(m_window) ? TRUE : FALSE;
+    return EnsureCurrent() ? TRUE : FALSE;
 }
 
 UINT OpenGLWindowSurface::GetFramebuffer() {
@@ -73,13 +81,26 @@ BOOL OpenGLWindowSurface::Present() {
     if (!m_window->isExposed()) {
         return TRUE; // nothing of the window is on screen
     }
-    QOpenGLContext& context = m_context->Context();
-    if ((QOpenGLContext::currentContext() != &context || context.surface() != m_window) &&
-        !context.makeCurrent(m_window)) {
+    if (!EnsureCurrent()) {
         return FALSE;
     }
-    context.swapBuffers(m_window);
+    m_context->Context().swapBuffers(m_window);
     return TRUE;
+}
+
+// The source holds its top row first and the window's framebuffer its bottom row first: the one blit
+// turns it over, and stretches it over the window when the sizes differ; Present then says whether it
+// could be shown. Nothing here waits for the driver.
+BOOL OpenGLWindowSurface::PresentFramebuffer(UINT framebuffer, const RECT& source) {
+    if (IsWindowAlive() && m_context->Context().isValid() && m_window->isExposed() && EnsureCurrent()) {
+        const SIZE size = GetFramebufferSize();
+        QOpenGLExtraFunctions* gl = m_context->Context().extraFunctions();
+        gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+        gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GetFramebuffer());
+        gl->glBlitFramebuffer(source.left, source.top, source.right, source.bottom, 0, size.cy, size.cx, 0,
+                              GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    return Present();
 }
 
 BOOL OpenGLWindowSurface::IsContextLost() {

@@ -23,6 +23,7 @@ public:
     UINT GetFramebuffer() override;
     SIZE GetFramebufferSize() override;
     BOOL Present() override;
+    BOOL PresentFramebuffer(UINT framebuffer, const RECT& source) override;
     BOOL IsContextLost() override;
 
     bool ReportsResets() const;
@@ -35,6 +36,8 @@ private:
     // The view's window still exists in the window system and the child window with it.
     bool IsWindowAlive() const;
     void MatchWindowToView();
+    // The context current on the child window, made so only when it is not; FALSE when it cannot be.
+    bool EnsureCurrent();
 
     QPointer<WindowSurface> m_view;
     QPointer<OpenGLChildWindow> m_window;
