@@ -30,7 +30,15 @@ function(felvaro_add_tests name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   felvaro_target_warnings(${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${ARG_PROPERTIES})
+  # Under the sanitizers, a leak check that the leak sanitizer itself could not finish is not a pass and
+  # not a fault of the test: the run marks it skipped, and says so in its summary. GCC 12's runtime can
+  # crash scanning the dynamic thread-local storage of a driver loaded with dlopen (Mesa's), depending only
+  # on memory layout ("Tracer caught signal 11" after "DTLS ... at" a bogus address).
+  set(sanitizerProperties)
+  if(FELVARO_SANITIZE)
+    set(sanitizerProperties SKIP_REGULAR_EXPRESSION "LeakSanitizer has encountered a fatal error")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${sanitizerProperties} ${ARG_PROPERTIES})
 endfunction()
 
 # felvaro_add_benchmark(<name> SOURCES <files...> [DEPS <targets...>])
