@@ -38,8 +38,9 @@ protected:
         // It misses windows mapped while it starts: ready once it takes one.
         bool ready = false;
         for (int attempt = 0; attempt < 3 && !ready; ++attempt) {
-            ready = WindowManagerTakes(
-                [this](const std::function<bool()>& taken) { return WaitUntil(taken, DefaultTimeoutMs / 3); });
+            ready = WindowManagerTakes([this](const std::function<bool()>& taken) {
+                return WaitUntil(taken, DefaultTimeoutMs / 3);
+            });
         }
         ASSERT_TRUE(ready) << "openbox does not take windows: " << WindowManagerLog();
     }
@@ -89,7 +90,8 @@ TEST_F(FrameWindowTest, GivenPositionIsWhereTheWindowOpens) {
     EXPECT_TRUE(WaitUntil([&] {
         known = POINT{0, 0};
         return ClientToScreen(frame, &known) && known.x == shown->x() && known.y == shown->y();
-    })) << "the window system has it at " << known.x << "," << known.y;
+    })) << "the window system has it at "
+        << known.x << "," << known.y;
     DestroyWindow(frame);
 }
 
