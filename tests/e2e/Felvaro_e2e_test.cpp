@@ -324,9 +324,84 @@ protected:
             << "openbox does not take windows: " << m_windowManager.ErrorOutput();
     }
 
+    // Floats the toolbar as a person does, by a double click on its gripper, and returns the floating
+    // toolbar's window once it is up (0 when it did not come).
+    WindowId FloatTheToolbar(WindowId window) {
+        std::optional<ViewPicture> picture = WaitForCube(window);
+        if (!picture) {
+            return 0;
+        }
+        // The docked toolbar ends on the view's top edge; its gripper is left of the first button, on the
+        // buttons' row, which ends 4 pixels above the view and is 22 high.
+        if (!ClickAt(picture->view.left + 5, picture->view.top - 15, 2)) {
+            return 0;
+        }
+        std::vector<WindowId> toolbars;
+        WaitUntil(
+            [&] {
+                toolbars = FindWindows(m_program->Id(), "Toolbar");
+                return !toolbars.empty();
+            },
+            StartTimeout);
+        return toolbars.size() == 1 ? toolbars.front() : 0;
+    }
+
+    // The property of the window as xprop prints it ("_NET_WM_WINDOW_TYPE(ATOM) = ..."); empty when unset.
+    static std::string WindowProperty(WindowId window, const char* name) {
+        std::string output;
+        RunTool({"xprop", "-id", std::to_string(window), name}, &output);
+        return output.find(" = ") == std::string::npos ? std::string() : output;
+    }
+
     ProgramProcess m_windowManager;
     std::unique_ptr<ProgramProcess> m_firstProgram;
 };
+
+// The floating toolbar is a tool window titled by its bar, which window managers keep out of the taskbar
+// and Alt+Tab; a click on it leaves the keyboard with the main window, so F10 still enters the menus.
+TEST_F(FelvaroOnADesktopTest, FloatingToolbarIsAToolWindowThatLeavesTheKeyboardWithTheMainWindow) {
+    Start({});
+    WindowId window = WaitForMainWindow("Untitled");
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(WaitUntil([&] { return ActiveWindow() == window; }, StartTimeout));
+    WindowId toolbar = FloatTheToolbar(window);
+    ASSERT_NE(toolbar, 0u) << "the toolbar did not float; stderr: " << m_program->ErrorOutput();
+    EXPECT_EQ(WindowTitle(toolbar), "Toolbar");
+    // The types in the order of preference, a normal window's last for window managers that know no other.
+    std::string type = WindowProperty(toolbar, "_NET_WM_WINDOW_TYPE");
+    EXPECT_NE(type.find(" = _NET_WM_WINDOW_TYPE_UTILITY"), std::string::npos) << type;
+
+    // The middle of the bar: Cut or Copy, which are disabled and do nothing.
+    Rect bar = WindowGeometry(toolbar);
+    ASSERT_TRUE(ClickAt(bar.left + bar.Width() / 2, bar.top + bar.Height() / 2));
+    ASSERT_TRUE(TypeKeys("F10"));
+    ASSERT_TRUE(TypeKeys("Down"));
+    // The File menu's popup: a window of the program's beside the main window and the toolbar.
+    EXPECT_TRUE(WaitUntil([&] { return FindWindows(m_program->Id(), ".*").size() > 2; }, 10s))
+        << "F10 and Down opened no menu; active window " << ActiveWindow() << ", main " << window
+        << ", toolbar " << toolbar;
+    EXPECT_EQ(ActiveWindow(), window) << "the toolbar took the keyboard";
+}
+
+// Closing the floating toolbar (its close request, which a window manager's close box and Alt+F4 send)
+// hides it as View > Toolbar does: the toggle's check goes with it, so the next toggle shows it again.
+TEST_F(FelvaroOnADesktopTest, ClosingTheFloatingToolbarHidesItAsTheViewToggleDoes) {
+    ProgramProcess& program = Start({});
+    WindowId window = WaitForMainWindow("Untitled");
+    ASSERT_NE(window, 0u);
+    WindowId toolbar = FloatTheToolbar(window);
+    ASSERT_NE(toolbar, 0u) << "the toolbar did not float; stderr: " << program.ErrorOutput();
+    ASSERT_TRUE(RequestClose(toolbar));
+    EXPECT_TRUE(WaitUntil([&] { return FindWindows(program.Id(), "Toolbar").empty(); }, 10s))
+        << "still shown";
+    EXPECT_TRUE(program.IsRunning()) << "closing the toolbar ended the program";
+    // View > Toolbar with the keys: one toggle shows the bar again, floating where it was.
+    ASSERT_TRUE(PressKeys(window, "alt+v"));
+    ASSERT_TRUE(WaitUntil([&] { return FindWindows(program.Id(), ".*").size() > 1; }, 10s));
+    ASSERT_TRUE(TypeKeys("t"));
+    EXPECT_TRUE(WaitUntil([&] { return !FindWindows(program.Id(), "Toolbar").empty(); }, 10s))
+        << "the first toggle after the close did not show the toolbar";
+}
 
 // The program opened twice: the window manager places each new window, so the second does not open
 // exactly over the first, and gives each the keyboard as it comes up.
