@@ -349,8 +349,11 @@ protected:
     // The property of the window as xprop prints it ("_NET_WM_WINDOW_TYPE(ATOM) = ..."); empty when unset.
     static std::string WindowProperty(WindowId window, const char* name) {
         std::string output;
-        RunTool({"xprop", "-id", std::to_string(window), name}, &output);
-        return output.find(" = ") == std::string::npos ? std::string() : output;
+        if (RunTool({"xprop", "-id", std::to_string(window), name}, &output) != 0 ||
+            output.find("not found.") != std::string::npos) {
+            return {};
+        }
+        return output;
     }
 
     ProgramProcess m_windowManager;
@@ -370,6 +373,11 @@ TEST_F(FelvaroOnADesktopTest, FloatingToolbarIsAToolWindowThatLeavesTheKeyboardW
     // The types in the order of preference, a normal window's last for window managers that know no other.
     std::string type = WindowProperty(toolbar, "_NET_WM_WINDOW_TYPE");
     EXPECT_NE(type.find(" = _NET_WM_WINDOW_TYPE_UTILITY"), std::string::npos) << type;
+    // Transient for the main window: taskbars, pagers and Alt+Tab list the main window alone.
+    std::ostringstream mainWindow;
+    mainWindow << "window id # 0x" << std::hex << window;
+    std::string transientFor = WindowProperty(toolbar, "WM_TRANSIENT_FOR");
+    EXPECT_NE(transientFor.find(mainWindow.str()), std::string::npos) << transientFor;
 
     // The middle of the bar: Cut or Copy, which are disabled and do nothing.
     Rect bar = WindowGeometry(toolbar);
