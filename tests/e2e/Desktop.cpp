@@ -310,6 +310,12 @@ bool TypeKeys(const std::string& keys) {
     return RunTool({"xdotool", "key", "--clearmodifiers", keys}) == 0;
 }
 
+bool ClickAt(int x, int y, int count) {
+    // Clicks of a double click come closer together than any toolkit's double-click time.
+    return RunTool({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "--repeat",
+                    std::to_string(count), "--delay", "80", "1"}) == 0;
+}
+
 bool ResizeWindow(WindowId window, int widthPx, int heightPx) {
     return RunTool({"xdotool", "windowsize", std::to_string(window), std::to_string(widthPx),
                     std::to_string(heightPx)}) == 0;

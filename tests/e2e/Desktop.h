@@ -91,6 +91,9 @@ WindowId ActiveWindow();
 bool PressKeys(WindowId window, const std::string& keys);
 // Types the key combination into whatever has the keyboard now (an open menu, say).
 bool TypeKeys(const std::string& keys);
+// Moves the pointer to the point of the screen and clicks the left button there, count times in a row
+// (2: a double click).
+bool ClickAt(int x, int y, int count = 1);
 bool ResizeWindow(WindowId window, int widthPx, int heightPx);
 // What the close box of a window manager does: the WM_DELETE_WINDOW request of the window's protocols.
 bool RequestClose(WindowId window);

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <memory>
+#include <sstream>
 #include <unistd.h>
 
 namespace felvaro::e2e {
@@ -168,11 +169,12 @@ protected:
     // Starts felvaro with its settings in this test's folder.
     ProgramProcess& Start(const std::vector<std::string>& arguments) {
         m_program = std::make_unique<ProgramProcess>();
-        EXPECT_TRUE(m_program->Start(ProgramPath, arguments,
-                                     {{"XDG_CONFIG_HOME", (m_folder / "config").string()},
-                                      {"XDG_RUNTIME_DIR", (m_folder / "runtime").string()},
-                                      {"QT_QPA_PLATFORM", "xcb"}},
-                                     m_folder.string()));
+        std::vector<std::pair<std::string, std::string>> environment = {
+            {"XDG_CONFIG_HOME", (m_folder / "config").string()},
+            {"XDG_RUNTIME_DIR", (m_folder / "runtime").string()},
+            {"QT_QPA_PLATFORM", "xcb"}};
+        environment.insert(environment.end(), m_environment.begin(), m_environment.end());
+        EXPECT_TRUE(m_program->Start(ProgramPath, arguments, environment, m_folder.string()));
         return *m_program;
     }
 
@@ -230,6 +232,8 @@ protected:
     VirtualDisplay m_display;
     std::filesystem::path m_folder;
     std::unique_ptr<ProgramProcess> m_program;
+    // More of the program's environment, set by a fixture for every start.
+    std::vector<std::pair<std::string, std::string>> m_environment;
 };
 
 TEST_F(FelvaroProgramTest, ShowsTheLitCubeOverDarkGreyWhereTheProjectionPutsIt) {
@@ -320,9 +324,92 @@ protected:
             << "openbox does not take windows: " << m_windowManager.ErrorOutput();
     }
 
+    // Floats the toolbar as a person does, by a double click on its gripper, and returns the floating
+    // toolbar's window once it is up (0 when it did not come).
+    WindowId FloatTheToolbar(WindowId window) {
+        std::optional<ViewPicture> picture = WaitForCube(window);
+        if (!picture) {
+            return 0;
+        }
+        // The docked toolbar ends on the view's top edge; its gripper is left of the first button, on the
+        // buttons' row, which ends 4 pixels above the view and is 22 high.
+        if (!ClickAt(picture->view.left + 5, picture->view.top - 15, 2)) {
+            return 0;
+        }
+        std::vector<WindowId> toolbars;
+        WaitUntil(
+            [&] {
+                toolbars = FindWindows(m_program->Id(), "Toolbar");
+                return !toolbars.empty();
+            },
+            StartTimeout);
+        return toolbars.size() == 1 ? toolbars.front() : 0;
+    }
+
+    // The property of the window as xprop prints it ("_NET_WM_WINDOW_TYPE(ATOM) = ..."); empty when unset.
+    static std::string WindowProperty(WindowId window, const char* name) {
+        std::string output;
+        if (RunTool({"xprop", "-id", std::to_string(window), name}, &output) != 0 ||
+            output.find("not found.") != std::string::npos) {
+            return {};
+        }
+        return output;
+    }
+
     ProgramProcess m_windowManager;
     std::unique_ptr<ProgramProcess> m_firstProgram;
 };
+
+// The floating toolbar is a tool window titled by its bar, which window managers keep out of the taskbar
+// and Alt+Tab; a click on it leaves the keyboard with the main window, so F10 still enters the menus.
+TEST_F(FelvaroOnADesktopTest, FloatingToolbarIsAToolWindowThatLeavesTheKeyboardWithTheMainWindow) {
+    Start({});
+    WindowId window = WaitForMainWindow("Untitled");
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(WaitUntil([&] { return ActiveWindow() == window; }, StartTimeout));
+    WindowId toolbar = FloatTheToolbar(window);
+    ASSERT_NE(toolbar, 0u) << "the toolbar did not float; stderr: " << m_program->ErrorOutput();
+    EXPECT_EQ(WindowTitle(toolbar), "Toolbar");
+    // The types in the order of preference, a normal window's last for window managers that know no other.
+    std::string type = WindowProperty(toolbar, "_NET_WM_WINDOW_TYPE");
+    EXPECT_NE(type.find(" = _NET_WM_WINDOW_TYPE_UTILITY"), std::string::npos) << type;
+    // Transient for the main window: taskbars, pagers and Alt+Tab list the main window alone.
+    std::ostringstream mainWindow;
+    mainWindow << "window id # 0x" << std::hex << window;
+    std::string transientFor = WindowProperty(toolbar, "WM_TRANSIENT_FOR");
+    EXPECT_NE(transientFor.find(mainWindow.str()), std::string::npos) << transientFor;
+
+    // The middle of the bar: Cut or Copy, which are disabled and do nothing.
+    Rect bar = WindowGeometry(toolbar);
+    ASSERT_TRUE(ClickAt(bar.left + bar.Width() / 2, bar.top + bar.Height() / 2));
+    ASSERT_TRUE(TypeKeys("F10"));
+    ASSERT_TRUE(TypeKeys("Down"));
+    // The File menu's popup: a window of the program's beside the main window and the toolbar.
+    EXPECT_TRUE(WaitUntil([&] { return FindWindows(m_program->Id(), ".*").size() > 2; }, 10s))
+        << "F10 and Down opened no menu; active window " << ActiveWindow() << ", main " << window
+        << ", toolbar " << toolbar;
+    EXPECT_EQ(ActiveWindow(), window) << "the toolbar took the keyboard";
+}
+
+// Closing the floating toolbar (its close request, which a window manager's close box and Alt+F4 send)
+// hides it as View > Toolbar does: the toggle's check goes with it, so the next toggle shows it again.
+TEST_F(FelvaroOnADesktopTest, ClosingTheFloatingToolbarHidesItAsTheViewToggleDoes) {
+    ProgramProcess& program = Start({});
+    WindowId window = WaitForMainWindow("Untitled");
+    ASSERT_NE(window, 0u);
+    WindowId toolbar = FloatTheToolbar(window);
+    ASSERT_NE(toolbar, 0u) << "the toolbar did not float; stderr: " << program.ErrorOutput();
+    ASSERT_TRUE(RequestClose(toolbar));
+    EXPECT_TRUE(WaitUntil([&] { return FindWindows(program.Id(), "Toolbar").empty(); }, 10s))
+        << "still shown";
+    EXPECT_TRUE(program.IsRunning()) << "closing the toolbar ended the program";
+    // View > Toolbar with the keys: one toggle shows the bar again, floating where it was.
+    ASSERT_TRUE(PressKeys(window, "alt+v"));
+    ASSERT_TRUE(WaitUntil([&] { return FindWindows(program.Id(), ".*").size() > 1; }, 10s));
+    ASSERT_TRUE(TypeKeys("t"));
+    EXPECT_TRUE(WaitUntil([&] { return !FindWindows(program.Id(), "Toolbar").empty(); }, 10s))
+        << "the first toggle after the close did not show the toolbar";
+}
 
 // The program opened twice: the window manager places each new window, so the second does not open
 // exactly over the first, and gives each the keyboard as it comes up.
@@ -345,6 +432,233 @@ TEST_F(FelvaroOnADesktopTest, SecondInstanceIsPlacedByTheWindowManagerAndTakesTh
     Rect secondPlace = WindowGeometry(windows[1]);
     EXPECT_FALSE(firstPlace.left == secondPlace.left && firstPlace.top == secondPlace.top)
         << "the second window opened exactly over the first, at " << firstPlace.left << "," << firstPlace.top;
+}
+
+// One object of the program's accessible tree as a screen reader reads it over AT-SPI.
+struct AccessibleObject {
+    int depth = 0;
+    std::string role; // AT-SPI's name of the role: "push button", "menu item", "dialog"
+    std::string name;
+    std::string description;
+    std::string keyBinding; // of the object's first action: a menu item's shortcut
+};
+
+// The objects in the order of the tree, each after its parent, from felvaro_accessible_tree's lines.
+std::vector<AccessibleObject> ParseAccessibleTree(const std::string& lines) {
+    std::vector<AccessibleObject> objects;
+    std::istringstream input(lines);
+    for (std::string line; std::getline(input, line);) {
+        std::vector<std::string> fields;
+        for (size_t start = 0;;) {
+            size_t tab = line.find('\t', start);
+            fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+            if (tab == std::string::npos) {
+                break;
+            }
+            start = tab + 1;
+        }
+        if (fields.size() == 5) {
+            objects.push_back({std::atoi(fields[0].c_str()), fields[1], fields[2], fields[3], fields[4]});
+        }
+    }
+    return objects;
+}
+
+// The descendants of objects[parent] with the role, in the tree's order.
+std::vector<AccessibleObject> DescendantsWithRole(const std::vector<AccessibleObject>& objects, size_t parent,
+                                                  const std::string& role) {
+    std::vector<AccessibleObject> found;
+    for (size_t index = parent + 1; index < objects.size() && objects[index].depth > objects[parent].depth;
+         ++index) {
+        if (objects[index].role == role) {
+            found.push_back(objects[index]);
+        }
+    }
+    return found;
+}
+
+std::optional<size_t> FindObject(const std::vector<AccessibleObject>& objects, const std::string& role,
+                                 const std::string& name) {
+    for (size_t index = 0; index < objects.size(); ++index) {
+        if (objects[index].role == role && objects[index].name == name) {
+            return index;
+        }
+    }
+    return std::nullopt;
+}
+
+// What a screen reader reads: a D-Bus session bus of the test's own, the AT-SPI bus and registry that its
+// launcher brings up for that session, and the program with its accessibility bridge on (as it is when a
+// screen reader runs). felvaro_accessible_tree reads the program's tree from the registry.
+class FelvaroForAScreenReaderTest : public FelvaroProgramTest {
+protected:
+    void SetUp() override {
+        if (std::string(FELVARO_ACCESSIBLE_TREE).empty()) {
+            GTEST_SKIP() << "dbus-daemon, at-spi2-core or libatspi2.0-dev is missing (scripts/bootstrap "
+                            "installs them): the accessible tree cannot be read";
+        }
+        FelvaroProgramTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        const std::string bus = "unix:path=" + (m_folder / "session-bus").string();
+        ASSERT_TRUE(m_sessionBus.Start(FELVARO_DBUS_DAEMON, {"--session", "--nofork", "--address=" + bus}, {},
+                                       m_folder.string()));
+        // The bus answers once its socket is there; the launcher gives up on a session bus it cannot reach.
+        ASSERT_TRUE(
+            WaitUntil([&] { return std::filesystem::exists(m_folder / "session-bus"); }, StartTimeout))
+            << m_sessionBus.ErrorOutput();
+        m_environment = {{"DBUS_SESSION_BUS_ADDRESS", bus},
+                         {"AT_SPI_BUS_ADDRESS", ""},
+                         {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"}};
+        ASSERT_TRUE(m_busLauncher.Start(FELVARO_ATSPI_BUS_LAUNCHER, {}, m_environment, m_folder.string()));
+        setenv("DBUS_SESSION_BUS_ADDRESS", bus.c_str(), 1);
+        unsetenv("AT_SPI_BUS_ADDRESS");
+        // The registry has to be there before the program starts: the program joins it only as it comes up.
+        ASSERT_TRUE(WaitUntil(
+            [] {
+                return RunTool({FELVARO_ACCESSIBLE_TREE, "--registry"}) == 0;
+            },
+            StartTimeout))
+            << m_busLauncher.ErrorOutput();
+    }
+
+    void TearDown() override {
+        m_program.reset();
+        for (ProgramProcess* process : {&m_busLauncher, &m_sessionBus}) {
+            if (process->Id() > 0 && process->IsRunning()) {
+                kill(process->Id(), SIGTERM);
+                process->WaitForExit(10s);
+            }
+        }
+        FelvaroProgramTest::TearDown();
+    }
+
+    // The program's tree once it satisfies the condition; the last tree read when the time ran out first.
+    std::vector<AccessibleObject>
+    WaitForAccessibleTree(const std::function<bool(const std::vector<AccessibleObject>&)>& condition) {
+        std::vector<AccessibleObject> objects;
+        WaitUntil(
+            [&] {
+                std::string lines;
+                RunTool({FELVARO_ACCESSIBLE_TREE, std::to_string(m_program->Id())}, &lines);
+                objects = ParseAccessibleTree(lines);
+                return condition(objects);
+            },
+            StartTimeout);
+        return objects;
+    }
+
+    ProgramProcess m_sessionBus;
+    ProgramProcess m_busLauncher;
+};
+
+// Each toolbar button is named by its command, as its tooltip is, and described by the command's prompt.
+TEST_F(FelvaroForAScreenReaderTest, ToolbarButtonsAreReadByTheirCommandsAndPrompts) {
+    struct ButtonCase {
+        const char* name;
+        const char* description;
+    };
+    // Print's command has no string, neither tooltip nor prompt: its button is there and not checked.
+    const ButtonCase buttons[] = {
+        {"New", "Create a new document"},
+        {"Open", "Open an existing document"},
+        {"Save", "Save the active document"},
+        {"Cut", "Cut the selection and put it on the Clipboard"},
+        {"Copy", "Copy the selection and put it on the Clipboard"},
+        {"Paste", "Insert Clipboard contents"},
+        {nullptr, nullptr},
+        {"About", "Display program information, version number and copyright"},
+    };
+    Start({});
+    ASSERT_NE(WaitForMainWindow("Untitled"), 0u);
+    std::vector<AccessibleObject> tree =
+        WaitForAccessibleTree([](const std::vector<AccessibleObject>& objects) {
+            std::optional<size_t> bar = FindObject(objects, "tool bar", "Toolbar");
+            return bar && DescendantsWithRole(objects, *bar, "push button").size() == 8 &&
+                   DescendantsWithRole(objects, *bar, "push button").back().name == "About";
+        });
+    std::optional<size_t> bar = FindObject(tree, "tool bar", "Toolbar");
+    ASSERT_TRUE(bar) << "no tool bar named Toolbar; stderr: " << m_program->ErrorOutput();
+    std::vector<AccessibleObject> read = DescendantsWithRole(tree, *bar, "push button");
+    ASSERT_EQ(read.size(), std::size(buttons));
+    for (size_t index = 0; index < read.size(); ++index) {
+        if (buttons[index].name == nullptr) {
+            continue;
+        }
+        SCOPED_TRACE(buttons[index].name);
+        EXPECT_EQ(read[index].name, buttons[index].name);
+        EXPECT_EQ(read[index].description, buttons[index].description);
+    }
+}
+
+// A menu item is read by its name alone; its shortcut is read as the item's key binding.
+TEST_F(FelvaroForAScreenReaderTest, MenuItemsAreReadByTheirNamesWithTheirShortcutsApart) {
+    struct ItemCase {
+        const char* name;
+        const char* shortcut; // nullptr: the item has none of its own (the toolkit offers its mnemonic)
+    };
+    const ItemCase items[] = {
+        {"New", "Ctrl+N"},
+        {"Open...", "Ctrl+O"},
+        {"Save", "Ctrl+S"},
+        {"Save As...", nullptr},
+        {"Recent File", ""},
+        {"Exit", nullptr},
+        {"Undo", "Ctrl+Z"},
+        {"Cut", "Ctrl+X"},
+        {"Copy", "Ctrl+C"},
+        {"Paste", "Ctrl+V"},
+        {"Toolbar", nullptr},
+        {"Status Bar", nullptr},
+        {"About Felvaro...", nullptr},
+    };
+    Start({});
+    ASSERT_NE(WaitForMainWindow("Untitled"), 0u);
+    auto menuItems = [](const std::vector<AccessibleObject>& objects) {
+        std::vector<AccessibleObject> found;
+        for (size_t index = 0; index < objects.size(); ++index) {
+            if (objects[index].role == "popup menu") {
+                std::vector<AccessibleObject> inMenu = DescendantsWithRole(objects, index, "menu item");
+                found.insert(found.end(), inMenu.begin(), inMenu.end());
+            }
+        }
+        return found;
+    };
+    std::vector<AccessibleObject> read =
+        menuItems(WaitForAccessibleTree([&](const std::vector<AccessibleObject>& objects) {
+            return menuItems(objects).size() >= std::size(items);
+        }));
+    ASSERT_EQ(read.size(), std::size(items)) << "stderr: " << m_program->ErrorOutput();
+    for (size_t index = 0; index < read.size(); ++index) {
+        SCOPED_TRACE(items[index].name);
+        EXPECT_EQ(read[index].name, items[index].name);
+        if (items[index].shortcut != nullptr) {
+            EXPECT_EQ(read[index].keyBinding, items[index].shortcut);
+        }
+    }
+}
+
+// The About box is read as a dialog, named by its title.
+TEST_F(FelvaroForAScreenReaderTest, AboutBoxIsReadAsADialogWithItsTitle) {
+    Start({});
+    WindowId window = WaitForMainWindow("Untitled");
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(PressKeys(window, "alt+h"));
+    ASSERT_TRUE(WaitUntil([&] { return FindWindows(m_program->Id(), ".*").size() > 1; }, 10s));
+    ASSERT_TRUE(TypeKeys("a"));
+    ASSERT_TRUE(
+        WaitUntil([&] { return !FindWindows(m_program->Id(), "About Felvaro").empty(); }, StartTimeout));
+    std::vector<AccessibleObject> tree =
+        WaitForAccessibleTree([](const std::vector<AccessibleObject>& objects) {
+            return FindObject(objects, "dialog", "About Felvaro").has_value();
+        });
+    std::vector<std::string> windows;
+    for (const AccessibleObject& object : tree) {
+        if (object.depth == 1) {
+            windows.push_back(object.role + " '" + object.name + "'");
+        }
+    }
+    EXPECT_TRUE(FindObject(tree, "dialog", "About Felvaro"))
+        << "the program's windows read as: " << ::testing::PrintToString(windows);
 }
 
 // Whatever way the desktop asks the program to end (the window's own keys and close box, the signals a
