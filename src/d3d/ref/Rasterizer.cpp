@@ -105,16 +105,22 @@ struct PixelBounds {
     int Bottom;
 };
 
-// A little generous (the exact pixels come from setup). Window coordinates of the triangles that reach
-// rasterisation lie inside the guard band, so the conversions cannot overflow.
+// A window coordinate held to the guard band, where every scissor rectangle lies, so that it converts to
+// an int. A vertex of a triangle that reaches rasterisation is expected there, but extreme inputs can
+// still put one far outside; bounds held this way only grow to the whole band, which stays correct.
+float HeldToGuardBand(float windowPos) {
+    return std::clamp(windowPos, GuardBandMinPx - 2.0f, GuardBandMaxPx + 2.0f);
+}
+
+// A little generous (the exact pixels come from setup).
 PixelBounds BoundsOf(const WindowVertex* vertices, const Triangle& triangle) {
     const WindowVertex& a = vertices[triangle.V[0]];
     const WindowVertex& b = vertices[triangle.V[1]];
     const WindowVertex& c = vertices[triangle.V[2]];
-    return {static_cast<int>(std::floor(std::min({a.X, b.X, c.X}))) - 1,
-            static_cast<int>(std::floor(std::min({a.Y, b.Y, c.Y}))) - 1,
-            static_cast<int>(std::ceil(std::max({a.X, b.X, c.X}))) + 1,
-            static_cast<int>(std::ceil(std::max({a.Y, b.Y, c.Y}))) + 1};
+    return {static_cast<int>(std::floor(HeldToGuardBand(std::min({a.X, b.X, c.X})))) - 1,
+            static_cast<int>(std::floor(HeldToGuardBand(std::min({a.Y, b.Y, c.Y})))) - 1,
+            static_cast<int>(std::ceil(HeldToGuardBand(std::max({a.X, b.X, c.X})))) + 1,
+            static_cast<int>(std::ceil(HeldToGuardBand(std::max({a.Y, b.Y, c.Y})))) + 1};
 }
 
 // The bands a triangle may reach, as [first, last]; first > last for none.
