@@ -106,10 +106,26 @@ struct PixelBounds {
 };
 
 // A window coordinate held to the guard band, where every scissor rectangle lies, so that it converts to
-// an int. A vertex of a triangle that reaches rasterisation is expected there, but extreme inputs can
-// still put one far outside; bounds held this way only grow to the whole band, which stays correct.
-float HeldToGuardBand(float windowPos) {
-    return std::clamp(windowPos, GuardBandMinPx - 2.0f, GuardBandMaxPx + 2.0f);
+// an int; a NaN takes the band's far side (notANumber). A vertex of a triangle that reaches rasterisation
+// is expected inside the band, but extreme inputs can still put one outside or make it NaN; bounds held
+// this way only grow towards the whole band, which stays correct.
+float HeldToGuardBand(float windowPos, float notANumber) {
+    return std::isnan(windowPos) ? notANumber
+                                 : std::clamp(windowPos, GuardBandMinPx - 2.0f, GuardBandMaxPx + 2.0f);
+}
+
+int LowBound(float a, float b, float c) {
+    const float low = GuardBandMinPx - 2.0f;
+    return static_cast<int>(std::floor(
+               std::min({HeldToGuardBand(a, low), HeldToGuardBand(b, low), HeldToGuardBand(c, low)}))) -
+           1;
+}
+
+int HighBound(float a, float b, float c) {
+    const float high = GuardBandMaxPx + 2.0f;
+    return static_cast<int>(std::ceil(
+               std::max({HeldToGuardBand(a, high), HeldToGuardBand(b, high), HeldToGuardBand(c, high)}))) +
+           1;
 }
 
 // A little generous (the exact pixels come from setup).
@@ -117,10 +133,8 @@ PixelBounds BoundsOf(const WindowVertex* vertices, const Triangle& triangle) {
     const WindowVertex& a = vertices[triangle.V[0]];
     const WindowVertex& b = vertices[triangle.V[1]];
     const WindowVertex& c = vertices[triangle.V[2]];
-    return {static_cast<int>(std::floor(HeldToGuardBand(std::min({a.X, b.X, c.X})))) - 1,
-            static_cast<int>(std::floor(HeldToGuardBand(std::min({a.Y, b.Y, c.Y})))) - 1,
-            static_cast<int>(std::ceil(HeldToGuardBand(std::max({a.X, b.X, c.X})))) + 1,
-            static_cast<int>(std::ceil(HeldToGuardBand(std::max({a.Y, b.Y, c.Y})))) + 1};
+    return {LowBound(a.X, b.X, c.X), LowBound(a.Y, b.Y, c.Y), HighBound(a.X, b.X, c.X),
+            HighBound(a.Y, b.Y, c.Y)};
 }
 
 // The bands a triangle may reach, as [first, last]; first > last for none.
