@@ -114,6 +114,12 @@ void MakeSphere(double triangles, std::vector<LitVertex>* vertices, std::vector<
     }
 }
 
+bool FillCube(IDirect3DDevice8* device, IDirect3DVertexBuffer8** vertexBuffer,
+              IDirect3DIndexBuffer8** indexBuffer) {
+    return device != nullptr && FillBuffer(device, CubeVertices(), vertexBuffer, LitFvf) &&
+           FillIndices(device, CubeIndices(), indexBuffer);
+}
+
 void DrawFrame(IDirect3DDevice8* device, IDirect3DVertexBuffer8* vertexBuffer,
                IDirect3DIndexBuffer8* indexBuffer, UINT vertexCount, UINT triangleCount) {
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF545454, 1.0f, 0);

@@ -104,6 +104,11 @@ bool FillIndices(IDirect3DDevice8* device, const std::vector<Index>& data, IDire
     return (*buffer)->Unlock() == D3D_OK;
 }
 
+// The scene's cube in managed buffers of the device: FALSE when there is no device or a buffer cannot be
+// made and filled.
+bool FillCube(IDirect3DDevice8* device, IDirect3DVertexBuffer8** vertexBuffer,
+              IDirect3DIndexBuffer8** indexBuffer);
+
 // The scene's device state: transforms, ambient 0.8, a white point light at the eye, the blue-grey
 // material, the lit diffuse colour passed through stage 0. Target is a device or anything with its
 // setters (the raw OpenGL cases fill a record of settings with it).

@@ -36,8 +36,7 @@ void DrawCalls(benchmark::State& state) {
     IDirect3DDevice8* device = window.Device();
     IDirect3DVertexBuffer8* vertexBuffer = nullptr;
     IDirect3DIndexBuffer8* indexBuffer = nullptr;
-    if (device == nullptr || !FillBuffer(device, CubeVertices(), &vertexBuffer, LitFvf) ||
-        !FillIndices(device, CubeIndices(), &indexBuffer)) {
+    if (!FillCube(device, &vertexBuffer, &indexBuffer)) {
         state.SkipWithError("no device or buffers");
         return;
     }

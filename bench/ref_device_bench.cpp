@@ -79,17 +79,10 @@ void CubeFrame(benchmark::State& state) {
     const int height = static_cast<int>(state.range(1));
     DeviceOnWindow window(width, height, static_cast<D3DDEVTYPE>(state.range(2)));
     IDirect3DDevice8* device = window.Device();
-    if (device == nullptr) {
-        state.SkipWithError("no device");
-        return;
-    }
-    const std::vector<LitVertex> vertices = CubeVertices();
-    const std::vector<WORD> indices = CubeIndices();
     IDirect3DVertexBuffer8* vertexBuffer = nullptr;
     IDirect3DIndexBuffer8* indexBuffer = nullptr;
-    if (!FillBuffer(device, vertices, &vertexBuffer, D3DFVF_XYZ | D3DFVF_NORMAL) ||
-        !FillIndices(device, indices, &indexBuffer)) {
-        state.SkipWithError("no buffers");
+    if (!FillCube(device, &vertexBuffer, &indexBuffer)) {
+        state.SkipWithError("no device or buffers");
         return;
     }
     SetUpScene(device, CubeView, CubeEye, static_cast<float>(width) / static_cast<float>(height));
