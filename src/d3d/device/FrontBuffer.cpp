@@ -43,7 +43,8 @@ HRESULT CopyFrontBuffer(HWND window, BYTE* image, UINT widthPx, UINT heightPx, U
     if (shown.left >= shown.right || shown.top >= shown.bottom) {
         return D3D_OK;
     }
-    const bool wholeOnScreen = shown.right - shown.left == client.right && shown.bottom - shown.top == client.bottom;
+    const bool wholeOnScreen =
+        shown.right - shown.left == client.right && shown.bottom - shown.top == client.bottom;
     if (wholeOnScreen) {
         return ReadWindowPixels(window, PixelAt(image, pitchBytes, shown.left, shown.top), clientWidth,
                                 clientHeight, pitchBytes)
@@ -59,7 +60,8 @@ HRESULT CopyFrontBuffer(HWND window, BYTE* image, UINT widthPx, UINT heightPx, U
         return D3DERR_NOTAVAILABLE;
     }
     for (LONG y = shown.top; y < shown.bottom; ++y) {
-        const DWORD* from = whole.get() + static_cast<size_t>(y - origin.y) * clientWidth + (shown.left - origin.x);
+        const DWORD* from =
+            whole.get() + static_cast<size_t>(y - origin.y) * clientWidth + (shown.left - origin.x);
         std::memcpy(PixelAt(image, pitchBytes, shown.left, y), from,
                     static_cast<size_t>(shown.right - shown.left) * sizeof(DWORD));
     }

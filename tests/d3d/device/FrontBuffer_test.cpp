@@ -50,8 +50,10 @@ TEST_F(FrontBufferTest, ClientAreaLandsWhereTheWindowIsAndTheRestIsBlack) {
         const char* name;
         int x, y;
     };
-    const Case cases[] = {{"inside", 3, 2},           {"at the origin", 0, 0},
-                          {"over the top left", -2, -1}, {"over the bottom right", 6, 4},
+    const Case cases[] = {{"inside", 3, 2},
+                          {"at the origin", 0, 0},
+                          {"over the top left", -2, -1},
+                          {"over the bottom right", 6, 4},
                           {"off the screen", 20, 1}};
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
@@ -72,7 +74,8 @@ TEST_F(FrontBufferTest, ClientAreaLandsWhereTheWindowIsAndTheRestIsBlack) {
                 const DWORD expected =
                     inClient ? 0xFF000000u | m_frame[static_cast<size_t>(clientY) * ClientWidth + clientX]
                              : 0xFF000000u;
-                ASSERT_EQ(image[static_cast<size_t>(y) * PitchPixels + x], expected) << "at " << x << ", " << y;
+                ASSERT_EQ(image[static_cast<size_t>(y) * PitchPixels + x], expected)
+                    << "at " << x << ", " << y;
             }
             ASSERT_EQ(image[static_cast<size_t>(y) * PitchPixels + ScreenWidth], Padding);
         }
