@@ -340,6 +340,23 @@ TEST_P(ReadBackTest, CopyIntoTheBackBufferIsPresentedAndClearedAway) {
     EXPECT_EQ(0xFF000000u | Pixel(14, 14), Grey);
 }
 
+TEST_P(ReadBackTest, CopyWithinTheBackBufferMovesItsPixels) {
+    DrawQuarter();
+    IDirect3DSurface8* back = BackBuffer();
+    // The quarter's bottom right corner, over its right edge, down and right into the grey.
+    const RECT corner{6, 6, 10, 8};
+    const POINT to{10, 12};
+    ASSERT_EQ(m_device->CopyRects(back, &corner, 1, back, &to), D3D_OK);
+    ASSERT_EQ(Present(), D3D_OK);
+    for (int y = 0; y < WindowSize; ++y) {
+        for (int x = 0; x < WindowSize; ++x) {
+            const bool copied = x >= 10 && x < 14 && y >= 12 && y < 14;
+            const D3DCOLOR expected = copied ? Quarter(UINT(x - 4), UINT(y - 6)) : Quarter(UINT(x), UINT(y));
+            ASSERT_EQ(0xFF000000u | Pixel(x, y), expected) << x << "," << y;
+        }
+    }
+}
+
 // Texels are copied as they are; within one surface overlapping rectangles copy what was there before.
 TEST_P(ReadBackTest, CopyBetweenImagesMovesTexelsAlsoWithinOneSurface) {
     IDirect3DSurface8* image = MakeImage(4, 4, D3DFMT_A8R8G8B8);
