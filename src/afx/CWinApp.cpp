@@ -1,5 +1,6 @@
 #include "afx/CWinApp.h"
 
+#include "afx/AfxDiagnostics.h"
 #include "afx/AfxStrings.h"
 #include "afx/CCmdUI.h"
 #include "afx/CDocTemplate.h"
@@ -29,14 +30,6 @@ CWinApp* s_pApp = nullptr;
 constexpr LPCTSTR PromptFolderSection = "Settings";
 constexpr LPCTSTR PromptFolderEntry = "Last Folder";
 
-LPCTSTR ProgramName() {
-#ifdef __GLIBC__
-    return program_invocation_short_name;
-#else
-    return "program";
-#endif
-}
-
 } // namespace
 
 CWinApp* AfxGetApp() {
@@ -47,7 +40,7 @@ int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT nIDHelp) {
     if (s_pApp != nullptr) {
         return s_pApp->DoMessageBox(lpszText, nType, nIDHelp);
     }
-    return ::MessageBox(nullptr, lpszText, ProgramName(), nType);
+    return ::MessageBox(nullptr, lpszText, AfxGetProgramName(), nType);
 }
 
 int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {
@@ -60,7 +53,7 @@ CWinApp::CWinApp(LPCTSTR lpszAppName) {
     assert(s_pApp == nullptr && "CWinApp: only one application object may exist at a time");
     s_pApp = this;
     m_hInstance = ::GetModuleHandle(nullptr);
-    m_strExeName = ProgramName();
+    m_strExeName = AfxGetProgramName();
     m_pszExeName = m_strExeName;
     if (lpszAppName != nullptr) {
         m_bAppNameGiven = TRUE;
@@ -134,7 +127,7 @@ BOOL AfxWinInit(int argc, char* argv[]) {
 int AfxWinMain(int argc, char* argv[]) {
     CWinApp* pApp = AfxGetApp();
     if (pApp == nullptr) {
-        std::fprintf(stderr, "%s: the program has no application object\n", ProgramName());
+        std::fprintf(stderr, "%s: the program has no application object\n", AfxGetProgramName());
         return 1;
     }
     if (!AfxWinInit(argc, argv)) {
