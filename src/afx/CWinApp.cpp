@@ -43,6 +43,12 @@ int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT nIDHelp) {
     return ::MessageBox(nullptr, lpszText, AfxGetProgramName(), nType);
 }
 
+void AfxReportFailure(UINT nIDPrompt) {
+    CString message = AfxFailureMessage(nIDPrompt);
+    AfxEchoDiagnostic(message);
+    AfxMessageBox(message, MB_OK, nIDPrompt);
+}
+
 int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {
     CString prompt;
     AfxLoadString(nIDPrompt, prompt);
@@ -225,7 +231,9 @@ CDocument* CWinApp::OpenDocumentFile(LPCTSTR lpszFileName) {
         return pOpenDocument;
     }
     if (pBestTemplate == nullptr) {
-        AfxMessageBox(AFX_IDP_FAILED_TO_CREATE_DOC);
+        AfxClearFailureReason();
+        AfxRecordFailureReason("the program has no document template");
+        AfxReportFailure(AFX_IDP_FAILED_TO_CREATE_DOC);
         return nullptr;
     }
     return pBestTemplate->OpenDocumentFile(lpszFileName);
@@ -436,7 +444,9 @@ void CWinApp::OnFileNew() {
     // FIXME: with several templates the platform asks which kind of document to make; this takes the
     // first, which is all a single-document program has.
     if (m_templateList.empty()) {
-        AfxMessageBox(AFX_IDP_FAILED_TO_CREATE_DOC);
+        AfxClearFailureReason();
+        AfxRecordFailureReason("the program has no document template");
+        AfxReportFailure(AFX_IDP_FAILED_TO_CREATE_DOC);
         return;
     }
     m_templateList.front()->OpenDocumentFile(nullptr);

@@ -126,6 +126,9 @@ CWinApp* AfxGetApp();
 // A message box over the main window with the application's name as its caption; returns the button.
 int AfxMessageBox(LPCTSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
 int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = static_cast<UINT>(-1));
+// Tells the user that a step failed: the message nIDPrompt with the cause recorded (AfxFailureMessage),
+// in a message box and, when the program's diagnostics are echoed, on the standard error.
+void AfxReportFailure(UINT nIDPrompt);
 
 // Hands the program's arguments to the application object: argv[0] names the program, the rest are
 // what ParseCommandLine reads (file names and the framework's options). They are copied, so argv need
