@@ -274,7 +274,8 @@ int RunFelvaroProgram(int argc, char* argv[], HostFactory createHost) {
 
     s_name = name;
     s_path = argv[0];
-    std::unique_ptr<Host> host = createHost(&ReportNoWindow);
+    const CWinApp* app = AfxGetApp();
+    std::unique_ptr<Host> host = createHost(&ReportNoWindow, app != nullptr ? app->m_pszExeName : nullptr);
     if (host == nullptr || !HasEnoughColour(*host, name)) {
         return ExitFailure;
     }

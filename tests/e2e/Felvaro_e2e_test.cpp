@@ -166,15 +166,15 @@ protected:
         std::filesystem::remove_all(m_folder, ignored);
     }
 
-    // Starts felvaro with its settings in this test's folder.
-    ProgramProcess& Start(const std::vector<std::string>& arguments) {
+    // Starts felvaro (or another program) with its settings in this test's folder.
+    ProgramProcess& Start(const std::vector<std::string>& arguments, const char* program = ProgramPath) {
         m_program = std::make_unique<ProgramProcess>();
         std::vector<std::pair<std::string, std::string>> environment = {
             {"XDG_CONFIG_HOME", (m_folder / "config").string()},
             {"XDG_RUNTIME_DIR", (m_folder / "runtime").string()},
             {"QT_QPA_PLATFORM", "xcb"}};
         environment.insert(environment.end(), m_environment.begin(), m_environment.end());
-        EXPECT_TRUE(m_program->Start(ProgramPath, arguments, environment, m_folder.string()));
+        EXPECT_TRUE(m_program->Start(program, arguments, environment, m_folder.string()));
         return *m_program;
     }
 
@@ -243,6 +243,32 @@ TEST_F(FelvaroProgramTest, ShowsTheLitCubeOverDarkGreyWhereTheProjectionPutsIt) 
     std::optional<ViewPicture> picture = WaitForProjectedCube(window, [](const Rect&) { return true; });
     ASSERT_TRUE(picture) << "no view with a cube on the screen";
     ExpectLitCubeWhereTheProjectionPutsIt(*picture);
+}
+
+// What the desktop knows a program's windows by (the X11 window class, from which task bars and window
+// rules group them) is the program's own name: felvaro's for felvaro, and another program's for a
+// program of its own on the framework.
+TEST_F(FelvaroProgramTest, WindowClassIsTheProgramsOwnName) {
+    auto windowClass = [](WindowId window) {
+        std::string output;
+        EXPECT_EQ(RunTool({"xprop", "-id", std::to_string(window), "WM_CLASS"}, &output), 0);
+        return output;
+    };
+    Start({});
+    WindowId window = WaitForMainWindow("Untitled");
+    ASSERT_NE(window, 0u);
+    EXPECT_EQ(windowClass(window), "WM_CLASS(STRING) = \"felvaro\", \"felvaro\"\n");
+
+    ProgramProcess& torus = Start({}, FELVARO_NAMED_PROGRAM);
+    std::vector<WindowId> torusWindows;
+    WaitUntil(
+        [&] {
+            torusWindows = FindWindows(torus.Id(), "Torus Viewer");
+            return !torusWindows.empty() || !torus.IsRunning();
+        },
+        StartTimeout);
+    ASSERT_EQ(torusWindows.size(), 1u) << "stderr: " << torus.ErrorOutput();
+    EXPECT_EQ(windowClass(torusWindows.front()), "WM_CLASS(STRING) = \"torus-viewer\", \"torus-viewer\"\n");
 }
 
 // The device each choice opens, told from outside by the native child window the OpenGL device draws
