@@ -113,6 +113,7 @@ BOOL AfxWinInit(int argc, char* argv[]) {
     pApp->m_arguments.clear();
     pApp->m_strCmdLine.Empty();
     pApp->m_strDeviceOption.Empty();
+    pApp->m_bSeedGiven = FALSE;
     for (int i = 0; i < argc; ++i) {
         pApp->m_arguments.emplace_back(argv[i]);
         if (i > 0) {
@@ -144,8 +145,16 @@ int AfxWinMain(int argc, char* argv[]) {
     if (options.m_bShowHelp) {
         std::printf("Usage: %s [OPTION]... [FILE]\n\nWith no FILE, start with a new document; with FILE, "
                     "open it.\n\n%s",
-                    pApp->m_pszExeName, CCommandLineInfo::GetOptionsHelp());
+                    pApp->m_pszExeName,
+                    static_cast<LPCTSTR>(CCommandLineInfo::GetOptionsHelp(pApp->m_bTakesSeed)));
         return 0;
+    }
+    if (options.m_nRenderFrames != 0) {
+        std::fprintf(stderr,
+                     "%s: --render-frames=: this program draws only in windows (its main does not run "
+                     "AfxRenderFrames)\n",
+                     pApp->m_pszExeName);
+        return 2;
     }
     if (!pApp->InitApplication()) {
         return 1;
@@ -266,6 +275,24 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) {
     if (!rCmdInfo.m_strDevice.IsEmpty()) {
         m_strDeviceOption = rCmdInfo.m_strDevice;
     }
+    if (rCmdInfo.m_bSeedGiven && !m_bTakesSeed) {
+        if (rCmdInfo.m_strError.IsEmpty()) {
+            rCmdInfo.m_strError = "--seed=: this program draws nothing at random, so it takes no seed";
+        }
+    } else if (rCmdInfo.m_bSeedGiven) {
+        m_bSeedGiven = TRUE;
+        m_nSeed = rCmdInfo.m_nSeed;
+    }
+}
+
+BOOL CWinApp::GetSeedOption(UINT* pnSeed) const {
+    if (!m_bSeedGiven) {
+        return FALSE;
+    }
+    if (pnSeed != nullptr) {
+        *pnSeed = m_nSeed;
+    }
+    return TRUE;
 }
 
 BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {

@@ -1006,6 +1006,13 @@ TEST_F(FelvaroProgramTest, AnswersWithoutAWindowWhenNoneIsNeededOrPossible) {
         {"unknown option", {"--frobnicate"}, 2, "", "unrecognized option '--frobnicate'"},
         {"two files", {"a.fvr", "b.fvr"}, 2, "", "extra operand 'b.fvr'"},
         {"unknown device", {"--device=gpu"}, 2, "", "unknown device 'gpu' (hal or ref)"},
+        {"frames", {"--render-frames=2", "--frame-size=32x24", "--output=frames", "--seed=3"}, 0, "", ""},
+        {"bad frame size",
+         {"--render-frames=1", "--frame-size=0x24", "--output=frames"},
+         2,
+         "",
+         "--frame-size=0x24: the size must be WIDTHxHEIGHT, each from 1 to 8192 pixels"},
+        {"frames without a folder", {"--render-frames=1"}, 2, "", "needs --output=DIR"},
     };
     for (const CommandCase& command : cases) {
         SCOPED_TRACE(command.name);
@@ -1023,6 +1030,28 @@ TEST_F(FelvaroProgramTest, AnswersWithoutAWindowWhenNoneIsNeededOrPossible) {
             std::string error = program.ErrorOutput();
             EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
         }
+    }
+    // The frames were drawn without any display, two files and nothing else.
+    std::vector<std::string> frames;
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder / "frames")) {
+        frames.push_back(entry.path().filename().string());
+    }
+    std::sort(frames.begin(), frames.end());
+    EXPECT_EQ(frames, (std::vector<std::string>{"frame-0001.png", "frame-0002.png"}));
+}
+
+// --help lists every option the program takes: the framework's (the device, the frames, the seed of the
+// light's colours) and its own, and says where FELVARO_DEVICE still counts.
+TEST_F(FelvaroProgramTest, HelpListsEveryOptionItTakes) {
+    ProgramProcess program;
+    ASSERT_TRUE(program.Start(ProgramPath, {"--help"}, {{"DISPLAY", ""}}, m_folder.string()));
+    EXPECT_EQ(program.WaitForExit(10s), 0);
+    const std::string help = program.Output();
+    for (const char* option : {"--device=hal", "--device=ref", "--render-frames=N", "--frame-size=WxH",
+                               "--output=DIR", "--seed=S", "--help", "--version",
+                               "the device FELVARO_DEVICE names, hal or ref, when it is\n"
+                               "                    set"}) {
+        EXPECT_NE(help.find(option), std::string::npos) << option << " missing from:\n" << help;
     }
 }
 
