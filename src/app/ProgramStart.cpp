@@ -273,6 +273,17 @@ int RunFelvaroProgram(int argc, char* argv[], HostFactory createHost) {
     case StartAction::Run:
         break;
     }
+    // The framework's options with a value (frames, seed) are checked as the framework reads them, before
+    // any window: a bad one is a command line the program does not accept.
+    if (CWinApp* app = AfxGetApp(); app != nullptr && AfxWinInit(argc, argv)) {
+        CCommandLineInfo options;
+        app->ParseCommandLine(options);
+        if (!options.m_strError.IsEmpty()) {
+            std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", name,
+                         static_cast<LPCTSTR>(options.m_strError), name);
+            return ExitUsage;
+        }
+    }
     // The device named reaches the views through the framework's ParseCommandLine, as on every program.
     // Frames without a window need neither a display nor the toolkit.
     if (AfxWantsFrames(argc, argv)) {

@@ -1013,6 +1013,8 @@ TEST_F(FelvaroProgramTest, AnswersWithoutAWindowWhenNoneIsNeededOrPossible) {
          "",
          "--frame-size=0x24: the size must be WIDTHxHEIGHT, each from 1 to 8192 pixels"},
         {"frames without a folder", {"--render-frames=1"}, 2, "", "needs --output=DIR"},
+        {"frame size without frames", {"--frame-size=64x48"}, 2, "", "go with --render-frames=N\nTry"},
+        {"bad seed", {"--seed=x"}, 2, "", "--seed=x: the seed must be a whole number"},
     };
     for (const CommandCase& command : cases) {
         SCOPED_TRACE(command.name);
