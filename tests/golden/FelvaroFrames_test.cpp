@@ -86,11 +86,10 @@ TEST_F(FelvaroFramesTest, FirstFramesOnEachDeviceMatchTheGoldenFrames) {
     for (const char* device : {"ref", "hal"}) {
         SCOPED_TRACE(device);
         setenv("FELVARO_TRACE", "1", 1);
-        ASSERT_EQ(RunFelvaro({"--render-frames=3", FrameSize, "--output=" + m_folder + "/" + device,
-                              std::string("--device=") + device}),
-                  0)
-            << m_errors;
+        const int status = RunFelvaro({"--render-frames=3", FrameSize, "--output=" + m_folder + "/" + device,
+                                       std::string("--device=") + device});
         unsetenv("FELVARO_TRACE");
+        ASSERT_EQ(status, 0) << m_errors;
         const std::string opened =
             std::string("DeviceType = ") + (device == std::string("ref") ? "REF" : "HAL");
         if (m_errors.find(opened) == std::string::npos) {
