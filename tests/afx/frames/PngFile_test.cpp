@@ -20,8 +20,8 @@ namespace felvaro::test {
 namespace {
 
 std::uint32_t BigEndian(const std::vector<unsigned char>& bytes, size_t at) {
-    return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 | std::uint32_t{bytes[at + 2]} << 8 |
-           bytes[at + 3];
+    return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 |
+           std::uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
 }
 
 struct DecodedRgb {
@@ -34,30 +34,40 @@ struct DecodedRgb {
 
 // Undoes the filter of each row (None, Sub, Up, Average, Paeth, by the format's definitions) of 8-bit RGB
 // data: the filtered rows start with their filter type.
-std::vector<unsigned char> Unfilter(const std::vector<unsigned char>& filtered, size_t widthPx, size_t heightPx) {
+std::vector<unsigned char> Unfilter(const std::vector<unsigned char>& filtered, size_t widthPx,
+                                    size_t heightPx) {
     constexpr size_t PixelBytes = 3;
     const size_t rowBytes = widthPx * PixelBytes;
     std::vector<unsigned char> rgb(rowBytes * heightPx);
     for (size_t y = 0; y < heightPx; ++y) {
         const unsigned char type = filtered[y * (rowBytes + 1)];
         for (size_t i = 0; i < rowBytes; ++i) {
-            const int a = i >= PixelBytes ? rgb[y * rowBytes + i - PixelBytes] : 0;         // left
-            const int b = y > 0 ? rgb[(y - 1) * rowBytes + i] : 0;                          // above
-            const int c = i >= PixelBytes && y > 0 ? rgb[(y - 1) * rowBytes + i - PixelBytes] : 0; // above left
+            const int a = i >= PixelBytes ? rgb[y * rowBytes + i - PixelBytes] : 0; // left
+            const int b = y > 0 ? rgb[(y - 1) * rowBytes + i] : 0;                  // above
+            const int c =
+                i >= PixelBytes && y > 0 ? rgb[(y - 1) * rowBytes + i - PixelBytes] : 0; // above left
             int predictor = 0;
             switch (type) {
-            case 1: predictor = a; break;
-            case 2: predictor = b; break;
-            case 3: predictor = (a + b) / 2; break;
+            case 1:
+                predictor = a;
+                break;
+            case 2:
+                predictor = b;
+                break;
+            case 3:
+                predictor = (a + b) / 2;
+                break;
             case 4: {
                 const int p = a + b - c;
                 const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
                 predictor = pa <= pb && pa <= pc ? a : (pb <= pc ? b : c);
                 break;
             }
-            default: break;
+            default:
+                break;
             }
-            rgb[y * rowBytes + i] = static_cast<unsigned char>(filtered[y * (rowBytes + 1) + 1 + i] + predictor);
+            rgb[y * rowBytes + i] =
+                static_cast<unsigned char>(filtered[y * (rowBytes + 1) + 1 + i] + predictor);
         }
     }
     return rgb;
@@ -66,7 +76,8 @@ std::vector<unsigned char> Unfilter(const std::vector<unsigned char>& filtered, 
 // The header's fields and the inflated image data of a PNG file; fails the test on a malformed file.
 DecodedRgb Decode(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)),
+                                     std::istreambuf_iterator<char>());
     const std::array<unsigned char, 8> signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     DecodedRgb decoded;
     if (bytes.size() < 8 || !std::equal(signature.begin(), signature.end(), bytes.begin())) {
@@ -76,7 +87,8 @@ DecodedRgb Decode(const std::string& path) {
     std::vector<unsigned char> compressed;
     for (size_t at = 8; at + 12 <= bytes.size();) {
         const std::uint32_t length = BigEndian(bytes, at);
-        const std::string type(bytes.begin() + static_cast<long>(at) + 4, bytes.begin() + static_cast<long>(at) + 8);
+        const std::string type(bytes.begin() + static_cast<long>(at) + 4,
+                               bytes.begin() + static_cast<long>(at) + 8);
         const size_t data = at + 8;
         if (type == "IHDR") {
             decoded.widthPx = BigEndian(bytes, data);
@@ -91,7 +103,8 @@ DecodedRgb Decode(const std::string& path) {
     }
     uLongf size = static_cast<uLongf>(decoded.heightPx * (1 + decoded.widthPx * 3));
     std::vector<unsigned char> filtered(size);
-    EXPECT_EQ(uncompress(filtered.data(), &size, compressed.data(), static_cast<uLong>(compressed.size())), Z_OK);
+    EXPECT_EQ(uncompress(filtered.data(), &size, compressed.data(), static_cast<uLong>(compressed.size())),
+              Z_OK);
     EXPECT_EQ(size, filtered.size());
     decoded.rgb = Unfilter(filtered, decoded.widthPx, decoded.heightPx);
     return decoded;
@@ -109,7 +122,8 @@ protected:
 // Two rows of three pixels: each channel alone, then grey levels, the unused top byte set to show it is
 // left out. The file is 8-bit RGB, top row first, red first in each pixel.
 TEST_F(PngFileTest, WritesEightBitRgbTopRowFirstWithRedFirst) {
-    const std::vector<DWORD> pixels = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0x00000000, 0x80808080, 0x12FFFFFF};
+    const std::vector<DWORD> pixels = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF,
+                                       0x00000000, 0x80808080, 0x12FFFFFF};
     const std::string path = m_folder + "/picture.png";
     std::string error;
     ASSERT_TRUE(WritePngFile(path, 3, 2, pixels.data(), &error)) << error;
