@@ -228,6 +228,9 @@ int AfxRenderFrames(int argc, char* argv[]) {
     }
     CCommandLineInfo options;
     pApp->ParseCommandLine(options);
+    if (options.m_bShowHelp) {
+        return AfxWinMain(argc, argv); // which shows the options and ends
+    }
     if (!options.m_strError.IsEmpty()) {
         return Refuse(ExitUsage, static_cast<LPCTSTR>(options.m_strError));
     }
