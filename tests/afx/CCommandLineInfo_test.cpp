@@ -210,6 +210,22 @@ TEST_F(CommandLineStartTest, UnknownDeviceEndsTheStartWithTheReason) {
     EXPECT_EQ(g_events.nDocumentsAlive, 0);
 }
 
+// Frames without a window are the frame run's (AfxRenderFrames): the entry point of a program whose main
+// does not run it says so instead of opening a window.
+TEST_F(CommandLineStartTest, EntryPointRefusesFramesItCannotDraw) {
+    CTestApp app;
+    char name[] = "afxtest";
+    char frames[] = "--render-frames=2";
+    char output[] = "--output=frames";
+    char* argv[] = {name, frames, output};
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(AfxWinMain(3, argv), 2);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "afxtest: --render-frames=: this program draws only in windows (its main does not run "
+              "AfxRenderFrames)\n");
+    EXPECT_EQ(g_events.nFramesAlive, 0);
+}
+
 TEST_F(CommandLineStartTest, HelpListsTheFrameworkOptionsWithoutStartingTheProgram) {
     CTestApp app;
     char name[] = "afxtest";

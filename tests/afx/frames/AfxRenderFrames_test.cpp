@@ -167,7 +167,8 @@ TEST_F(AfxRenderFramesTest, ProgramThatPresentsNothingOrCannotStartSaysSo) {
     EXPECT_TRUE(WrittenFrames().empty()) << "--help answers, and draws nothing";
 
     EXPECT_EQ(Render({"--render-frames=2", "--frame-size=2x", "--output=" + m_folder}), 2);
-    EXPECT_EQ(m_errors, "presenting: --frame-size=2x: the size must be WIDTHxHEIGHT, each from 1 to 8192 pixels\n");
+    EXPECT_EQ(m_errors,
+              "presenting: --frame-size=2x: the size must be WIDTHxHEIGHT, each from 1 to 8192 pixels\n");
 }
 
 } // namespace
