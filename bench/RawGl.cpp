@@ -153,7 +153,7 @@ private:
         m_program = m_programs.Find(gl::MakeProgramKey(vertex, raster));
         if (m_program != nullptr) {
             glUseProgram(m_program->Name);
-            gl::SetUniforms(*m_program, vertex, settings.Viewport);
+            gl::SetUniforms(*m_program, vertex, settings.Viewport, raster.Pixel);
         }
     }
 

@@ -830,8 +830,8 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidCall{"NullMatrix", [](auto* d) { return d->SetTransform(D3DTS_VIEW, nullptr); }},
         InvalidCall{"UnknownRenderState", [](auto* d) { return d->SetRenderState((D3DRENDERSTATETYPE)1000, 0); }},
         InvalidCall{"BadCullMode", [](auto* d) { return d->SetRenderState(D3DRS_CULLMODE, 7); }},
-        InvalidCall{"BlendingThatDoesNotExist",
-                    [](auto* d) { return d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE); }},
+        InvalidCall{"BlendFactorThatDoesNotExist",
+                    [](auto* d) { return d->SetRenderState(D3DRS_SRCBLEND, 14); }},
         InvalidCall{"LightOfUnknownType",
                     [](auto* d) {
                         D3DLIGHT8 light{};

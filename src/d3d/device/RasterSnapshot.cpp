@@ -36,6 +36,7 @@ RasterSnapshot MakeRasterSnapshot(const DeviceSettings& state, UINT widthPx, UIN
     snapshot.Recipe = ResolveStageColor(state.Stages[0]);
     snapshot.AddSpecular = state.Render.SpecularEnable != FALSE;
     snapshot.ColorMode = ChooseColorMode(snapshot.Flat, snapshot.Recipe, snapshot.AddSpecular);
+    snapshot.Pixel = MakePixelOperations(state);
     return snapshot;
 }
 

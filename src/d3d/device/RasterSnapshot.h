@@ -2,6 +2,7 @@
 #pragma once
 
 #include "d3d/device/DeviceSettings.h"
+#include "d3d/device/PixelOperations.h"
 #include "d3d/device/TextureStage.h"
 
 namespace felvaro::device {
@@ -25,10 +26,14 @@ struct RasterSnapshot {
     StageColorRecipe Recipe;
     bool AddSpecular = false; // D3DRS_SPECULARENABLE
     PixelColorMode ColorMode = PixelColorMode::Interpolated;
+    // Fog, the alpha test, blending and the write mask, after the stages.
+    PixelOperations Pixel;
 };
 
-// The groups of settings (ChangedSettings bits) a raster snapshot is made from, besides the target.
-inline constexpr DWORD RasterSnapshotInputs = ChangedViewport | ChangedRenderStates | ChangedStageStates;
+// The groups of settings (ChangedSettings bits) a raster snapshot is made from, besides the target (the
+// projection decides between depth and w fog).
+inline constexpr DWORD RasterSnapshotInputs =
+    ChangedViewport | ChangedRenderStates | ChangedStageStates | ChangedProjection;
 
 // The snapshot for a target of this size, with or without a depth buffer.
 RasterSnapshot MakeRasterSnapshot(const DeviceSettings& state, UINT widthPx, UINT heightPx, bool hasDepth);

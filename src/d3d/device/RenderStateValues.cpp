@@ -1,5 +1,8 @@
 #include "d3d/device/RenderStateValues.h"
 
+#include <cmath>
+#include <cstring>
+
 namespace felvaro::device {
 
 namespace {
@@ -11,16 +14,8 @@ struct FixedState {
 };
 
 constexpr FixedState FixedStates[] = {
-    {D3DRS_ALPHATESTENABLE, FALSE},
-    {D3DRS_ALPHABLENDENABLE, FALSE},
-    {D3DRS_FOGENABLE, FALSE},
-    {D3DRS_RANGEFOGENABLE, FALSE},
-    {D3DRS_STENCILENABLE, FALSE},
-    {D3DRS_EDGEANTIALIAS, FALSE},
-    {D3DRS_ZBIAS, 0},
-    {D3DRS_VERTEXBLEND, 0},
-    {D3DRS_CLIPPLANEENABLE, 0},
-    {D3DRS_COLORWRITEENABLE, 0xF},
+    {D3DRS_STENCILENABLE, FALSE}, {D3DRS_EDGEANTIALIAS, FALSE}, {D3DRS_ZBIAS, 0},
+    {D3DRS_VERTEXBLEND, 0},       {D3DRS_CLIPPLANEENABLE, 0},
 };
 
 const FixedState* FindFixedState(D3DRENDERSTATETYPE state) {
@@ -34,6 +29,47 @@ const FixedState* FindFixedState(D3DRENDERSTATETYPE state) {
 
 bool IsWrapState(D3DRENDERSTATETYPE state) {
     return state >= D3DRS_WRAP0 && state <= D3DRS_WRAP7;
+}
+
+// The field of a blending, alpha-test or fog state, or null.
+template <typename States>
+auto FindPixelOperationField(States* states, D3DRENDERSTATETYPE state) -> decltype(&states->ZEnable) {
+    switch (state) {
+    case D3DRS_ALPHABLENDENABLE:
+        return &states->AlphaBlendEnable;
+    case D3DRS_SRCBLEND:
+        return &states->SrcBlend;
+    case D3DRS_DESTBLEND:
+        return &states->DestBlend;
+    case D3DRS_BLENDOP:
+        return &states->BlendOp;
+    case D3DRS_COLORWRITEENABLE:
+        return &states->ColorWriteEnable;
+    case D3DRS_ALPHATESTENABLE:
+        return &states->AlphaTestEnable;
+    case D3DRS_ALPHAREF:
+        return &states->AlphaRef;
+    case D3DRS_ALPHAFUNC:
+        return &states->AlphaFunc;
+    case D3DRS_FOGENABLE:
+        return &states->FogEnable;
+    case D3DRS_FOGCOLOR:
+        return &states->FogColor;
+    case D3DRS_FOGTABLEMODE:
+        return &states->FogTableMode;
+    case D3DRS_FOGVERTEXMODE:
+        return &states->FogVertexMode;
+    case D3DRS_FOGSTART:
+        return &states->FogStart;
+    case D3DRS_FOGEND:
+        return &states->FogEnd;
+    case D3DRS_FOGDENSITY:
+        return &states->FogDensity;
+    case D3DRS_RANGEFOGENABLE:
+        return &states->RangeFogEnable;
+    default:
+        return nullptr;
+    }
 }
 
 // The field that holds a state, or null for a state without one (const or not, as states is).
@@ -82,7 +118,7 @@ auto FindField(States* states, D3DRENDERSTATETYPE state) -> decltype(&states->ZE
     case D3DRS_TEXTUREFACTOR:
         return &states->TextureFactor;
     default:
-        return nullptr;
+        return FindPixelOperationField(states, state);
     }
 }
 
@@ -102,6 +138,26 @@ bool IsValidValue(D3DRENDERSTATETYPE state, DWORD value) {
         return value >= D3DCULL_NONE && value <= D3DCULL_CCW;
     case D3DRS_ZFUNC:
         return value >= D3DCMP_NEVER && value <= D3DCMP_ALWAYS;
+    case D3DRS_ALPHAFUNC:
+        return value >= D3DCMP_NEVER && value <= D3DCMP_ALWAYS;
+    case D3DRS_SRCBLEND: // the BOTH* factors set both sides and saturation exists only as a source
+        return value >= D3DBLEND_ZERO && value <= D3DBLEND_BOTHINVSRCALPHA;
+    case D3DRS_DESTBLEND:
+        return value >= D3DBLEND_ZERO && value <= D3DBLEND_INVDESTCOLOR;
+    case D3DRS_BLENDOP:
+        return value >= D3DBLENDOP_ADD && value <= D3DBLENDOP_MAX;
+    case D3DRS_COLORWRITEENABLE:
+        return (value & ~DWORD{0xF}) == 0;
+    case D3DRS_ALPHAREF:
+        return value <= 0xFF;
+    case D3DRS_FOGTABLEMODE:
+    case D3DRS_FOGVERTEXMODE:
+        return value <= D3DFOG_LINEAR;
+    case D3DRS_FOGSTART:
+    case D3DRS_FOGEND:
+        return std::isfinite(RenderStateFloat(value));
+    case D3DRS_FOGDENSITY: // NaN fails both comparisons
+        return RenderStateFloat(value) >= 0.0f && RenderStateFloat(value) <= 1.0f;
     case D3DRS_DIFFUSEMATERIALSOURCE:
     case D3DRS_SPECULARMATERIALSOURCE:
     case D3DRS_AMBIENTMATERIALSOURCE:
@@ -113,6 +169,12 @@ bool IsValidValue(D3DRENDERSTATETYPE state, DWORD value) {
 }
 
 } // namespace
+
+float RenderStateFloat(DWORD bits) {
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
 
 HRESULT SetRenderStateValue(RenderStateValues* states, D3DRENDERSTATETYPE state, DWORD value) {
     if (const FixedState* fixed = FindFixedState(state)) {

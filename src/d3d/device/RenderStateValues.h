@@ -28,12 +28,32 @@ struct RenderStateValues {
     DWORD EmissiveMaterialSource = D3DMCS_MATERIAL;
     DWORD TextureFactor = 0xFFFFFFFF; // the D3DTA_TFACTOR colour, A8R8G8B8
     DWORD Wrap[8] = {};               // D3DRS_WRAP0..7: D3DWRAPCOORD_0..3 of each coordinate set
+    // Blending, the alpha test and fog; the fog distances and density are floats stored by their bits.
+    DWORD AlphaBlendEnable = FALSE;
+    DWORD SrcBlend = D3DBLEND_ONE;
+    DWORD DestBlend = D3DBLEND_ZERO;
+    DWORD BlendOp = D3DBLENDOP_ADD;
+    DWORD ColorWriteEnable = 0xF; // D3DCOLORWRITEENABLE_* bits
+    DWORD AlphaTestEnable = FALSE;
+    DWORD AlphaRef = 0; // 0 .. 0xFF, compared with the pixel's alpha in 8 bits
+    DWORD AlphaFunc = D3DCMP_ALWAYS;
+    DWORD FogEnable = FALSE;
+    DWORD FogColor = 0;
+    DWORD FogTableMode = D3DFOG_NONE;
+    DWORD FogVertexMode = D3DFOG_NONE;
+    DWORD FogStart = 0x00000000;   // 0.0f
+    DWORD FogEnd = 0x3F800000;     // 1.0f
+    DWORD FogDensity = 0x3F800000; // 1.0f
+    DWORD RangeFogEnable = FALSE;
 };
 
 // Stores value, or answers D3DERR_INVALIDCALL (and changes nothing) for a state this device does not
-// have or a value it cannot honour. States for features it lacks (blending, fog, stencil, alpha test)
+// have or a value it cannot honour. States for features it lacks (stencil, edge antialiasing, clip planes)
 // accept only their default, "off".
 HRESULT SetRenderStateValue(RenderStateValues* states, D3DRENDERSTATETYPE state, DWORD value);
+
+// The float a state such as D3DRS_FOGSTART holds in its bits.
+float RenderStateFloat(DWORD bits);
 
 HRESULT GetRenderStateValue(const RenderStateValues& states, D3DRENDERSTATETYPE state, DWORD* value);
 

@@ -6,7 +6,7 @@
 //
 // The device puts the version line and a preamble of #defines before this text: the numbers it shares
 // with the C++ (MAX_LIGHTS, LIGHT_*, SOURCE_*, *_ATTRIBUTE, FLOAT_MAX) and the program's key (LIGHTING,
-// HAS_NORMAL, ..., DIFFUSE_SOURCE, ..., SHADING).
+// HAS_NORMAL, ..., DIFFUSE_SOURCE, ..., SHADING, VERTEX_FOG_MODE, RANGE_FOG) and FogFactor.
 
 layout(location = POSITION_ATTRIBUTE) in vec3 aPosition;
 layout(location = NORMAL_ATTRIBUTE) in vec3 aNormal;
@@ -158,5 +158,15 @@ void main() {
     }
     vDiffuse = vec4(clamp(diffuse, 0.0, 1.0), clamp(diffuseMaterial.a, 0.0, 1.0));
     vSpecular = vec4(clamp(specular, 0.0, 1.0), clamp(specularMaterial.a, 0.0, 1.0));
+#endif
+#if VERTEX_FOG_MODE != FOG_NONE
+    // Vertex fog: the factor of the camera-space depth, or of the distance from the eye, in the specular
+    // alpha (Fog.cpp).
+    vec3 fogCameraPos = (uWorldView * objectPos).xyz;
+#if RANGE_FOG
+    vSpecular.a = FogFactor(VERTEX_FOG_MODE, length(fogCameraPos));
+#else
+    vSpecular.a = FogFactor(VERTEX_FOG_MODE, fogCameraPos.z);
+#endif
 #endif
 }

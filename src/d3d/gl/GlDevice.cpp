@@ -1,6 +1,7 @@
 #include "d3d/gl/GlDevice.h"
 
 #include "d3d/gl/GlDriver.h"
+#include "d3d/gl/GlPixelOperations.h"
 #include "d3d/device/DeviceFaults.h"
 
 #include "d3d/device/IndexBuffer.h"
@@ -89,10 +90,10 @@ constexpr DWORD VertexSnapshotSettings = device::ChangedView | device::ChangedVi
                                          device::ChangedMaterial | device::ChangedLights |
                                          device::ChangedRenderStates | device::ChangedVertexFormat;
 constexpr DWORD TransformSettings = device::ChangedWorld | device::ChangedView | device::ChangedProjection;
-constexpr DWORD RasterSnapshotSettings =
-    device::ChangedViewport | device::ChangedRenderStates | device::ChangedStageStates;
-constexpr DWORD ProgramKeySettings =
-    device::ChangedRenderStates | device::ChangedStageStates | device::ChangedVertexFormat;
+constexpr DWORD RasterSnapshotSettings = device::RasterSnapshotInputs;
+// The projection decides between depth and w fog.
+constexpr DWORD ProgramKeySettings = device::ChangedRenderStates | device::ChangedStageStates |
+                                     device::ChangedVertexFormat | device::ChangedProjection;
 
 // The uniform groups made from the changed settings. The lights are carried into camera space, so they
 // follow the view too.
@@ -106,6 +107,9 @@ unsigned StaleUniforms(DWORD changed) {
     }
     if (changed & (VertexSnapshotSettings & ~device::ChangedViewport)) {
         groups |= UniformLighting;
+    }
+    if (changed & device::ChangedRenderStates) {
+        groups |= UniformPixel;
     }
     return groups;
 }
@@ -307,6 +311,7 @@ void CGlDevice::ApplyRasterState() {
     }
     glDepthMask(m_raster.DepthWrite ? GL_TRUE : GL_FALSE);
     glPolygonMode(GL_FRONT_AND_BACK, PolygonMode(m_state.Render.FillMode));
+    ApplyPixelOperations(m_raster.Pixel);
 }
 
 void CGlDevice::BindVertexStream() {
@@ -361,7 +366,7 @@ bool CGlDevice::PrepareDraw() {
         m_programInUse = m_program->Name;
     }
     if (m_program->StaleUniforms != 0) {
-        SetUniforms(*m_program, m_vertex, m_state.Viewport, m_program->StaleUniforms);
+        SetUniforms(*m_program, m_vertex, m_state.Viewport, m_raster.Pixel, m_program->StaleUniforms);
         m_program->StaleUniforms = 0;
     }
     if (m_contextStale & ContextViewport) {
@@ -425,6 +430,9 @@ void CGlDevice::ClearRect(const RECT& rect, DWORD flags, D3DCOLOR color, float z
     m_contextStale |= ContextViewport;
     GLbitfield mask = 0;
     if (flags & D3DCLEAR_TARGET) {
+        // A clear writes every channel whatever the draws' write mask, which the next draw sets again.
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        m_contextStale |= ContextRaster;
         constexpr float scale = 1.0f / 255.0f;
         glClearColor(static_cast<float>((color >> 16) & 0xFF) * scale,
                      static_cast<float>((color >> 8) & 0xFF) * scale,

@@ -2,6 +2,7 @@
 
 #include "d3d/device/DeviceCaps.h"
 #include "d3d/device/DeviceFaults.h"
+#include "d3d/device/PixelOperations.h"
 #include "win32/windows.h"
 
 #define GL_GLEXT_PROTOTYPES
@@ -99,6 +100,7 @@ void FillGlDeviceCaps(UINT adapter, D3DCAPS8* caps) {
     device::FillCommonDeviceCaps(adapter, caps);
     caps->DeviceType = D3DDEVTYPE_HAL;
     caps->DevCaps |= D3DDEVCAPS_HWTRANSFORMANDLIGHT | D3DDEVCAPS_HWRASTERIZATION;
+    device::AddPixelOperationCaps(caps);
 }
 
 } // namespace felvaro::gl

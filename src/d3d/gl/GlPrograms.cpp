@@ -25,6 +25,10 @@ public:
     void Add(device::StageInput input) {
         Add(static_cast<unsigned>(input), WidthOf(device::StageInput::White));
     }
+    void Add(device::PixelFog fog) { Add(static_cast<unsigned>(fog), WidthOf(device::PixelFog::Eye)); }
+    // A D3DCMP_* function or 0, a D3DFOG_* mode.
+    void AddCompareFunc(DWORD func) { Add(func, WidthOf(D3DCMP_ALWAYS)); }
+    void AddFogMode(DWORD mode) { Add(mode, WidthOf(D3DFOG_LINEAR)); }
     PackedProgramKey Packed() const { return m_packed; }
 
 private:
@@ -87,8 +91,46 @@ std::string SharedConstants() {
     text += Define("DIFFUSE_ATTRIBUTE", DiffuseAttribute);
     text += Define("SPECULAR_ATTRIBUTE", SpecularAttribute);
     text += DefineFloat("FLOAT_MAX", FLT_MAX); // where the software device's attenuation and power saturate
+    text += Define("FOG_NONE", D3DFOG_NONE);
+    text += Define("FOG_EXP", D3DFOG_EXP);
+    text += Define("FOG_EXP2", D3DFOG_EXP2);
+    text += Define("FOG_LINEAR", D3DFOG_LINEAR);
+    text += Define("PIXEL_FOG_NONE", device::PixelFog::None);
+    text += Define("PIXEL_FOG_INTERPOLATED", device::PixelFog::Interpolated);
+    text += Define("PIXEL_FOG_DEPTH", device::PixelFog::Depth);
+    text += Define("PIXEL_FOG_EYE", device::PixelFog::Eye);
+    text += Define("CMP_NEVER", D3DCMP_NEVER);
+    text += Define("CMP_LESS", D3DCMP_LESS);
+    text += Define("CMP_EQUAL", D3DCMP_EQUAL);
+    text += Define("CMP_LESSEQUAL", D3DCMP_LESSEQUAL);
+    text += Define("CMP_GREATER", D3DCMP_GREATER);
+    text += Define("CMP_NOTEQUAL", D3DCMP_NOTEQUAL);
+    text += Define("CMP_GREATEREQUAL", D3DCMP_GREATEREQUAL);
     return text;
 }
+
+// The fog factor of a D3DFOG_* mode at a distance, as FogFactor in PixelOperations.cpp computes it; both
+// shaders may use it, with the fog distances in one uniform.
+constexpr const char* FogFactorFunction = R"(uniform vec3 uFog;
+float FogFactor(int mode, float distance) {
+    float start = uFog.x;
+    float end = uFog.y;
+    if (mode == FOG_LINEAR) {
+        if (end == start) {
+            return distance < end ? 1.0 : 0.0;
+        }
+        return clamp((end - distance) / (end - start), 0.0, 1.0);
+    }
+    float scaled = uFog.z * distance;
+    if (mode == FOG_EXP) {
+        return clamp(exp(-scaled), 0.0, 1.0);
+    }
+    if (mode == FOG_EXP2) {
+        return clamp(exp(-scaled * scaled), 0.0, 1.0);
+    }
+    return 1.0;
+}
+)";
 
 // What comes before a shader's text: the version line, the shared numbers and the fields of the key.
 // The #line after it numbers the driver's messages by the lines of the shader file.
@@ -110,6 +152,13 @@ std::string Preamble(const ProgramKey& key) {
     text += Define("FIRST_INPUT", key.FirstInput);
     text += Define("SECOND_INPUT", key.SecondInput);
     text += Define("SHADING", key.Flat ? "flat" : "smooth");
+    text += Define("ALPHA_FUNC", static_cast<unsigned>(key.AlphaFunc));
+    text += Define("PIXEL_FOG", key.Fog);
+    text += Define("VERTEX_FOG_MODE", static_cast<unsigned>(key.VertexFogMode));
+    text += Define("TABLE_FOG_MODE", static_cast<unsigned>(key.TableFogMode));
+    text += Define("RANGE_FOG", key.RangeFog);
+    text += Define("BLEND", key.Blend);
+    text += FogFactorFunction;
     text += "#line 1\n";
     return text;
 }
@@ -177,6 +226,9 @@ void FindUniforms(Program* program) {
     program->MaterialEmissive = glGetUniformLocation(name, "uMaterialEmissive");
     program->Power = glGetUniformLocation(name, "uPower");
     program->LightCount = glGetUniformLocation(name, "uLightCount");
+    program->AlphaRef = glGetUniformLocation(name, "uAlphaRef");
+    program->FogColor = glGetUniformLocation(name, "uFogColor");
+    program->Fog = glGetUniformLocation(name, "uFog");
     for (int index = 0; index < static_cast<int>(device::MaxActiveLights); ++index) {
         LightUniforms& light = program->Lights[index];
         light.Type = LightUniform(name, index, "type");
@@ -227,6 +279,16 @@ ProgramKey MakeProgramKey(const device::VertexSnapshot& vertex, const device::Ra
     key.AddSpecular = raster.AddSpecular;
     key.FirstInput = raster.Recipe.First;
     key.SecondInput = raster.Recipe.Second;
+    const device::PixelOperations& pixel = raster.Pixel;
+    key.AlphaFunc = pixel.AlphaTest ? pixel.AlphaFunc : 0;
+    key.Fog = pixel.Fog;
+    if (pixel.Fog == device::PixelFog::Interpolated) {
+        key.VertexFogMode = pixel.Vertex.Mode;
+        key.RangeFog = pixel.Vertex.Mode != D3DFOG_NONE && pixel.Vertex.Range;
+    } else if (pixel.Fog != device::PixelFog::None) {
+        key.TableFogMode = pixel.FogMode;
+    }
+    key.Blend = pixel.Blend;
     if (vertex.Lighting) {
         const device::LightingSnapshot& lighting = vertex.LightingInputs;
         key.NormalizeNormals = vertex.NormalizeNormals;
@@ -258,6 +320,12 @@ PackedProgramKey PackProgramKey(const ProgramKey& key) {
     packer.Add(key.Flat);
     packer.Add(key.Modulate);
     packer.Add(key.AddSpecular);
+    packer.AddCompareFunc(key.AlphaFunc);
+    packer.Add(key.Fog);
+    packer.AddFogMode(key.VertexFogMode);
+    packer.AddFogMode(key.TableFogMode);
+    packer.Add(key.RangeFog);
+    packer.Add(key.Blend);
     return packer.Packed();
 }
 
@@ -298,9 +366,17 @@ void ProgramCache::MarkStale(unsigned groups) {
 }
 
 void SetUniforms(const Program& program, const device::VertexSnapshot& vertex, const D3DVIEWPORT8& viewport,
-                 unsigned groups) {
+                 const device::PixelOperations& pixel, unsigned groups) {
     if (groups & UniformTransforms) {
         glUniformMatrix4fv(program.WorldViewProjection, 1, GL_FALSE, &vertex.WorldViewProjection._11);
+        // Lighting and vertex fog read it; a program without either has no such uniform (location -1).
+        glUniformMatrix4fv(program.WorldView, 1, GL_FALSE, &vertex.WorldView._11);
+    }
+    if (groups & UniformPixel) {
+        glUniform1f(program.AlphaRef, static_cast<float>(pixel.AlphaRef));
+        glUniform3f(program.FogColor, pixel.FogColor.R, pixel.FogColor.G, pixel.FogColor.B);
+        // The vertex stage's distances are the table's: both are the same render states.
+        glUniform3f(program.Fog, pixel.FogStart, pixel.FogEnd, pixel.FogDensity);
     }
     if (groups & UniformViewport) {
         glUniform2f(program.PixelOffset, 1.0f / static_cast<float>(viewport.Width),
@@ -310,7 +386,6 @@ void SetUniforms(const Program& program, const device::VertexSnapshot& vertex, c
         return;
     }
     if (groups & UniformTransforms) {
-        glUniformMatrix4fv(program.WorldView, 1, GL_FALSE, &vertex.WorldView._11);
         glUniformMatrix3fv(program.NormalMatrix, 1, GL_FALSE, &vertex.NormalMatrix.M[0][0]);
     }
     if ((groups & UniformLighting) == 0) {

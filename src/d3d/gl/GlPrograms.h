@@ -40,6 +40,15 @@ struct ProgramKey {
     bool Flat = false;
     bool Modulate = false;
     bool AddSpecular = false;
+    // The pixel operations in the programs: the alpha test's D3DCMP_* function (0: no test), where the
+    // fog factor comes from, the vertex stage's and the table's fog modes, range fog, and whether the
+    // colour's alpha leaves the program (for blending; otherwise it writes 1).
+    DWORD AlphaFunc = 0;
+    device::PixelFog Fog = device::PixelFog::None;
+    DWORD VertexFogMode = D3DFOG_NONE;
+    DWORD TableFogMode = D3DFOG_NONE;
+    bool RangeFog = false;
+    bool Blend = false;
 };
 
 // The key of a draw. Without lighting, the lighting fields keep their defaults, so unlit draws share
@@ -48,7 +57,7 @@ ProgramKey MakeProgramKey(const device::VertexSnapshot& vertex, const device::Ra
 
 // The key as one number, the program cache's map key: two keys pack alike exactly when all their fields
 // are equal.
-using PackedProgramKey = std::uint32_t;
+using PackedProgramKey = std::uint64_t;
 PackedProgramKey PackProgramKey(const ProgramKey& key);
 
 // The sources of the two shaders of a key: the version line, the preamble, then the embedded shader text.
@@ -74,7 +83,8 @@ enum UniformGroups : unsigned {
     UniformTransforms = 1u << 0, // the combined matrices: from the world, view and projection
     UniformViewport = 1u << 1,   // the pixel offset: from the viewport's size
     UniformLighting = 1u << 2,   // the ambient level, the material and the lights in camera space
-    UniformsAll = (1u << 3) - 1,
+    UniformPixel = 1u << 3,      // the alpha reference, fog colour and fog distances: from render states
+    UniformsAll = (1u << 4) - 1,
 };
 
 struct Program {
@@ -92,6 +102,9 @@ struct Program {
     GLint Power = -1;
     GLint LightCount = -1;
     LightUniforms Lights[device::MaxActiveLights];
+    GLint AlphaRef = -1;
+    GLint FogColor = -1;
+    GLint Fog = -1; // vec3: start, end, density
 };
 
 // The programs of one context, made on first use.
@@ -116,6 +129,6 @@ private:
 // Sets the groups of a program's uniforms from the snapshot of a draw (the program is in use); viewport in
 // pixels.
 void SetUniforms(const Program& program, const device::VertexSnapshot& vertex, const D3DVIEWPORT8& viewport,
-                 unsigned groups = UniformsAll);
+                 const device::PixelOperations& pixel, unsigned groups = UniformsAll);
 
 } // namespace felvaro::gl

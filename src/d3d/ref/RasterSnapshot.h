@@ -26,26 +26,9 @@ struct RasterSnapshot : device::RasterSnapshot {
 RasterSnapshot MakeRasterSnapshot(const DeviceSettings& state, const RenderTarget& target);
 
 // Whether an incoming 16-bit depth code passes the D3DCMP_* test against the stored one. Every other
-// value passes, as D3DCMP_ALWAYS does. Inlined with a constant func, the switch folds away.
+// value passes, as D3DCMP_ALWAYS does.
 inline bool PassesDepth(DWORD func, WORD incoming, WORD stored) {
-    switch (func) {
-    case D3DCMP_NEVER:
-        return false;
-    case D3DCMP_LESS:
-        return incoming < stored;
-    case D3DCMP_EQUAL:
-        return incoming == stored;
-    case D3DCMP_LESSEQUAL:
-        return incoming <= stored;
-    case D3DCMP_GREATER:
-        return incoming > stored;
-    case D3DCMP_NOTEQUAL:
-        return incoming != stored;
-    case D3DCMP_GREATEREQUAL:
-        return incoming >= stored;
-    default:
-        return true;
-    }
+    return PassesComparison(func, incoming, stored);
 }
 
 } // namespace felvaro::ref

@@ -1,5 +1,6 @@
 #include "d3d/ref/Rasterizer.h"
 
+#include "d3d/ref/PixelBlend.h"
 #include "d3d/ref/SpanKernels.h"
 
 #include <algorithm>
@@ -68,6 +69,9 @@ void RasterizeWith(SpanFunction drawSpan, const RasterSnapshot& snapshot, const 
 }
 
 SpanFunction ChooseSpanFunction(const RasterSnapshot& snapshot) {
+    if (snapshot.Pixel.Active) {
+        return ChoosePixelOperationSpanFunction(snapshot);
+    }
     const SpanFunction vectorized =
         snapshot.Kernel == SpanKernel::Avx2 ? ChooseAvx2SpanFunction(snapshot) : nullptr;
     return vectorized != nullptr ? vectorized : ChooseScalarSpanFunction(snapshot);

@@ -2,6 +2,7 @@
 
 #include "d3d/device/DeviceCaps.h"
 #include "d3d/device/GuardBand.h"
+#include "d3d/device/PixelOperations.h"
 
 namespace felvaro::ref {
 
@@ -10,6 +11,7 @@ void FillRefDeviceCaps(UINT adapter, D3DCAPS8* caps) {
     device::FillCommonDeviceCaps(adapter, caps);
     caps->DeviceType = D3DDEVTYPE_REF;
     caps->RasterCaps |= D3DPRASTERCAPS_GUARDBAND;
+    device::AddPixelOperationCaps(caps);
     caps->GuardBandLeft = device::GuardBandMinPx;
     caps->GuardBandTop = device::GuardBandMinPx;
     caps->GuardBandRight = device::GuardBandMaxPx;

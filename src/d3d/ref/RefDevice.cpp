@@ -1,6 +1,7 @@
 #include "d3d/ref/RefDevice.h"
 
 #include "d3d/ref/Clipper.h"
+#include "d3d/ref/Fog.h"
 #include "d3d/ref/LineRasterizer.h"
 #include "d3d/ref/RefCaps.h"
 #include "d3d/device/VertexFormat.h"
@@ -267,11 +268,14 @@ void CRefDevice::UpdateSnapshots(DWORD changed) {
 void CRefDevice::VertexStage(WorkerPool* workers, const DrawInput& input, const VertexSnapshot& snapshot) {
     const UINT stride = m_state.StreamStride;
     const ViewportTransform transform = MakeViewportTransform(m_state.Viewport);
+    const VertexFog& fog = m_rasterSnapshot.Pixel.Vertex;
     ClipVertex* clipVertices = m_clipVertices.data();
     WindowVertex* windowVertices = m_windowVertices.data();
     ForEachChunk(workers, input.VertexCount, VertexChunk, [&](UINT first, UINT count) {
         ProcessVertices(snapshot, input.FirstVertex + static_cast<size_t>(first) * stride, stride, count,
                         clipVertices + first);
+        ApplyVertexFog(fog, snapshot, input.FirstVertex + static_cast<size_t>(first) * stride, stride, count,
+                       clipVertices + first);
         MapToWindow(transform, clipVertices + first, count, windowVertices + first);
     });
 }

@@ -129,6 +129,24 @@ void MakeColorPlanes(const PlaneBasis& basis, const WindowVertex* const v[3],
     }
 }
 
+AttributePlane MakeAlphaPlane(const PlaneBasis& basis, const WindowVertex* const v[3],
+                              const Color4 WindowVertex::*color) {
+    return MakePlane(basis, (v[0]->*color).A * v[0]->InvW, (v[1]->*color).A * v[1]->InvW,
+                     (v[2]->*color).A * v[2]->InvW);
+}
+
+// The planes the pixel-operation spans read, whatever the colour mode.
+void SetupPixelOperationPlanes(const PlaneBasis& basis, const WindowVertex* const v[3],
+                               const WindowVertex& flat, TriangleSetup* setup) {
+    setup->InvW = MakePlane(basis, v[0]->InvW, v[1]->InvW, v[2]->InvW);
+    MakeColorPlanes(basis, v, &WindowVertex::Diffuse, setup->Diffuse);
+    MakeColorPlanes(basis, v, &WindowVertex::Specular, setup->Specular);
+    setup->DiffuseAlpha = MakeAlphaPlane(basis, v, &WindowVertex::Diffuse);
+    setup->SpecularAlpha = MakeAlphaPlane(basis, v, &WindowVertex::Specular);
+    setup->FlatDiffuse = flat.Diffuse;
+    setup->FlatSpecular = flat.Specular;
+}
+
 bool IsCulledWinding(DWORD cullMode, int64_t area) {
     switch (cullMode) {
     case D3DCULL_CW:
@@ -191,6 +209,9 @@ void SetupPlanes(const RasterSnapshot& snapshot, const WindowVertex* const (&v)[
         setup->InvW = MakePlane(basis, v[0]->InvW, v[1]->InvW, v[2]->InvW);
         MakeColorPlanes(basis, v, &WindowVertex::Diffuse, setup->Diffuse);
         break;
+    }
+    if (snapshot.Pixel.Active) {
+        SetupPixelOperationPlanes(basis, v, flat, setup);
     }
 }
 

@@ -72,6 +72,13 @@ struct TriangleSetup {
     AttributePlane Diffuse[3];  // r/w, g/w, b/w
     AttributePlane Specular[3]; // r/w, g/w, b/w (Combined colour mode only)
     DWORD ConstantColor = 0;    // Constant colour mode
+    // With pixel operations (fog, alpha test, blending), whatever the colour mode: every colour plane
+    // above, and the alphas of both colours (a/w; the specular alpha is the vertex fog factor), or the
+    // flat vertex's colours under flat shading.
+    AttributePlane DiffuseAlpha;
+    AttributePlane SpecularAlpha;
+    Color4 FlatDiffuse;
+    Color4 FlatSpecular;
 };
 
 // Prepares triangle (a, b, c) for rasterisation; flat is the vertex whose colours flat shading uses.

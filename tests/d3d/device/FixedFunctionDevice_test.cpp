@@ -138,7 +138,7 @@ TEST_F(ChangedSettingsTest, EachCallMarksItsOwnGroupAndAFailedCallNone) {
         {"FailedSetTransform",
          [&](auto* d) { return d->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(24), &identity); }, 0},
         {"FailedSetTexture", [&](auto* d) { return d->SetTexture(8, m_texture); }, 0},
-        {"FailedSetRenderState", [](auto* d) { return d->SetRenderState(D3DRS_FOGENABLE, 7); }, 0},
+        {"FailedSetRenderState", [](auto* d) { return d->SetRenderState(D3DRS_FOGTABLEMODE, 4); }, 0},
         {"FailedSetLight", [](auto* d) { return d->SetLight(0, nullptr); }, 0},
         {"FailedSetViewport", [](auto* d) { return d->SetViewport(nullptr); }, 0},
     };

@@ -1,0 +1,25 @@
+// The pixel operations of the software device after the texture stage: the alpha test, fog, blending with
+// the pixel already in the target and the channel write mask; and the span kernel that draws with them.
+#pragma once
+
+#include "d3d/device/PixelOperations.h"
+#include "d3d/ref/SpanKernels.h"
+
+namespace felvaro::ref {
+
+// Whether the stage colour's alpha, rounded to 8 bits, passes the alpha test (always when it is off).
+inline bool PassesAlphaTest(const PixelOperations& operations, float alpha) {
+    return !operations.AlphaTest || PassesComparison(operations.AlphaFunc, PackChannel(alpha), operations.AlphaRef);
+}
+
+// The fog factor of a pixel from its interpolated specular alpha, its depth z and its w.
+float PixelFogFactor(const PixelOperations& operations, float specularAlpha, float depth, float w);
+
+// The pixel stored over stored for a stage colour (channels clamped to [0, 1] here) that passed the alpha
+// and depth tests, with its fog factor: fogged, rounded to 8 bits, blended and masked.
+DWORD ShadePixel(const PixelOperations& operations, const Color4& color, float fogFactor, DWORD stored);
+
+// The span function that applies the snapshot's pixel operations, for its depth test.
+SpanFunction ChoosePixelOperationSpanFunction(const RasterSnapshot& snapshot);
+
+} // namespace felvaro::ref
