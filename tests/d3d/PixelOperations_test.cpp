@@ -71,7 +71,9 @@ constexpr D3DCOLOR Destination = 0xFF6496C8u;
 
 class PixelOperationTest : public EachDeviceFixture {
 public:
-    void Set(D3DRENDERSTATETYPE state, DWORD value) { ASSERT_EQ(m_device->SetRenderState(state, value), D3D_OK); }
+    void Set(D3DRENDERSTATETYPE state, DWORD value) {
+        ASSERT_EQ(m_device->SetRenderState(state, value), D3D_OK);
+    }
 
 protected:
     void SetUp() override {
@@ -155,6 +157,26 @@ TEST_P(PixelOperationTest, BlendsAKnownColourOverAKnownDestination) {
     }
 }
 
+// X8R8G8B8 keeps no alpha: after a translucent blend the destination's alpha still reads as 1.
+TEST_P(PixelOperationTest, DestinationAlphaStaysOpaqueAfterABlend) {
+    std::vector<FoggedVertex> quads = Quad(1.0f, 0.5f, Source);
+    const std::vector<FoggedVertex> white = Quad(1.0f, 0.5f, 0xFFFFFFFFu);
+    quads.insert(quads.end(), white.begin(), white.end());
+    BindVertices(quads, FoggedFvf);
+    ASSERT_EQ(ClearAll(Destination), D3D_OK);
+    Set(D3DRS_ALPHABLENDENABLE, TRUE);
+    ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+    Set(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    Set(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    EXPECT_EQ(m_device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3D_OK);
+    Set(D3DRS_SRCBLEND, D3DBLEND_INVDESTALPHA); // 0: the white adds nothing
+    Set(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    EXPECT_EQ(m_device->DrawPrimitive(D3DPT_TRIANGLELIST, 6, 2), D3D_OK);
+    ASSERT_EQ(m_device->EndScene(), D3D_OK);
+    ASSERT_EQ(Present(), D3D_OK);
+    EXPECT_TRUE(ColorsNear(0x7D89A2, Pixel(8, 8), 1));
+}
+
 TEST_P(PixelOperationTest, WriteMaskKeepsTheMaskedChannelsOfTheDestination) {
     Set(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_BLUE);
     EXPECT_EQ(DrawOverDestination(Quad(1.0f, 0.5f, Source)) & 0xFFFFFF, 0xC89632u);
@@ -164,6 +186,7 @@ TEST_P(PixelOperationTest, WriteMaskKeepsTheMaskedChannelsOfTheDestination) {
 
 TEST_P(PixelOperationTest, ClearIgnoresTheWriteMask) {
     Set(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED);
+    DrawOverDestination(Quad(1.0f, 0.5f, Source)); // a draw with the mask, which the clear must not keep
     EXPECT_EQ(ClearAll(0xFF102030u), D3D_OK);
     EXPECT_EQ(Present(), D3D_OK);
     EXPECT_EQ(Pixel(3, 3) & 0xFFFFFF, 0x102030u);
@@ -177,10 +200,10 @@ struct AlphaTestCase {
 };
 
 const AlphaTestCase AlphaTestCases[] = {
-    {D3DCMP_NEVER, 0x40, false},       {D3DCMP_LESS, 0x40, false},       {D3DCMP_LESS, 0x41, true},
-    {D3DCMP_EQUAL, 0x40, true},        {D3DCMP_EQUAL, 0x3F, false},      {D3DCMP_LESSEQUAL, 0x40, true},
-    {D3DCMP_LESSEQUAL, 0x3F, false},   {D3DCMP_GREATER, 0x40, false},    {D3DCMP_GREATER, 0x3F, true},
-    {D3DCMP_NOTEQUAL, 0x40, false},    {D3DCMP_NOTEQUAL, 0x41, true},    {D3DCMP_GREATEREQUAL, 0x40, true},
+    {D3DCMP_NEVER, 0x40, false},        {D3DCMP_LESS, 0x40, false},    {D3DCMP_LESS, 0x41, true},
+    {D3DCMP_EQUAL, 0x40, true},         {D3DCMP_EQUAL, 0x3F, false},   {D3DCMP_LESSEQUAL, 0x40, true},
+    {D3DCMP_LESSEQUAL, 0x3F, false},    {D3DCMP_GREATER, 0x40, false}, {D3DCMP_GREATER, 0x3F, true},
+    {D3DCMP_NOTEQUAL, 0x40, false},     {D3DCMP_NOTEQUAL, 0x41, true}, {D3DCMP_GREATEREQUAL, 0x40, true},
     {D3DCMP_GREATEREQUAL, 0x41, false}, {D3DCMP_ALWAYS, 0xFF, true},
 };
 
@@ -190,7 +213,8 @@ TEST_P(PixelOperationTest, AlphaTestDecidesAtTheBoundaryValue) {
         SCOPED_TRACE(testing::Message() << "func " << test.Func << ", reference " << test.Reference);
         Set(D3DRS_ALPHAFUNC, test.Func);
         Set(D3DRS_ALPHAREF, test.Reference);
-        EXPECT_EQ(DrawOverDestination(Quad(1.0f, 0.5f, Source)) & 0xFFFFFF, test.Drawn ? 0xC86432u : 0x6496C8u);
+        EXPECT_EQ(DrawOverDestination(Quad(1.0f, 0.5f, Source)) & 0xFFFFFF,
+                  test.Drawn ? 0xC86432u : 0x6496C8u);
     }
 }
 
@@ -283,7 +307,8 @@ const FogCase FogCases[] = {
 DWORD Fogged(D3DCOLOR color, D3DCOLOR fog, float factor) {
     DWORD pixel = 0;
     for (int shift = 0; shift <= 16; shift += 8) {
-        const float mixed = factor * float((color >> shift) & 0xFF) + (1.0f - factor) * float((fog >> shift) & 0xFF);
+        const float mixed =
+            factor * float((color >> shift) & 0xFF) + (1.0f - factor) * float((fog >> shift) & 0xFF);
         pixel |= static_cast<DWORD>(std::lround(mixed)) << shift;
     }
     return pixel;
@@ -321,7 +346,8 @@ TEST_P(PixelOperationTest, CapsNameExactlyTheFactorsAndFunctionsTheDeviceTakes) 
         const bool known = factor >= D3DBLEND_ZERO && factor <= D3DBLEND_BOTHINVSRCALPHA;
         const DWORD bit = known ? 1u << (factor - 1) : 0;
         EXPECT_EQ(m_device->SetRenderState(D3DRS_SRCBLEND, factor) == D3D_OK, (caps.SrcBlendCaps & bit) != 0);
-        EXPECT_EQ(m_device->SetRenderState(D3DRS_DESTBLEND, factor) == D3D_OK, (caps.DestBlendCaps & bit) != 0);
+        EXPECT_EQ(m_device->SetRenderState(D3DRS_DESTBLEND, factor) == D3D_OK,
+                  (caps.DestBlendCaps & bit) != 0);
     }
     for (DWORD func = 0; func <= D3DCMP_ALWAYS + 1; ++func) {
         SCOPED_TRACE(testing::Message() << "func " << func);
@@ -356,7 +382,8 @@ TEST_P(PixelOperationTest, RefusesValuesTheStatesCannotTake) {
         {D3DRS_FOGEND, FloatBits(std::nanf(""))},
     };
     for (const auto& value : refused) {
-        SCOPED_TRACE(testing::Message() << "state " << value.State << ", value 0x" << std::hex << value.Value);
+        SCOPED_TRACE(testing::Message()
+                     << "state " << value.State << ", value 0x" << std::hex << value.Value);
         DWORD before = 0;
         ASSERT_EQ(m_device->GetRenderState(value.State, &before), D3D_OK);
         EXPECT_EQ(m_device->SetRenderState(value.State, value.Value), D3DERR_INVALIDCALL);
@@ -371,11 +398,21 @@ TEST_P(PixelOperationTest, StatesStartAtThePlatformDefaults) {
         D3DRENDERSTATETYPE State;
         DWORD Value;
     } defaults[] = {
-        {D3DRS_ALPHABLENDENABLE, FALSE},   {D3DRS_SRCBLEND, D3DBLEND_ONE},        {D3DRS_DESTBLEND, D3DBLEND_ZERO},
-        {D3DRS_BLENDOP, D3DBLENDOP_ADD},   {D3DRS_COLORWRITEENABLE, 0xF},         {D3DRS_ALPHATESTENABLE, FALSE},
-        {D3DRS_ALPHAREF, 0},               {D3DRS_ALPHAFUNC, D3DCMP_ALWAYS},      {D3DRS_FOGENABLE, FALSE},
-        {D3DRS_FOGCOLOR, 0},               {D3DRS_FOGTABLEMODE, D3DFOG_NONE},     {D3DRS_FOGVERTEXMODE, D3DFOG_NONE},
-        {D3DRS_FOGSTART, FloatBits(0.0f)}, {D3DRS_FOGEND, FloatBits(1.0f)},       {D3DRS_FOGDENSITY, FloatBits(1.0f)},
+        {D3DRS_ALPHABLENDENABLE, FALSE},
+        {D3DRS_SRCBLEND, D3DBLEND_ONE},
+        {D3DRS_DESTBLEND, D3DBLEND_ZERO},
+        {D3DRS_BLENDOP, D3DBLENDOP_ADD},
+        {D3DRS_COLORWRITEENABLE, 0xF},
+        {D3DRS_ALPHATESTENABLE, FALSE},
+        {D3DRS_ALPHAREF, 0},
+        {D3DRS_ALPHAFUNC, D3DCMP_ALWAYS},
+        {D3DRS_FOGENABLE, FALSE},
+        {D3DRS_FOGCOLOR, 0},
+        {D3DRS_FOGTABLEMODE, D3DFOG_NONE},
+        {D3DRS_FOGVERTEXMODE, D3DFOG_NONE},
+        {D3DRS_FOGSTART, FloatBits(0.0f)},
+        {D3DRS_FOGEND, FloatBits(1.0f)},
+        {D3DRS_FOGDENSITY, FloatBits(1.0f)},
         {D3DRS_RANGEFOGENABLE, FALSE},
     };
     for (const auto& value : defaults) {
@@ -417,9 +454,20 @@ std::vector<FoggedVertex> Grid(int cells, float z0, float slope, float size, boo
 
 std::vector<Scene> MakeScenes() {
     std::vector<Scene> scenes;
-    const char* factorNames[] = {"",          "Zero",         "One",          "SrcColor",    "InvSrcColor",
-                                 "SrcAlpha",  "InvSrcAlpha",  "DestAlpha",    "InvDestAlpha", "DestColor",
-                                 "InvDestColor", "SrcAlphaSat", "BothSrcAlpha", "BothInvSrcAlpha"};
+    const char* factorNames[] = {"",
+                                 "Zero",
+                                 "One",
+                                 "SrcColor",
+                                 "InvSrcColor",
+                                 "SrcAlpha",
+                                 "InvSrcAlpha",
+                                 "DestAlpha",
+                                 "InvDestAlpha",
+                                 "DestColor",
+                                 "InvDestColor",
+                                 "SrcAlphaSat",
+                                 "BothSrcAlpha",
+                                 "BothInvSrcAlpha"};
     for (DWORD factor = D3DBLEND_ZERO; factor <= D3DBLEND_BOTHINVSRCALPHA; ++factor) {
         scenes.push_back({std::string("Source") + factorNames[factor], [factor](IDirect3DDevice8* d) {
                               d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
@@ -497,6 +545,10 @@ std::vector<Scene> MakeScenes() {
 
 const std::vector<Scene> Scenes = MakeScenes();
 
+void PrintTo(const Scene& scene, std::ostream* out) {
+    *out << scene.Name;
+}
+
 constexpr D3DCOLOR AgreementClear = 0xFF203040u;
 
 class PixelOperationsAgree : public GraphicsFixture, public ::testing::WithParamInterface<Scene> {
@@ -514,11 +566,12 @@ protected:
             return {};
         }
         const bool perspective = GetParam().Perspective;
-        // Under the perspective projection the grids lie 5 to 9 from the eye; without it, at depths 0.1 to 0.9.
-        std::vector<FoggedVertex> vertices = perspective ? Grid(10, 6.0f, 1.5f, 5.0f, false)
-                                                         : Grid(10, 0.1f, 0.2f, 1.0f, false);
-        const std::vector<FoggedVertex> top = perspective ? Grid(10, 5.0f, 1.8f, 4.0f, true)
-                                                          : Grid(10, 0.05f, 0.4f, 0.8f, true);
+        // Under the perspective projection the grids lie 5 to 9 from the eye; without it, at depths 0.1 to
+        // 0.9.
+        std::vector<FoggedVertex> vertices =
+            perspective ? Grid(10, 6.0f, 1.5f, 5.0f, false) : Grid(10, 0.1f, 0.2f, 1.0f, false);
+        const std::vector<FoggedVertex> top =
+            perspective ? Grid(10, 5.0f, 1.8f, 4.0f, true) : Grid(10, 0.05f, 0.4f, 0.8f, true);
         vertices.insert(vertices.end(), top.begin(), top.end());
         IDirect3DVertexBuffer8* buffer = MakeVertexBuffer(device, vertices, FoggedFvf);
         device->SetStreamSource(0, buffer, sizeof(FoggedVertex));

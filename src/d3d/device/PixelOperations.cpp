@@ -10,7 +10,8 @@ namespace {
 // W fog needs a w that is a distance: the projection's last column is (0, 0, 0, 1) only when it is
 // affine, and then every w is 1 and the depth serves instead.
 bool IsAffine(const D3DMATRIX& projection) {
-    return projection._14 == 0.0f && projection._24 == 0.0f && projection._34 == 0.0f && projection._44 == 1.0f;
+    return projection._14 == 0.0f && projection._24 == 0.0f && projection._34 == 0.0f &&
+           projection._44 == 1.0f;
 }
 
 void ResolveBlendFactors(DWORD source, DWORD destination, PixelOperations* operations) {
@@ -88,12 +89,12 @@ PixelOperations MakePixelOperations(const DeviceSettings& state) {
     operations.FogColor = ToColor4(static_cast<D3DCOLOR>(render.FogColor));
     operations.Vertex = MakeVertexFog(state);
     // Only the colour channels count: the back buffer keeps no alpha.
-    constexpr DWORD colorChannels = D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN | D3DCOLORWRITEENABLE_BLUE;
+    constexpr DWORD colorChannels =
+        D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN | D3DCOLORWRITEENABLE_BLUE;
     operations.Active = operations.AlphaTest || operations.Blend || operations.Fog != PixelFog::None ||
                         (operations.WriteMask & colorChannels) != colorChannels;
     return operations;
 }
-
 
 float FogFactor(DWORD mode, float distance, float start, float end, float density) {
     switch (mode) {
@@ -155,12 +156,12 @@ Color4 BlendColors(const PixelOperations& operations, const Color4& source, cons
 }
 
 void AddPixelOperationCaps(D3DCAPS8* caps) {
-    constexpr DWORD destFactors = D3DPBLENDCAPS_ZERO | D3DPBLENDCAPS_ONE | D3DPBLENDCAPS_SRCCOLOR |
-                                  D3DPBLENDCAPS_INVSRCCOLOR | D3DPBLENDCAPS_SRCALPHA | D3DPBLENDCAPS_INVSRCALPHA |
-                                  D3DPBLENDCAPS_DESTALPHA | D3DPBLENDCAPS_INVDESTALPHA |
-                                  D3DPBLENDCAPS_DESTCOLOR | D3DPBLENDCAPS_INVDESTCOLOR;
-    caps->SrcBlendCaps = destFactors | D3DPBLENDCAPS_SRCALPHASAT | D3DPBLENDCAPS_BOTHSRCALPHA |
-                         D3DPBLENDCAPS_BOTHINVSRCALPHA;
+    constexpr DWORD destFactors =
+        D3DPBLENDCAPS_ZERO | D3DPBLENDCAPS_ONE | D3DPBLENDCAPS_SRCCOLOR | D3DPBLENDCAPS_INVSRCCOLOR |
+        D3DPBLENDCAPS_SRCALPHA | D3DPBLENDCAPS_INVSRCALPHA | D3DPBLENDCAPS_DESTALPHA |
+        D3DPBLENDCAPS_INVDESTALPHA | D3DPBLENDCAPS_DESTCOLOR | D3DPBLENDCAPS_INVDESTCOLOR;
+    caps->SrcBlendCaps =
+        destFactors | D3DPBLENDCAPS_SRCALPHASAT | D3DPBLENDCAPS_BOTHSRCALPHA | D3DPBLENDCAPS_BOTHINVSRCALPHA;
     caps->DestBlendCaps = destFactors;
     caps->AlphaCmpCaps = D3DPCMPCAPS_NEVER | D3DPCMPCAPS_LESS | D3DPCMPCAPS_EQUAL | D3DPCMPCAPS_LESSEQUAL |
                          D3DPCMPCAPS_GREATER | D3DPCMPCAPS_NOTEQUAL | D3DPCMPCAPS_GREATEREQUAL |

@@ -8,8 +8,8 @@ constexpr float ChannelScale = 1.0f / FullChannelLevel;
 
 Color4 Unpack(DWORD pixel) {
     return {static_cast<float>((pixel >> 16) & 0xFF) * ChannelScale,
-            static_cast<float>((pixel >> 8) & 0xFF) * ChannelScale, static_cast<float>(pixel & 0xFF) * ChannelScale,
-            static_cast<float>(pixel >> 24) * ChannelScale};
+            static_cast<float>((pixel >> 8) & 0xFF) * ChannelScale,
+            static_cast<float>(pixel & 0xFF) * ChannelScale, static_cast<float>(pixel >> 24) * ChannelScale};
 }
 
 // The colour as the target stores it: each channel rounded to one of its 256 levels.
@@ -48,9 +48,9 @@ void PixelOperationSpan<Func, Write, Mode>::Draw(const RasterSnapshot& snapshot,
                                                  const TriangleSetup& setup, const Span& span) {
     const PixelOperations& operations = snapshot.Pixel;
     const SpanStart start = StartSpan(target, setup, span, Func != DepthNone);
-    const AttributePlane* planes[8] = {&setup.Diffuse[0],  &setup.Diffuse[1],  &setup.Diffuse[2],
-                                       &setup.DiffuseAlpha, &setup.Specular[0], &setup.Specular[1],
-                                       &setup.Specular[2], &setup.SpecularAlpha};
+    const AttributePlane* planes[8] = {&setup.Diffuse[0],   &setup.Diffuse[1],   &setup.Diffuse[2],
+                                       &setup.DiffuseAlpha, &setup.Specular[0],  &setup.Specular[1],
+                                       &setup.Specular[2],  &setup.SpecularAlpha};
     float first[8];
     for (int plane = 0; plane < 8; ++plane) {
         first[plane] = PlaneAt(*planes[plane], start.Dx, start.Dy);
@@ -97,7 +97,8 @@ float PixelFogFactor(const PixelOperations& operations, float specularAlpha, flo
         return FogFactor(operations.FogMode, depth, operations.FogStart, operations.FogEnd,
                          operations.FogDensity);
     case PixelFog::Eye:
-        return FogFactor(operations.FogMode, w, operations.FogStart, operations.FogEnd, operations.FogDensity);
+        return FogFactor(operations.FogMode, w, operations.FogStart, operations.FogEnd,
+                         operations.FogDensity);
     default:
         return 1.0f;
     }

@@ -9,7 +9,8 @@ namespace felvaro::ref {
 
 // Whether the stage colour's alpha, rounded to 8 bits, passes the alpha test (always when it is off).
 inline bool PassesAlphaTest(const PixelOperations& operations, float alpha) {
-    return !operations.AlphaTest || PassesComparison(operations.AlphaFunc, PackChannel(alpha), operations.AlphaRef);
+    return !operations.AlphaTest ||
+           PassesComparison(operations.AlphaFunc, PackChannel(alpha), operations.AlphaRef);
 }
 
 // The fog factor of a pixel from its interpolated specular alpha, its depth z and its w.
