@@ -157,6 +157,48 @@ TEST_P(PixelOperationTest, BlendsAKnownColourOverAKnownDestination) {
     }
 }
 
+// A line from pixel (2, 8) to (12, 8) and a point at (4, 4): every pixel blended once, the line's last
+// one too.
+TEST_P(PixelOperationTest, LinesAndPointsBlendEachPixelOnce) {
+    const std::vector<FoggedVertex> vertices = {
+        {-0.75f, 0.0f, 0.5f, Source, 0}, {0.5f, 0.0f, 0.5f, Source, 0}, {-0.5f, 0.5f, 0.5f, Source, 0}};
+    BindVertices(vertices, FoggedFvf);
+    ASSERT_EQ(ClearAll(Destination), D3D_OK);
+    Set(D3DRS_ALPHABLENDENABLE, TRUE);
+    Set(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    Set(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+    EXPECT_EQ(m_device->DrawPrimitive(D3DPT_LINELIST, 0, 1), D3D_OK);
+    EXPECT_EQ(m_device->DrawPrimitive(D3DPT_POINTLIST, 2, 1), D3D_OK);
+    ASSERT_EQ(m_device->EndScene(), D3D_OK);
+    ASSERT_EQ(Present(), D3D_OK);
+    for (const auto& [x, y] : {std::pair{2, 8}, {7, 8}, {12, 8}, {4, 4}}) {
+        SCOPED_TRACE(testing::Message() << "pixel " << x << ", " << y);
+        EXPECT_TRUE(ColorsNear(0x7D89A2, Pixel(x, y), 1));
+    }
+    EXPECT_EQ(Pixel(13, 8) & 0xFFFFFF, Destination & 0xFFFFFF);
+}
+
+// An indexed strip from pixel (2, 12) over (6, 12) to (12, 12): its first and last pixels blended once.
+TEST_P(PixelOperationTest, IndexedLineStripBlendsItsEndsOnce) {
+    const std::vector<FoggedVertex> vertices = {
+        {0.5f, -0.5f, 0.5f, Source, 0}, {-0.75f, -0.5f, 0.5f, Source, 0}, {-0.25f, -0.5f, 0.5f, Source, 0}};
+    BindVertices(vertices, FoggedFvf);
+    ASSERT_NE(BindIndices({1, 2, 0}, 0), nullptr);
+    ASSERT_EQ(ClearAll(Destination), D3D_OK);
+    Set(D3DRS_ALPHABLENDENABLE, TRUE);
+    Set(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    Set(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+    EXPECT_EQ(m_device->DrawIndexedPrimitive(D3DPT_LINESTRIP, 0, 3, 0, 2), D3D_OK);
+    ASSERT_EQ(m_device->EndScene(), D3D_OK);
+    ASSERT_EQ(Present(), D3D_OK);
+    for (const auto& [x, y] : {std::pair{2, 12}, {4, 12}, {9, 12}, {12, 12}}) {
+        SCOPED_TRACE(testing::Message() << "pixel " << x << ", " << y);
+        EXPECT_TRUE(ColorsNear(0x7D89A2, Pixel(x, y), 1));
+    }
+}
+
 // X8R8G8B8 keeps no alpha: after a translucent blend the destination's alpha still reads as 1.
 TEST_P(PixelOperationTest, DestinationAlphaStaysOpaqueAfterABlend) {
     std::vector<FoggedVertex> quads = Quad(1.0f, 0.5f, Source);

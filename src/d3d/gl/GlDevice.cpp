@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 namespace felvaro::gl {
 
@@ -393,7 +394,9 @@ void CGlDevice::Draw(const DrawInput& input) {
     DrawElements(input, mode);
     // Lines end on their last pixel, as the software device draws them; OpenGL leaves it out. The
     // vertices drawn once more as points put it back (of triangles in wireframe: of those not culled).
-    if (mode == GL_LINES || mode == GL_LINE_STRIP) {
+    if ((mode == GL_LINES || mode == GL_LINE_STRIP) && m_raster.Pixel.Blend) {
+        DrawLineEnds(input, mode);
+    } else if (mode == GL_LINES || mode == GL_LINE_STRIP) {
         DrawElements(input, GL_POINTS);
     } else if (m_state.Render.FillMode == D3DFILL_WIREFRAME) {
         glPolygonMode(GL_FRONT_AND_BACK, GL_POINT);
@@ -402,12 +405,7 @@ void CGlDevice::Draw(const DrawInput& input) {
     }
 }
 
-void CGlDevice::DrawElements(const DrawInput& input, GLenum mode) {
-    const auto count = static_cast<GLsizei>(device::PrimitiveVertexCount(input.Type, input.PrimitiveCount));
-    if (input.Indices.Indices == nullptr) {
-        glDrawArrays(mode, static_cast<GLint>(input.StartVertex), count);
-        return;
-    }
+UINT CGlDevice::BindIndexCopy() {
     const device::IndexBuffer* indices = m_state.Indices;
     if (m_contextStale & ContextIndices) {
         m_indexCopy = Upload(indices->Storage(), GL_ELEMENT_ARRAY_BUFFER);
@@ -415,7 +413,42 @@ void CGlDevice::DrawElements(const DrawInput& input, GLenum mode) {
     } else {
         Refresh(indices->Storage(), GL_ELEMENT_ARRAY_BUFFER, &m_indexCopy);
     }
-    const UINT indexSize = indices->IndexSize();
+    return indices->IndexSize();
+}
+
+// Only each line's last vertex as a point: OpenGL drew the first ones with the lines, and a blended pixel
+// drawn twice would be blended twice. A strip's inner vertices end one line and start the next, so they
+// are drawn twice, as the software device draws them.
+void CGlDevice::DrawLineEnds(const DrawInput& input, GLenum mode) {
+    const UINT lines = input.PrimitiveCount;
+    const UINT step = mode == GL_LINES ? 2 : 1;
+    std::vector<GLsizei> counts(lines, 1);
+    if (input.Indices.Indices == nullptr) {
+        std::vector<GLint> firsts(lines);
+        for (UINT line = 0; line < lines; ++line) {
+            firsts[line] = static_cast<GLint>(input.StartVertex + 1 + line * step);
+        }
+        glMultiDrawArrays(GL_POINTS, firsts.data(), counts.data(), static_cast<GLsizei>(lines));
+        return;
+    }
+    const UINT indexSize = BindIndexCopy();
+    std::vector<const void*> offsets(lines);
+    for (UINT line = 0; line < lines; ++line) {
+        offsets[line] = ByteOffset(static_cast<size_t>(input.StartIndex + 1 + line * step) * indexSize);
+    }
+    const std::vector<GLint> baseVertices(lines, static_cast<GLint>(m_state.BaseVertexIndex));
+    glMultiDrawElementsBaseVertex(GL_POINTS, counts.data(),
+                                  indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, offsets.data(),
+                                  static_cast<GLsizei>(lines), baseVertices.data());
+}
+
+void CGlDevice::DrawElements(const DrawInput& input, GLenum mode) {
+    const auto count = static_cast<GLsizei>(device::PrimitiveVertexCount(input.Type, input.PrimitiveCount));
+    if (input.Indices.Indices == nullptr) {
+        glDrawArrays(mode, static_cast<GLint>(input.StartVertex), count);
+        return;
+    }
+    const UINT indexSize = BindIndexCopy();
     glDrawElementsBaseVertex(mode, count, indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                              ByteOffset(static_cast<size_t>(input.StartIndex) * indexSize),
                              static_cast<GLint>(m_state.BaseVertexIndex));

@@ -72,6 +72,9 @@ private:
     void ApplyRasterState();
     void BindVertexStream();
     void DrawElements(const DrawInput& input, GLenum mode);
+    void DrawLineEnds(const DrawInput& input, GLenum mode);
+    // Brings the driver's copy of the bound indices up to date and binds it; answers the index size.
+    UINT BindIndexCopy();
 
     std::unique_ptr<OpenGLSurface> m_surface;
     HWND m_surfaceWindow = nullptr;

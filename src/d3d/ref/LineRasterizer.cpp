@@ -1,5 +1,6 @@
 #include "d3d/ref/LineRasterizer.h"
 
+#include "d3d/ref/PixelBlend.h"
 #include "d3d/ref/PixelColor.h"
 #include "d3d/ref/TriangleSetup.h"
 
@@ -15,21 +16,28 @@ bool InsideScissor(const RECT& scissor, int x, int y) {
     return x >= scissor.left && x < scissor.right && y >= scissor.top && y < scissor.bottom;
 }
 
-// Depth test, depth write and colour of one pixel inside the target.
+// Depth test, depth write and colour of one pixel inside the target; w for fog.
 void ShadePixel(const RasterSnapshot& snapshot, const RenderTarget& target, int x, int y, float depth,
-                const Color4& diffuse, const Color4& specular) {
-    if (snapshot.DepthTest) {
-        WORD& stored = target.Depth[static_cast<size_t>(y) * target.DepthPitch + x];
-        const WORD code = QuantizeDepth(depth);
-        if (!PassesDepth(snapshot.DepthFunc, code, stored)) {
-            return;
+                float w, const Color4& diffuse, const Color4& specular) {
+    const auto testDepth = [&] {
+        if (snapshot.DepthTest) {
+            WORD& stored = target.Depth[static_cast<size_t>(y) * target.DepthPitch + x];
+            const WORD code = QuantizeDepth(depth);
+            if (!PassesDepth(snapshot.DepthFunc, code, stored)) {
+                return false;
+            }
+            if (snapshot.DepthWrite) {
+                stored = code;
+            }
         }
-        if (snapshot.DepthWrite) {
-            stored = code;
-        }
+        return true;
+    };
+    DWORD* pixel = &target.Color[static_cast<size_t>(y) * target.ColorPitch + x];
+    if (snapshot.Pixel.Active) {
+        DrawOperatedPixel(snapshot, diffuse, specular, depth, w, testDepth, pixel);
+    } else if (testDepth()) {
+        *pixel = PackColor(CombinePixelColor(snapshot.Recipe, snapshot.AddSpecular, diffuse, specular));
     }
-    target.Color[static_cast<size_t>(y) * target.ColorPitch + x] =
-        PackColor(CombinePixelColor(snapshot.Recipe, snapshot.AddSpecular, diffuse, specular));
 }
 
 Color4 Mix(const Color4& a, float weightA, const Color4& b, float weightB, float scale) {
@@ -52,7 +60,7 @@ void RasterizePoint(const RasterSnapshot& snapshot, const RenderTarget& target, 
     const int x = RoundToPixel(vertex.X);
     const int y = RoundToPixel(vertex.Y);
     if (InsideScissor(snapshot.Scissor, x, y)) {
-        ShadePixel(snapshot, target, x, y, vertex.Z, vertex.Diffuse, vertex.Specular);
+        ShadePixel(snapshot, target, x, y, vertex.Z, 1.0f / vertex.InvW, vertex.Diffuse, vertex.Specular);
     }
 }
 
@@ -92,7 +100,7 @@ void RasterizeLine(const RasterSnapshot& snapshot, const RenderTarget& target, c
             flatShading ? flat.Diffuse : Mix(from.Diffuse, weightFrom, to.Diffuse, weightTo, scale);
         const Color4 specular =
             flatShading ? flat.Specular : Mix(from.Specular, weightFrom, to.Specular, weightTo, scale);
-        ShadePixel(snapshot, target, x, y, depth, diffuse, specular);
+        ShadePixel(snapshot, target, x, y, depth, scale, diffuse, specular);
     }
 }
 

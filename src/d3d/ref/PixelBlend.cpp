@@ -42,11 +42,9 @@ template <DWORD Func, bool Write, PixelColorMode /*Mode*/> struct PixelOperation
                      const Span& span);
 };
 
-// Each pixel: the stage colour, the alpha test, the depth test, then fog, blending and the masked write.
 template <DWORD Func, bool Write, PixelColorMode Mode>
 void PixelOperationSpan<Func, Write, Mode>::Draw(const RasterSnapshot& snapshot, const RenderTarget& target,
                                                  const TriangleSetup& setup, const Span& span) {
-    const PixelOperations& operations = snapshot.Pixel;
     const SpanStart start = StartSpan(target, setup, span, Func != DepthNone);
     const AttributePlane* planes[8] = {&setup.Diffuse[0],   &setup.Diffuse[1],   &setup.Diffuse[2],
                                        &setup.DiffuseAlpha, &setup.Specular[0],  &setup.Specular[1],
@@ -66,24 +64,20 @@ void PixelOperationSpan<Func, Write, Mode>::Draw(const RasterSnapshot& snapshot,
         }
         const Color4 diffuse = snapshot.Flat ? setup.FlatDiffuse : Color4{at[0], at[1], at[2], at[3]};
         const Color4 specular = snapshot.Flat ? setup.FlatSpecular : Color4{at[4], at[5], at[6], at[7]};
-        // The specular alpha is the fog factor: in the stage the specular colour is opaque.
-        const Color4 color = CombinePixelColor(snapshot.Recipe, snapshot.AddSpecular, diffuse,
-                                               {specular.R, specular.G, specular.B, 1.0f});
-        if (!PassesAlphaTest(operations, color.A)) {
-            continue;
-        }
         const float depth = firstDepth + setup.Depth.Dx * step;
-        if constexpr (Func != DepthNone) {
-            const WORD code = QuantizeDepth(depth);
-            if (!PassesDepth(Func, code, start.DepthRow[x])) {
-                continue;
+        const auto testDepth = [&] {
+            if constexpr (Func != DepthNone) {
+                const WORD code = QuantizeDepth(depth);
+                if (!PassesDepth(Func, code, start.DepthRow[x])) {
+                    return false;
+                }
+                if constexpr (Write) {
+                    start.DepthRow[x] = code;
+                }
             }
-            if constexpr (Write) {
-                start.DepthRow[x] = code;
-            }
-        }
-        const float fogFactor = PixelFogFactor(operations, specular.A, depth, w);
-        start.ColorRow[x] = ShadePixel(operations, color, fogFactor, start.ColorRow[x]);
+            return true;
+        };
+        DrawOperatedPixel(snapshot, diffuse, specular, depth, w, testDepth, &start.ColorRow[x]);
     }
 }
 

@@ -20,6 +20,21 @@ float PixelFogFactor(const PixelOperations& operations, float specularAlpha, flo
 // and depth tests, with its fog factor: fogged, rounded to 8 bits, blended and masked.
 DWORD ShadePixel(const PixelOperations& operations, const Color4& color, float fogFactor, DWORD stored);
 
+// One pixel from its interpolated colours after the stage: the alpha test, then depthTest() (which tests
+// and writes the depth, and answers whether the pixel passed), then fog, blending and the masked write into
+// *pixel. The specular alpha is the fog factor: in the stage the specular colour is opaque.
+template <typename DepthTest>
+inline void DrawOperatedPixel(const RasterSnapshot& snapshot, const Color4& diffuse, const Color4& specular,
+                              float depth, float w, DepthTest&& depthTest, DWORD* pixel) {
+    const PixelOperations& operations = snapshot.Pixel;
+    const Color4 color = CombinePixelColor(snapshot.Recipe, snapshot.AddSpecular, diffuse,
+                                           {specular.R, specular.G, specular.B, 1.0f});
+    if (!PassesAlphaTest(operations, color.A) || !depthTest()) {
+        return;
+    }
+    *pixel = ShadePixel(operations, color, PixelFogFactor(operations, specular.A, depth, w), *pixel);
+}
+
 // The span function that applies the snapshot's pixel operations, for its depth test.
 SpanFunction ChoosePixelOperationSpanFunction(const RasterSnapshot& snapshot);
 
