@@ -3,13 +3,17 @@
 // top row first in BGRA and presented into the window as the headless host's surface does. Cases:
 //   RawGlCubeFrame/<w>x<h>   the cube scene: clear, 12 lit triangles, read back, present
 //   RawGlLitMesh/<triangles> the lit sphere at 1920x1080
+//   RawGlFoggedMesh/1000000, RawGlTableFoggedMesh/1000000, RawGlBlendedMesh/1000000: the sphere with the
+//                            pixel operations of MeshPixels.h, in the device's shaders and blend state
 //   RawGlDrawCalls/<draws>   <draws> small cubes at 640x480, each draw sending only its matrices;
 //                            draw_us is the calling thread's processor time a draw
 #include "DeviceBench.h"
+#include "MeshPixels.h"
 
 #include "d3d/device/LightingSnapshot.h"
 #include "d3d/device/RasterSnapshot.h"
 #include "d3d/device/VertexSnapshot.h"
+#include "d3d/gl/GlPixelOperations.h"
 #include "d3d/gl/GlPrograms.h"
 #include "win32/surface.h"
 
@@ -58,7 +62,8 @@ class RawGlScene {
 public:
     template <typename Index>
     RawGlScene(int widthPx, int heightPx, const std::vector<LitVertex>& vertices,
-               const std::vector<Index>& indices, const D3DMATRIX& view, const D3DVECTOR& eye)
+               const std::vector<Index>& indices, const D3DMATRIX& view, const D3DVECTOR& eye,
+               MeshPixels pixels = MeshPixels::Plain)
         : m_window(widthPx, heightPx), m_widthPx(widthPx), m_heightPx(heightPx),
           m_indexCount(static_cast<GLsizei>(indices.size())),
           m_indexType(sizeof(Index) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT),
@@ -68,6 +73,7 @@ public:
             return;
         }
         SetUpScene(&m_recorder, view, eye, static_cast<float>(widthPx) / static_cast<float>(heightPx));
+        SetUpMeshPixels(&m_recorder, pixels);
         CreateTargets();
         CreateBuffers(vertices.data(), vertices.size() * sizeof(LitVertex), indices.data(),
                       indices.size() * sizeof(Index));
@@ -154,6 +160,7 @@ private:
         if (m_program != nullptr) {
             glUseProgram(m_program->Name);
             gl::SetUniforms(*m_program, vertex, settings.Viewport, raster.Pixel);
+            gl::ApplyPixelOperations(raster.Pixel);
         }
     }
 
@@ -206,10 +213,22 @@ void RawGlLitMesh(benchmark::State& state) {
     MakeSphere(static_cast<double>(state.range(0)), &vertices, &indices);
     D3DMATRIX view = Identity;
     view._43 = 3.0f;
-    RawGlScene scene(1920, 1080, vertices, indices, view, {1.0f, 1.0f, -3.0f});
+    RawGlScene scene(1920, 1080, vertices, indices, view, {1.0f, 1.0f, -3.0f},
+                     static_cast<MeshPixels>(state.range(1)));
     RunFrames(state, scene, [&] { RawGlDrawFrame(scene); });
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(indices.size() / 3));
     state.SetLabel("triangles");
+}
+
+// The sphere with pixel operations, each a function of its own for bench/frame-instructions.sh.
+[[gnu::noinline]] void RawGlFoggedMesh(benchmark::State& state) {
+    RawGlLitMesh(state);
+}
+[[gnu::noinline]] void RawGlTableFoggedMesh(benchmark::State& state) {
+    RawGlLitMesh(state);
+}
+[[gnu::noinline]] void RawGlBlendedMesh(benchmark::State& state) {
+    RawGlLitMesh(state);
 }
 
 // One frame of the cubes; answers the processor time the draws took on this thread, in microseconds. Kept
@@ -241,8 +260,15 @@ void RawGlDrawCalls(benchmark::State& state) {
 [[maybe_unused]] const bool s_registered = [] {
     RegisterBySize("RawGlCubeFrame", RawGlCubeFrame, D3DDEVTYPE_HAL);
     for (int triangles : {100000, 1000000}) {
-        RegisterCase("RawGlLitMesh/" + std::to_string(triangles), RawGlLitMesh)->Args({triangles});
+        RegisterCase("RawGlLitMesh/" + std::to_string(triangles), RawGlLitMesh)
+            ->Args({triangles, static_cast<int>(MeshPixels::Plain)});
     }
+    RegisterCase("RawGlFoggedMesh/1000000", RawGlFoggedMesh)
+        ->Args({1000000, static_cast<int>(MeshPixels::VertexFog)});
+    RegisterCase("RawGlTableFoggedMesh/1000000", RawGlTableFoggedMesh)
+        ->Args({1000000, static_cast<int>(MeshPixels::TableFog)});
+    RegisterCase("RawGlBlendedMesh/1000000", RawGlBlendedMesh)
+        ->Args({1000000, static_cast<int>(MeshPixels::Blended)});
     RegisterCase("RawGlDrawCalls/10000", RawGlDrawCalls)->Args({10000});
     return true;
 }();

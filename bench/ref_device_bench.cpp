@@ -1,6 +1,8 @@
 // Benchmarks of the devices. Cases (filter with --benchmark_filter):
 //   CubeFrame/<w>x<h>   the cube scene: clear colour and depth, 12 lit triangles, present into memory
 //   LitMesh/<triangles> a lit sphere of about that many triangles at 1920x1080
+//   FoggedMesh/1000000, TableFoggedMesh/1000000, BlendedMesh/1000000: the sphere with vertex fog, table
+//                       fog or alpha blending (MeshPixels.h), against LitMesh/1000000
 //   Floor/<w>x<h>       the memory floor of one frame: fill the colour and depth buffers, copy the colour
 //   DrawCalls/<draws>   (DrawCalls.cpp) that many small lit cubes a frame, one world matrix each
 //   FirstFrame/<w>x<h>  (FirstFrame.cpp) the cube scene's frame right after a Reset, on new buffers
@@ -9,6 +11,7 @@
 // Each case is repeated and reports its median (and mean and spread). Time is wall time; the CPU column is
 // the processor time of all the program's threads, so the device's worker threads count in it.
 #include "DeviceBench.h"
+#include "MeshPixels.h"
 
 #include <benchmark/benchmark.h>
 #include <immintrin.h>
@@ -117,6 +120,7 @@ void LitMesh(benchmark::State& state) {
     D3DMATRIX view = Identity;
     view._43 = 3.0f;
     SetUpScene(device, view, {1.0f, 1.0f, -3.0f}, 1920.0f / 1080.0f);
+    SetUpMeshPixels(device, static_cast<MeshPixels>(state.range(2)));
     const auto frame = [&] {
         DrawFrame(device, vertexBuffer, indexBuffer, static_cast<UINT>(vertices.size()), triangleCount);
     };
@@ -130,6 +134,18 @@ void LitMesh(benchmark::State& state) {
     state.SetLabel("triangles");
     vertexBuffer->Release();
     indexBuffer->Release();
+}
+
+// The mesh with pixel operations, each a function of its own for bench/frame-instructions.sh, which counts
+// the runs of the function a case is named after.
+[[gnu::noinline]] void FoggedMesh(benchmark::State& state) {
+    LitMesh(state);
+}
+[[gnu::noinline]] void TableFoggedMesh(benchmark::State& state) {
+    LitMesh(state);
+}
+[[gnu::noinline]] void BlendedMesh(benchmark::State& state) {
+    LitMesh(state);
 }
 
 // The fastest plain fill of 32-bit values this machine has: 32-byte stores. Written out here, not taken
@@ -175,8 +191,14 @@ void Register() {
         RegisterBySize(std::string(prefix) + "CubeFrame", CubeFrame, type);
         for (int triangles : {100000, 1000000}) {
             RegisterCase(std::string(prefix) + "LitMesh/" + std::to_string(triangles), LitMesh)
-                ->Args({triangles, type});
+                ->Args({triangles, type, static_cast<int>(MeshPixels::Plain)});
         }
+        RegisterCase(std::string(prefix) + "FoggedMesh/1000000", FoggedMesh)
+            ->Args({1000000, type, static_cast<int>(MeshPixels::VertexFog)});
+        RegisterCase(std::string(prefix) + "TableFoggedMesh/1000000", TableFoggedMesh)
+            ->Args({1000000, type, static_cast<int>(MeshPixels::TableFog)});
+        RegisterCase(std::string(prefix) + "BlendedMesh/1000000", BlendedMesh)
+            ->Args({1000000, type, static_cast<int>(MeshPixels::Blended)});
     }
     RegisterBySize("Floor", Floor);
 }

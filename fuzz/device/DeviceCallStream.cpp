@@ -90,7 +90,23 @@ constexpr D3DRENDERSTATETYPE RenderStates[] = {
     D3DRS_DITHERENABLE,
     D3DRS_FOGENABLE,
     D3DRS_ALPHATESTENABLE,
+    D3DRS_BLENDOP,
+    D3DRS_COLORWRITEENABLE,
+    D3DRS_ALPHAREF,
+    D3DRS_ALPHAFUNC,
+    D3DRS_FOGCOLOR,
+    D3DRS_FOGTABLEMODE,
+    D3DRS_FOGVERTEXMODE,
+    D3DRS_FOGSTART,
+    D3DRS_FOGEND,
+    D3DRS_FOGDENSITY,
+    D3DRS_RANGEFOGENABLE,
 };
+
+// The render states that hold a float in their bits.
+bool IsFloatState(D3DRENDERSTATETYPE state) {
+    return state == D3DRS_FOGSTART || state == D3DRS_FOGEND || state == D3DRS_FOGDENSITY;
+}
 
 // Floats a pipeline has to survive: zeros of both signs, NaN, infinities, denormals, extremes; else
 // the raw bits of four bytes, or a small value on a grid.
@@ -367,8 +383,12 @@ void StreamRunner::DoRenderState() {
     const auto state = m_input.ConsumeBool()
                            ? m_input.PickValueInArray(RenderStates)
                            : static_cast<D3DRENDERSTATETYPE>(m_input.ConsumeIntegralInRange<DWORD>(0, 260));
-    const DWORD value = m_input.ConsumeBool() ? m_input.ConsumeIntegralInRange<DWORD>(0, 9)
-                                              : m_input.ConsumeIntegral<DWORD>();
+    DWORD value = m_input.ConsumeBool() ? m_input.ConsumeIntegralInRange<DWORD>(0, 9)
+                                        : m_input.ConsumeIntegral<DWORD>();
+    if (IsFloatState(state) && m_input.ConsumeBool()) {
+        const float distance = TakeFloat(m_input);
+        std::memcpy(&value, &distance, sizeof value);
+    }
     if (Call(m_device->SetRenderState(state, value)) == D3D_OK) {
         DWORD readBack = 0;
         Expect(m_device->GetRenderState(state, &readBack), D3D_OK, "GetRenderState of a state set");
