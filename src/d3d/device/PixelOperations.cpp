@@ -63,6 +63,69 @@ VertexFog MakeVertexFog(const DeviceSettings& state) {
     return fog;
 }
 
+// The two signs of a linear operation; false for MIN and MAX.
+bool MakeBlendSigns(DWORD op, float* sourceSign, float* destSign) {
+    switch (op) {
+    case D3DBLENDOP_ADD:
+        *sourceSign = *destSign = 1.0f;
+        return true;
+    case D3DBLENDOP_SUBTRACT:
+        *sourceSign = 1.0f;
+        *destSign = -1.0f;
+        return true;
+    case D3DBLENDOP_REVSUBTRACT:
+        *sourceSign = -1.0f;
+        *destSign = 1.0f;
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool MakeBlendTerms(DWORD factor, BlendTerms* terms) {
+    *terms = BlendTerms{};
+    switch (factor) {
+    case D3DBLEND_ZERO:
+        terms->One = 0.0f;
+        return true;
+    case D3DBLEND_SRCCOLOR:
+    case D3DBLEND_INVSRCCOLOR:
+        terms->One = factor == D3DBLEND_SRCCOLOR ? 0.0f : 1.0f;
+        terms->Source = factor == D3DBLEND_SRCCOLOR ? 1.0f : -1.0f;
+        return true;
+    case D3DBLEND_SRCALPHA:
+    case D3DBLEND_INVSRCALPHA:
+        terms->One = factor == D3DBLEND_SRCALPHA ? 0.0f : 1.0f;
+        terms->SourceAlpha = factor == D3DBLEND_SRCALPHA ? 1.0f : -1.0f;
+        return true;
+    case D3DBLEND_DESTALPHA:
+    case D3DBLEND_INVDESTALPHA:
+        terms->One = factor == D3DBLEND_DESTALPHA ? 0.0f : 1.0f;
+        terms->DestAlpha = factor == D3DBLEND_DESTALPHA ? 1.0f : -1.0f;
+        return true;
+    case D3DBLEND_DESTCOLOR:
+    case D3DBLEND_INVDESTCOLOR:
+        terms->One = factor == D3DBLEND_DESTCOLOR ? 0.0f : 1.0f;
+        terms->Dest = factor == D3DBLEND_DESTCOLOR ? 1.0f : -1.0f;
+        return true;
+    case D3DBLEND_SRCALPHASAT:
+        return false;
+    default: // D3DBLEND_ONE
+        return true;
+    }
+}
+
+namespace {
+
+void MakeLinearBlend(PixelOperations* operations) {
+    const bool sourceLinear = MakeBlendTerms(operations->SourceBlend, &operations->SourceTerms);
+    const bool destLinear = MakeBlendTerms(operations->DestBlend, &operations->DestTerms);
+    const bool opLinear = MakeBlendSigns(operations->BlendOp, &operations->SourceSign, &operations->DestSign);
+    operations->Linear = sourceLinear && destLinear && opLinear;
+}
+
 } // namespace
 
 PixelOperations MakePixelOperations(const DeviceSettings& state) {
@@ -74,6 +137,7 @@ PixelOperations MakePixelOperations(const DeviceSettings& state) {
     operations.Blend = render.AlphaBlendEnable != FALSE;
     ResolveBlendFactors(render.SrcBlend, render.DestBlend, &operations);
     operations.BlendOp = render.BlendOp;
+    MakeLinearBlend(&operations);
     operations.WriteMask = render.ColorWriteEnable;
     if (render.FogEnable != FALSE) {
         if (render.FogTableMode != D3DFOG_NONE) {
@@ -94,24 +158,6 @@ PixelOperations MakePixelOperations(const DeviceSettings& state) {
     operations.Active = operations.AlphaTest || operations.Blend || operations.Fog != PixelFog::None ||
                         (operations.WriteMask & colorChannels) != colorChannels;
     return operations;
-}
-
-float FogFactor(DWORD mode, float distance, float start, float end, float density) {
-    switch (mode) {
-    case D3DFOG_LINEAR:
-        if (end == start) {
-            return distance < end ? 1.0f : 0.0f;
-        }
-        return Saturate((end - distance) / (end - start));
-    case D3DFOG_EXP:
-        return Saturate(std::exp(-density * distance));
-    case D3DFOG_EXP2: {
-        const float scaled = density * distance;
-        return Saturate(std::exp(-scaled * scaled));
-    }
-    default:
-        return 1.0f;
-    }
 }
 
 Color4 BlendFactor(DWORD factor, const Color4& source, const Color4& destination) {

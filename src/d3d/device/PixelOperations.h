@@ -5,6 +5,8 @@
 
 #include "d3d/device/DeviceSettings.h"
 
+#include <cmath>
+
 namespace felvaro::device {
 
 // Where a pixel's fog factor (1: no fog, 0: all fog colour) comes from.
@@ -25,6 +27,19 @@ struct VertexFog {
     float Density = 1.0f;
 };
 
+// A blend factor as a sum: One + Source * s + Dest * d + SourceAlpha * as + DestAlpha * ad for each
+// channel (s and d the channel of the source and destination). Every factor but SRCALPHASAT is one.
+struct BlendTerms {
+    float One = 1.0f;
+    float Source = 0.0f;
+    float Dest = 0.0f;
+    float SourceAlpha = 0.0f;
+    float DestAlpha = 0.0f;
+};
+
+// The terms of a D3DBLEND_* factor; false for SRCALPHASAT, a minimum, which is no such sum.
+bool MakeBlendTerms(DWORD factor, BlendTerms* terms);
+
 struct PixelOperations {
     bool Active = false; // any of the below differs from writing the stage colour as it is
     bool AlphaTest = false;
@@ -42,6 +57,14 @@ struct PixelOperations {
     float FogDensity = 1.0f;
     Color4 FogColor;
     VertexFog Vertex; // what the vertex stage computes for PixelFog::Interpolated
+    // The factors as sums and the operation as the signs of the two products, for a software device's
+    // inner loop: result = SourceSign * s * Fs + DestSign * d * Fd. Not Linear: a minimum, a maximum or
+    // SRCALPHASAT, for BlendColors.
+    bool Linear = true;
+    BlendTerms SourceTerms;
+    BlendTerms DestTerms;
+    float SourceSign = 1.0f;
+    float DestSign = 0.0f;
 };
 
 PixelOperations MakePixelOperations(const DeviceSettings& state);
@@ -49,7 +72,27 @@ PixelOperations MakePixelOperations(const DeviceSettings& state);
 // The fog factor of a D3DFOG_* mode at a distance, in [0, 1]: (end - d) / (end - start) for LINEAR,
 // e^-(density d) for EXP, e^-(density d)^2 for EXP2; 1 for NONE (and a LINEAR with start == end at or
 // before its end).
-float FogFactor(DWORD mode, float distance, float start, float end, float density);
+inline float SaturateFog(float value) {
+    return value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f;
+}
+
+inline float FogFactor(DWORD mode, float distance, float start, float end, float density) {
+    switch (mode) {
+    case D3DFOG_LINEAR:
+        if (end == start) {
+            return distance < end ? 1.0f : 0.0f;
+        }
+        return SaturateFog((end - distance) / (end - start));
+    case D3DFOG_EXP:
+        return SaturateFog(std::exp(-density * distance));
+    case D3DFOG_EXP2: {
+        const float scaled = density * distance;
+        return SaturateFog(std::exp(-scaled * scaled));
+    }
+    default:
+        return 1.0f;
+    }
+}
 
 // The colour a blend factor scales a side by, from the source (after fog) and destination colours,
 // channels in [0, 1]. SRCALPHASAT scales alpha by 1.

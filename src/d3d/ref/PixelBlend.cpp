@@ -12,20 +12,25 @@ Color4 Unpack(DWORD pixel) {
             static_cast<float>(pixel & 0xFF) * ChannelScale, static_cast<float>(pixel >> 24) * ChannelScale};
 }
 
-// The colour as the target stores it: each channel rounded to one of its 256 levels.
-Color4 Rounded(const Color4& color) {
-    return {static_cast<float>(PackChannel(color.R)) * ChannelScale,
-            static_cast<float>(PackChannel(color.G)) * ChannelScale,
-            static_cast<float>(PackChannel(color.B)) * ChannelScale,
-            static_cast<float>(PackChannel(color.A)) * ChannelScale};
-}
-
 float Saturate(float value) {
     return value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f;
 }
 
 float Fogged(float color, float fog, float factor) {
-    return factor * Saturate(color) + (1.0f - factor) * fog;
+    return factor * color + (1.0f - factor) * fog;
+}
+
+float Factor(const BlendTerms& terms, float source, float dest, float sourceAlpha, float destAlpha) {
+    return terms.One + terms.Source * source + terms.Dest * dest + terms.SourceAlpha * sourceAlpha +
+           terms.DestAlpha * destAlpha;
+}
+
+// One channel blended by the operations' sums and signs.
+float BlendLinear(const PixelOperations& operations, float source, float dest, float sourceAlpha,
+                  float destAlpha) {
+    const float sourceFactor = Factor(operations.SourceTerms, source, dest, sourceAlpha, destAlpha);
+    const float destFactor = Factor(operations.DestTerms, source, dest, sourceAlpha, destAlpha);
+    return operations.SourceSign * source * sourceFactor + operations.DestSign * dest * destFactor;
 }
 
 // D3DCOLORWRITEENABLE_RED, GREEN and BLUE as the bits of an X8R8G8B8 pixel they let through.
@@ -46,24 +51,33 @@ template <DWORD Func, bool Write, PixelColorMode Mode>
 void PixelOperationSpan<Func, Write, Mode>::Draw(const RasterSnapshot& snapshot, const RenderTarget& target,
                                                  const TriangleSetup& setup, const Span& span) {
     const SpanStart start = StartSpan(target, setup, span, Func != DepthNone);
-    const AttributePlane* planes[8] = {&setup.Diffuse[0],   &setup.Diffuse[1],   &setup.Diffuse[2],
-                                       &setup.DiffuseAlpha, &setup.Specular[0],  &setup.Specular[1],
-                                       &setup.Specular[2],  &setup.SpecularAlpha};
-    float first[8];
-    for (int plane = 0; plane < 8; ++plane) {
+    const AttributePlane* planes[7] = {&setup.Diffuse[0],   &setup.Diffuse[1],  &setup.Diffuse[2],
+                                       &setup.DiffuseAlpha, &setup.Specular[0], &setup.Specular[1],
+                                       &setup.Specular[2]};
+    // Only the colour planes the pixels read: none for a constant colour, the specular colour only for the
+    // combined stage colour; the specular alpha only for interpolated fog.
+    const int planeCount = snapshot.ColorMode == PixelColorMode::Constant
+                               ? 0
+                               : (snapshot.ColorMode == PixelColorMode::Combined ? 7 : 4);
+    const bool fogPlane = snapshot.Pixel.Fog == PixelFog::Interpolated;
+    float first[7] = {};
+    for (int plane = 0; plane < planeCount; ++plane) {
         first[plane] = PlaneAt(*planes[plane], start.Dx, start.Dy);
     }
+    const float firstFog = fogPlane ? PlaneAt(setup.SpecularAlpha, start.Dx, start.Dy) : 0.0f;
     const float firstDepth = PlaneAt(setup.Depth, start.Dx, start.Dy);
     const float firstInvW = PlaneAt(setup.InvW, start.Dx, start.Dy);
     for (int x = span.FirstX; x <= span.LastX; ++x) {
         const float step = static_cast<float>(x - span.FirstX);
         const float w = 1.0f / (firstInvW + setup.InvW.Dx * step);
-        float at[8];
-        for (int plane = 0; plane < 8; ++plane) {
+        float at[7] = {};
+        for (int plane = 0; plane < planeCount; ++plane) {
             at[plane] = (first[plane] + planes[plane]->Dx * step) * w;
         }
+        const float fog = fogPlane ? (firstFog + setup.SpecularAlpha.Dx * step) * w : 0.0f;
         const Color4 diffuse = snapshot.Flat ? setup.FlatDiffuse : Color4{at[0], at[1], at[2], at[3]};
-        const Color4 specular = snapshot.Flat ? setup.FlatSpecular : Color4{at[4], at[5], at[6], at[7]};
+        // Under flat shading the fog factor is the flat vertex's too, as its specular colour is.
+        const Color4 specular = snapshot.Flat ? setup.FlatSpecular : Color4{at[4], at[5], at[6], fog};
         const float depth = firstDepth + setup.Depth.Dx * step;
         const auto testDepth = [&] {
             if constexpr (Func != DepthNone) {
@@ -99,11 +113,21 @@ float PixelFogFactor(const PixelOperations& operations, float specularAlpha, flo
 }
 
 DWORD ShadePixel(const PixelOperations& operations, const Color4& color, float fogFactor, DWORD stored) {
-    const Color4& fog = operations.FogColor;
-    Color4 source = {Fogged(color.R, fog.R, fogFactor), Fogged(color.G, fog.G, fogFactor),
-                     Fogged(color.B, fog.B, fogFactor), Saturate(color.A)};
-    source = Rounded(source);
-    const Color4 result = operations.Blend ? BlendColors(operations, source, Unpack(stored)) : source;
+    Color4 source = {Saturate(color.R), Saturate(color.G), Saturate(color.B), Saturate(color.A)};
+    if (operations.Fog != PixelFog::None) {
+        const Color4& fog = operations.FogColor;
+        source = {Fogged(source.R, fog.R, fogFactor), Fogged(source.G, fog.G, fogFactor),
+                  Fogged(source.B, fog.B, fogFactor), source.A};
+    }
+    Color4 result = source;
+    if (operations.Blend && operations.Linear) {
+        const Color4 dest = Unpack(stored);
+        result = {BlendLinear(operations, source.R, dest.R, source.A, dest.A),
+                  BlendLinear(operations, source.G, dest.G, source.A, dest.A),
+                  BlendLinear(operations, source.B, dest.B, source.A, dest.A), source.A};
+    } else if (operations.Blend) {
+        result = BlendColors(operations, source, Unpack(stored));
+    }
     const DWORD channels = ChannelBits(operations.WriteMask);
     return OpaqueBits | (PackColor(result) & channels) | (stored & ~channels & ~OpaqueBits);
 }

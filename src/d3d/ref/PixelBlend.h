@@ -27,8 +27,10 @@ template <typename DepthTest>
 inline void DrawOperatedPixel(const RasterSnapshot& snapshot, const Color4& diffuse, const Color4& specular,
                               float depth, float w, DepthTest&& depthTest, DWORD* pixel) {
     const PixelOperations& operations = snapshot.Pixel;
-    const Color4 color = CombinePixelColor(snapshot.Recipe, snapshot.AddSpecular, diffuse,
-                                           {specular.R, specular.G, specular.B, 1.0f});
+    const Color4 color = snapshot.ColorMode == PixelColorMode::Interpolated && !snapshot.Flat
+                             ? diffuse
+                             : CombinePixelColor(snapshot.Recipe, snapshot.AddSpecular, diffuse,
+                                                 {specular.R, specular.G, specular.B, 1.0f});
     if (!PassesAlphaTest(operations, color.A) || !depthTest()) {
         return;
     }

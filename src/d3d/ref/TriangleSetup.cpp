@@ -135,16 +135,24 @@ AttributePlane MakeAlphaPlane(const PlaneBasis& basis, const WindowVertex* const
                      (v[2]->*color).A * v[2]->InvW);
 }
 
-// The planes the pixel-operation spans read, whatever the colour mode.
-void SetupPixelOperationPlanes(const PlaneBasis& basis, const WindowVertex* const v[3],
-                               const WindowVertex& flat, TriangleSetup* setup) {
-    setup->InvW = MakePlane(basis, v[0]->InvW, v[1]->InvW, v[2]->InvW);
-    MakeColorPlanes(basis, v, &WindowVertex::Diffuse, setup->Diffuse);
-    MakeColorPlanes(basis, v, &WindowVertex::Specular, setup->Specular);
-    setup->DiffuseAlpha = MakeAlphaPlane(basis, v, &WindowVertex::Diffuse);
-    setup->SpecularAlpha = MakeAlphaPlane(basis, v, &WindowVertex::Specular);
-    setup->FlatDiffuse = flat.Diffuse;
-    setup->FlatSpecular = flat.Specular;
+// The planes the pixel-operation spans read besides those of the colour mode: 1/w (for fog) in the
+// constant mode, the diffuse alpha with interpolated colours, the specular alpha for interpolated fog, and
+// the flat vertex's colours under flat shading.
+void SetupPixelOperationPlanes(const RasterSnapshot& snapshot, const PlaneBasis& basis,
+                               const WindowVertex* const v[3], const WindowVertex& flat,
+                               TriangleSetup* setup) {
+    if (snapshot.ColorMode == PixelColorMode::Constant) {
+        setup->InvW = MakePlane(basis, v[0]->InvW, v[1]->InvW, v[2]->InvW);
+    } else {
+        setup->DiffuseAlpha = MakeAlphaPlane(basis, v, &WindowVertex::Diffuse);
+    }
+    if (snapshot.Pixel.Fog == PixelFog::Interpolated) {
+        setup->SpecularAlpha = MakeAlphaPlane(basis, v, &WindowVertex::Specular);
+    }
+    if (snapshot.Flat) {
+        setup->FlatDiffuse = flat.Diffuse;
+        setup->FlatSpecular = flat.Specular;
+    }
 }
 
 bool IsCulledWinding(DWORD cullMode, int64_t area) {
@@ -211,7 +219,7 @@ void SetupPlanes(const RasterSnapshot& snapshot, const WindowVertex* const (&v)[
         break;
     }
     if (snapshot.Pixel.Active) {
-        SetupPixelOperationPlanes(basis, v, flat, setup);
+        SetupPixelOperationPlanes(snapshot, basis, v, flat, setup);
     }
 }
 
