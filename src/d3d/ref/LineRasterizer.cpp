@@ -19,25 +19,23 @@ bool InsideScissor(const RECT& scissor, int x, int y) {
 // Depth test, depth write and colour of one pixel inside the target; w for fog.
 void ShadePixel(const RasterSnapshot& snapshot, const RenderTarget& target, int x, int y, float depth,
                 float w, const Color4& diffuse, const Color4& specular) {
-    const auto testDepth = [&] {
-        if (snapshot.DepthTest) {
-            WORD& stored = target.Depth[static_cast<size_t>(y) * target.DepthPitch + x];
-            const WORD code = QuantizeDepth(depth);
-            if (!PassesDepth(snapshot.DepthFunc, code, stored)) {
-                return false;
-            }
-            if (snapshot.DepthWrite) {
-                stored = code;
-            }
-        }
-        return true;
-    };
+    WORD* storedDepth =
+        snapshot.DepthTest ? &target.Depth[static_cast<size_t>(y) * target.DepthPitch + x] : nullptr;
     DWORD* pixel = &target.Color[static_cast<size_t>(y) * target.ColorPitch + x];
     if (snapshot.Pixel.Active) {
-        DrawOperatedPixel(snapshot, diffuse, specular, depth, w, testDepth, pixel);
-    } else if (testDepth()) {
-        *pixel = PackColor(CombinePixelColor(snapshot.Recipe, snapshot.AddSpecular, diffuse, specular));
+        DrawOperatedPixel(snapshot, diffuse, specular, depth, w, storedDepth, pixel);
+        return;
     }
+    if (storedDepth != nullptr) {
+        const WORD code = QuantizeDepth(depth);
+        if (!PassesDepth(snapshot.DepthFunc, code, *storedDepth)) {
+            return;
+        }
+        if (snapshot.DepthWrite) {
+            *storedDepth = code;
+        }
+    }
+    *pixel = PackColor(CombinePixelColor(snapshot.Recipe, snapshot.AddSpecular, diffuse, specular));
 }
 
 Color4 Mix(const Color4& a, float weightA, const Color4& b, float weightB, float scale) {
