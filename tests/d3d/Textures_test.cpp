@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,8 @@ template <typename Object> ULONG CountOf(Object* object) {
     return object->Release();
 }
 
-IDirect3DTexture8* MakeTexture(IDirect3DDevice8* device, UINT width, UINT height, UINT levels, D3DFORMAT format,
-                               D3DPOOL pool = D3DPOOL_MANAGED, DWORD usage = 0) {
+IDirect3DTexture8* MakeTexture(IDirect3DDevice8* device, UINT width, UINT height, UINT levels,
+                               D3DFORMAT format, D3DPOOL pool = D3DPOOL_MANAGED, DWORD usage = 0) {
     IDirect3DTexture8* texture = nullptr;
     EXPECT_EQ(device->CreateTexture(width, height, levels, usage, format, pool, &texture), D3D_OK);
     return texture;
@@ -100,7 +101,8 @@ TEST_P(TextureTest, CreationRefusesWhatTheDeviceCannotMake) {
                   D3DERR_INVALIDCALL);
         EXPECT_EQ(texture, nullptr);
     }
-    EXPECT_EQ(m_device->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, nullptr), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_device->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, nullptr),
+              D3DERR_INVALIDCALL);
 }
 
 // Whatever the caps say about sizes that are not powers of two, creation agrees with them.
@@ -112,7 +114,8 @@ TEST_P(TextureTest, SizesThatAreNotPowersOfTwoAreMadeAsTheCapsSay) {
     for (const UINT levels : {1u, 0u}) {
         SCOPED_TRACE("levels " + std::to_string(levels));
         IDirect3DTexture8* texture = nullptr;
-        const HRESULT result = m_device->CreateTexture(12, 5, levels, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture);
+        const HRESULT result =
+            m_device->CreateTexture(12, 5, levels, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture);
         const bool allowed = !pow2Only || (conditional && levels == 1);
         EXPECT_EQ(result, allowed ? D3D_OK : D3DERR_INVALIDCALL);
         if (texture != nullptr) {
@@ -144,14 +147,16 @@ TEST_P(TextureTest, EachFormatDecodesToTheDocumentedColour) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        EXPECT_EQ(m_direct3D->CheckDeviceFormat(0, GetParam(), D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, c.Format),
-                  D3D_OK);
+        EXPECT_EQ(
+            m_direct3D->CheckDeviceFormat(0, GetParam(), D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, c.Format),
+            D3D_OK);
         IDirect3DTexture8* texture = MakeTexture(m_device, 4, 2, 1, c.Format);
         ASSERT_NE(texture, nullptr);
         WriteTexel(texture, 0, 3, 1, &c.Bits, 4);
         const DWORD* decoded = Inside(texture).DecodedTexels(0);
         EXPECT_EQ(decoded[1 * 4 + 3], c.Expected);
-        EXPECT_EQ(decoded[1 * 4 + 2], c.Expected == 0x7F000000u ? 0u : decoded[0]) << "its neighbour is untouched";
+        EXPECT_EQ(decoded[1 * 4 + 2], c.Expected == 0x7F000000u ? 0u : decoded[0])
+            << "its neighbour is untouched";
         texture->Release();
     }
 }
@@ -176,7 +181,8 @@ TEST_P(TextureTest, LocksAnswerThePublishedErrors) {
         {"EmptyRectangle", [&] { return managed->LockRect(0, &locked, &empty, 0); }},
         {"NoOutPointer", [&] { return managed->LockRect(0, nullptr, nullptr, 0); }},
         {"DiscardWithoutDynamic", [&] { return managed->LockRect(0, &locked, nullptr, D3DLOCK_DISCARD); }},
-        {"NoOverwriteOnATexture", [&] { return managed->LockRect(0, &locked, nullptr, D3DLOCK_NOOVERWRITE); }},
+        {"NoOverwriteOnATexture",
+         [&] { return managed->LockRect(0, &locked, nullptr, D3DLOCK_NOOVERWRITE); }},
         {"DefaultPoolWithoutDynamic", [&] { return inDefault->LockRect(0, &locked, nullptr, 0); }},
         {"UnlockNotLocked", [&] { return managed->UnlockRect(0); }},
         {"UnlockLevelOutOfRange", [&] { return managed->UnlockRect(2); }},
@@ -224,7 +230,7 @@ TEST_P(TextureTest, WritesReachTheDecodedTexelsAndTheDirtyRegion) {
     ASSERT_EQ(texture->LockRect(0, &locked, &rect, 0), D3D_OK);
     ASSERT_GE(locked.Pitch, 8);
     BYTE* bits = static_cast<BYTE*>(locked.pBits);
-    bits[0] = 0x10;                 // (5, 1)
+    bits[0] = 0x10;                // (5, 1)
     bits[locked.Pitch + 1] = 0x20; // (6, 2)
     ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
     EXPECT_GT(inside.ContentVersion(), version);
@@ -271,6 +277,13 @@ TEST_P(TextureTest, WritesWithoutDirtyUpdateWaitForAddDirtyRect) {
     ExpectRegion(region, 1, 0, 2, 1);
     ASSERT_TRUE(inside.TakeDirtyRegion(3, &region));
     ExpectRegion(region, 0, 0, 1, 1);
+    // A region's far edges round outwards on the smaller levels.
+    ASSERT_TRUE(inside.TakeDirtyRegion(1, &region));
+    ExpectRegion(region, 3, 1, 4, 2);
+    const RECT wide{0, 1, 5, 3};
+    ASSERT_EQ(texture->AddDirtyRect(&wide), D3D_OK);
+    ASSERT_TRUE(inside.TakeDirtyRegion(1, &region));
+    ExpectRegion(region, 0, 0, 3, 2);
     texture->Release();
 }
 
@@ -309,16 +322,35 @@ TEST_P(TextureTest, SurfacesAndBindingsHoldReferences) {
     EXPECT_EQ(CountOf(m_device), 1u);
 }
 
-// A texture the caller has released but the device still binds goes with the device's last release, and
-// does not keep the device alive.
+// A backing that says when it goes: it goes with its texture.
+class WatchedBacking final : public device::TextureBacking {
+public:
+    explicit WatchedBacking(bool* destroyed) : m_destroyed(destroyed) {}
+    ~WatchedBacking() override { *m_destroyed = true; }
+
+private:
+    bool* m_destroyed;
+};
+
+// A texture the caller has released but the device still binds does not keep the device alive, is handed
+// out again with a reference that holds the device once more, and goes with the device's last release.
 TEST_P(TextureTest, ReleasedDeviceFreesTheTexturesOnlyItBinds) {
     IDirect3DTexture8* texture = MakeTexture(m_device, 4, 4, 1, D3DFMT_A8R8G8B8);
     ASSERT_NE(texture, nullptr);
+    bool destroyed = false;
+    dynamic_cast<Texture*>(texture)->SetBacking(std::make_unique<WatchedBacking>(&destroyed));
     ASSERT_EQ(m_device->SetTexture(0, texture), D3D_OK);
     EXPECT_EQ(texture->Release(), 1u);
     EXPECT_EQ(CountOf(m_device), 1u) << "only the caller holds the device now";
+    IDirect3DBaseTexture8* bound = nullptr;
+    ASSERT_EQ(m_device->GetTexture(0, &bound), D3D_OK);
+    EXPECT_EQ(CountOf(m_device), 2u) << "a reference handed out holds the device again";
+    EXPECT_EQ(bound->Release(), 1u);
+    EXPECT_EQ(CountOf(m_device), 1u);
+    EXPECT_FALSE(destroyed);
     EXPECT_EQ(m_device->Release(), 0u);
     m_device = nullptr;
+    EXPECT_TRUE(destroyed) << "the texture went with the device";
     EXPECT_EQ(CountOf(m_direct3D), 1u) << "the device is gone";
 }
 
