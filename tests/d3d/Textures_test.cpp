@@ -420,5 +420,138 @@ TEST_P(TextureTest, LevelOfDetailAndPriorityBelongToManagedTextures) {
     system->Release();
 }
 
+// What CheckDeviceFormat answers for a texture is what CreateTexture does.
+TEST_P(TextureTest, CheckDeviceFormatAnswersAsCreateTextureDoes) {
+    const D3DFORMAT formats[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5,   D3DFMT_X1R5G5B5,
+                                 D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_X4R4G4B4, D3DFMT_A8,
+                                 D3DFMT_L8,       D3DFMT_A8L8,     D3DFMT_R8G8B8,   D3DFMT_D16,
+                                 D3DFMT_INDEX16,  D3DFMT_UNKNOWN};
+    struct Use {
+        DWORD Usage;
+        D3DPOOL Pool;
+    };
+    const Use uses[] = {
+        {0, D3DPOOL_MANAGED}, {D3DUSAGE_DYNAMIC, D3DPOOL_DEFAULT}, {D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT}};
+    UINT made = 0;
+    for (const D3DFORMAT format : formats) {
+        for (const Use& use : uses) {
+            SCOPED_TRACE("format " + std::to_string(format) + " usage " + std::to_string(use.Usage));
+            const HRESULT answer = m_direct3D->CheckDeviceFormat(0, GetParam(), D3DFMT_X8R8G8B8, use.Usage,
+                                                                 D3DRTYPE_TEXTURE, format);
+            IDirect3DTexture8* texture = nullptr;
+            const HRESULT created = m_device->CreateTexture(8, 8, 1, use.Usage, format, use.Pool, &texture);
+            EXPECT_EQ(created == D3D_OK, answer == D3D_OK);
+            EXPECT_EQ(answer == D3D_OK || answer == D3DERR_NOTAVAILABLE, true);
+            if (texture != nullptr) {
+                ++made;
+                texture->Release();
+            }
+        }
+    }
+    EXPECT_GE(made, 20u) << "the ten texture formats, managed and dynamic";
+}
+
+// ValidateDevice and the draws agree with the caps on every operation of colour and alpha.
+TEST_P(TextureTest, ValidateDeviceAgreesWithTheCapsOnEveryOperation) {
+    D3DCAPS8 caps{};
+    ASSERT_EQ(m_device->GetDeviceCaps(&caps), D3D_OK);
+    DWORD passes = 0;
+    EXPECT_EQ(m_device->ValidateDevice(nullptr), D3DERR_INVALIDCALL);
+    ASSERT_EQ(m_device->ValidateDevice(&passes), D3D_OK) << "the default stages";
+    EXPECT_EQ(passes, 1u);
+    for (DWORD op = D3DTOP_SELECTARG1; op <= D3DTOP_LERP; ++op) {
+        SCOPED_TRACE("operation " + std::to_string(op));
+        const bool offered = (caps.TextureOpCaps & (1u << (op - 1))) != 0;
+        ASSERT_EQ(m_device->SetTextureStageState(0, D3DTSS_COLOROP, op), D3D_OK);
+        EXPECT_EQ(m_device->ValidateDevice(&passes), offered ? D3D_OK : D3DERR_UNSUPPORTEDCOLOROPERATION);
+        ASSERT_EQ(m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1), D3D_OK);
+        ASSERT_EQ(m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, op), D3D_OK);
+        EXPECT_EQ(m_device->ValidateDevice(&passes), offered ? D3D_OK : D3DERR_UNSUPPORTEDALPHAOPERATION);
+        ASSERT_EQ(m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1), D3D_OK);
+    }
+    ASSERT_EQ(m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE), D3D_OK);
+    EXPECT_EQ(m_device->ValidateDevice(&passes), D3DERR_UNSUPPORTEDALPHAOPERATION)
+        << "alpha cannot be off while colour is on";
+}
+
+// A draw whose stages the device cannot honour draws nothing and says so; once they are put right it draws.
+TEST_P(TextureTest, DrawWithStatesTheDeviceRefusesIsRefused) {
+    UseScreenSpaceColors();
+    BindVertices(std::vector<ColoredVertex>{{-1.5f, -1.5f, 0.5f, 0xFFFF0000u},
+                                            {-1.5f, 1.5f, 0.5f, 0xFFFF0000u},
+                                            {1.5f, 1.5f, 0.5f, 0xFFFF0000u}},
+                 ColoredFvf);
+    EXPECT_EQ(DrawList(0, 1), D3D_OK) << "a first draw, so that the next sees only what changes after it";
+    ASSERT_EQ(ClearAll(0xFF0000FFu), D3D_OK);
+    ASSERT_EQ(m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_BUMPENVMAP), D3D_OK);
+    DWORD passes = 0;
+    ASSERT_EQ(m_device->ValidateDevice(&passes), D3DERR_UNSUPPORTEDCOLOROPERATION) << "no device bump-maps";
+    EXPECT_EQ(DrawList(0, 1), D3DERR_INVALIDCALL);
+    ASSERT_EQ(Present(), D3D_OK);
+    EXPECT_EQ(Pixel(2, 8), 0xFF0000FFu) << "nothing was drawn";
+    ASSERT_EQ(m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1), D3D_OK);
+    EXPECT_EQ(DrawList(0, 1), D3D_OK);
+    ASSERT_EQ(Present(), D3D_OK);
+    EXPECT_EQ(Pixel(2, 8), 0xFFFF0000u);
+}
+
+// The stages and textures a draw may use, and the filters and address modes of a stage with a texture,
+// are those the caps name.
+TEST_P(TextureTest, ValidateDeviceAgreesWithTheCapsOnStagesAndSamplers) {
+    D3DCAPS8 caps{};
+    ASSERT_EQ(m_device->GetDeviceCaps(&caps), D3D_OK);
+    DWORD passes = 0;
+    for (DWORD stage = 1; stage < 8; ++stage) {
+        SCOPED_TRACE("stages " + std::to_string(stage + 1));
+        ASSERT_EQ(m_device->SetTextureStageState(stage, D3DTSS_COLOROP, D3DTOP_SELECTARG1), D3D_OK);
+        ASSERT_EQ(m_device->SetTextureStageState(stage, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1), D3D_OK);
+        EXPECT_EQ(m_device->ValidateDevice(&passes),
+                  stage < caps.MaxTextureBlendStages ? D3D_OK : D3DERR_TOOMANYOPERATIONS);
+    }
+    ASSERT_EQ(m_device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE), D3D_OK);
+    IDirect3DTexture8* texture = MakeTexture(m_device, 4, 4, 0, D3DFMT_A8R8G8B8);
+    ASSERT_NE(texture, nullptr);
+    ASSERT_EQ(m_device->SetTexture(0, texture), D3D_OK);
+    if (caps.MaxSimultaneousTextures == 0) {
+        EXPECT_EQ(m_device->ValidateDevice(&passes), D3DERR_TOOMANYOPERATIONS) << "no texture can be drawn";
+        texture->Release();
+        return;
+    }
+    struct Sampler {
+        D3DTEXTURESTAGESTATETYPE Type;
+        DWORD Value;
+        DWORD Cap; // 0: never offered
+        HRESULT Refusal;
+    };
+    const Sampler samplers[] = {
+        {D3DTSS_MAGFILTER, D3DTEXF_POINT, D3DPTFILTERCAPS_MAGFPOINT, D3DERR_UNSUPPORTEDTEXTUREFILTER},
+        {D3DTSS_MAGFILTER, D3DTEXF_LINEAR, D3DPTFILTERCAPS_MAGFLINEAR, D3DERR_UNSUPPORTEDTEXTUREFILTER},
+        {D3DTSS_MAGFILTER, D3DTEXF_ANISOTROPIC, D3DPTFILTERCAPS_MAGFANISOTROPIC,
+         D3DERR_UNSUPPORTEDTEXTUREFILTER},
+        {D3DTSS_MINFILTER, D3DTEXF_LINEAR, D3DPTFILTERCAPS_MINFLINEAR, D3DERR_UNSUPPORTEDTEXTUREFILTER},
+        {D3DTSS_MINFILTER, D3DTEXF_ANISOTROPIC, D3DPTFILTERCAPS_MINFANISOTROPIC,
+         D3DERR_UNSUPPORTEDTEXTUREFILTER},
+        {D3DTSS_MINFILTER, D3DTEXF_NONE, 0, D3DERR_UNSUPPORTEDTEXTUREFILTER},
+        {D3DTSS_MIPFILTER, D3DTEXF_POINT, D3DPTFILTERCAPS_MIPFPOINT, D3DERR_UNSUPPORTEDTEXTUREFILTER},
+        {D3DTSS_MIPFILTER, D3DTEXF_LINEAR, D3DPTFILTERCAPS_MIPFLINEAR, D3DERR_UNSUPPORTEDTEXTUREFILTER},
+        {D3DTSS_ADDRESSU, D3DTADDRESS_MIRROR, D3DPTADDRESSCAPS_MIRROR, D3DERR_CONFLICTINGRENDERSTATE},
+        {D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP, D3DPTADDRESSCAPS_CLAMP, D3DERR_CONFLICTINGRENDERSTATE},
+        {D3DTSS_ADDRESSU, D3DTADDRESS_BORDER, D3DPTADDRESSCAPS_BORDER, D3DERR_CONFLICTINGRENDERSTATE},
+        {D3DTSS_ADDRESSW, D3DTADDRESS_MIRRORONCE, D3DPTADDRESSCAPS_MIRRORONCE, D3DERR_CONFLICTINGRENDERSTATE},
+    };
+    for (const Sampler& sampler : samplers) {
+        SCOPED_TRACE("state " + std::to_string(sampler.Type) + " value " + std::to_string(sampler.Value));
+        DWORD before = 0;
+        ASSERT_EQ(m_device->GetTextureStageState(0, sampler.Type, &before), D3D_OK);
+        ASSERT_EQ(m_device->SetTextureStageState(0, sampler.Type, sampler.Value), D3D_OK);
+        const DWORD capsField = sampler.Refusal == D3DERR_UNSUPPORTEDTEXTUREFILTER ? caps.TextureFilterCaps
+                                                                                   : caps.TextureAddressCaps;
+        const bool offered = sampler.Cap != 0 && (capsField & sampler.Cap) != 0;
+        EXPECT_EQ(m_device->ValidateDevice(&passes), offered ? D3D_OK : sampler.Refusal);
+        ASSERT_EQ(m_device->SetTextureStageState(0, sampler.Type, before), D3D_OK);
+    }
+    texture->Release();
+}
+
 } // namespace
 } // namespace felvaro::test

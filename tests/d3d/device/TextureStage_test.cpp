@@ -84,8 +84,8 @@ TEST(TextureStageStatesTest, EachStateTakesItsValuesAndRefusesOthers) {
         {"OperationPastTheLast", 3, D3DTSS_COLOROP, D3DTOP_LERP + 1, false},
         {"OperationZero", 0, D3DTSS_ALPHAOP, 0, false},
         {"BumpOperationIsStored", 1, D3DTSS_COLOROP, D3DTOP_BUMPENVMAP, true},
-        {"ArgumentWithBothModifiers", 2, D3DTSS_COLORARG1, D3DTA_TFACTOR | D3DTA_COMPLEMENT | D3DTA_ALPHAREPLICATE,
-         true},
+        {"ArgumentWithBothModifiers", 2, D3DTSS_COLORARG1,
+         D3DTA_TFACTOR | D3DTA_COMPLEMENT | D3DTA_ALPHAREPLICATE, true},
         {"TempArgument", 7, D3DTSS_ALPHAARG0, D3DTA_TEMP, true},
         {"SourcePastTemp", 0, D3DTSS_COLORARG2, 6, false},
         {"UnknownModifier", 0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE | 0x40, false},
@@ -161,11 +161,13 @@ D3DCAPS8 TwoStageCaps() {
     D3DCAPS8 caps{};
     caps.MaxTextureBlendStages = 2;
     caps.MaxSimultaneousTextures = 1;
-    caps.TextureOpCaps = ((DWORD{D3DTEXOPCAPS_LERP} << 1) - 1) &
-                         ~(D3DTEXOPCAPS_BUMPENVMAP | D3DTEXOPCAPS_BUMPENVMAPLUMINANCE | D3DTEXOPCAPS_PREMODULATE);
+    caps.TextureOpCaps =
+        ((DWORD{D3DTEXOPCAPS_LERP} << 1) - 1) &
+        ~(D3DTEXOPCAPS_BUMPENVMAP | D3DTEXOPCAPS_BUMPENVMAPLUMINANCE | D3DTEXOPCAPS_PREMODULATE);
     caps.PrimitiveMiscCaps = D3DPMISCCAPS_TSSARGTEMP;
-    caps.TextureFilterCaps = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MIPFPOINT |
-                             D3DPTFILTERCAPS_MIPFLINEAR | D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR;
+    caps.TextureFilterCaps = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR |
+                             D3DPTFILTERCAPS_MIPFPOINT | D3DPTFILTERCAPS_MIPFLINEAR |
+                             D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR;
     caps.TextureAddressCaps = D3DPTADDRESSCAPS_WRAP | D3DPTADDRESSCAPS_MIRROR | D3DPTADDRESSCAPS_CLAMP;
     caps.TextureCaps = D3DPTEXTURECAPS_PROJECTED;
     caps.VertexProcessingCaps = D3DVTXPCAPS_TEXGEN;
@@ -182,8 +184,11 @@ TEST(StageValidationTest, EachUnsupportedStateAnswersItsPublishedError) {
     };
     const Case cases[] = {
         {"Defaults", [](DeviceSettings*, device::Texture*) {}, D3D_OK},
-        {"LerpOnTheSecondStage", [](DeviceSettings* s, device::Texture*) { s->Stages[1].ColorOp = D3DTOP_LERP;
-                                                                          s->Stages[1].AlphaOp = D3DTOP_ADD; },
+        {"LerpOnTheSecondStage",
+         [](DeviceSettings* s, device::Texture*) {
+             s->Stages[1].ColorOp = D3DTOP_LERP;
+             s->Stages[1].AlphaOp = D3DTOP_ADD;
+         },
          D3D_OK},
         {"ThirdStage",
          [](DeviceSettings* s, device::Texture*) {
@@ -204,9 +209,11 @@ TEST(StageValidationTest, EachUnsupportedStateAnswersItsPublishedError) {
          [](DeviceSettings* s, device::Texture* t) { s->Textures[0] = s->Textures[5] = t; }, D3D_OK},
         {"BumpColour", [](DeviceSettings* s, device::Texture*) { s->Stages[0].ColorOp = D3DTOP_BUMPENVMAP; },
          D3DERR_UNSUPPORTEDCOLOROPERATION},
-        {"PremodulateAlpha", [](DeviceSettings* s, device::Texture*) { s->Stages[0].AlphaOp = D3DTOP_PREMODULATE; },
+        {"PremodulateAlpha",
+         [](DeviceSettings* s, device::Texture*) { s->Stages[0].AlphaOp = D3DTOP_PREMODULATE; },
          D3DERR_UNSUPPORTEDALPHAOPERATION},
-        {"AlphaDisabledUnderColour", [](DeviceSettings* s, device::Texture*) { s->Stages[0].AlphaOp = D3DTOP_DISABLE; },
+        {"AlphaDisabledUnderColour",
+         [](DeviceSettings* s, device::Texture*) { s->Stages[0].AlphaOp = D3DTOP_DISABLE; },
          D3DERR_UNSUPPORTEDALPHAOPERATION},
         {"AnisotropicWithATexture",
          [](DeviceSettings* s, device::Texture* t) {

@@ -28,10 +28,16 @@ TEST(VertexFormatTest, TextureCoordinateSetsFollowTheColoursWithTheirOwnSizes) {
          20 + 4 + 8 + 16,
          {20, 24, 32},
          {1, 2, 4}},
-        {"SizeBitsPastTheCountIgnored", D3DFVF_XYZ | D3DFVF_TEX1 | D3DFVF_TEXCOORDSIZE3(0) | D3DFVF_TEXCOORDSIZE1(5),
-         24, {12}, {3}},
-        {"EightSets", D3DFVF_XYZ | D3DFVF_PSIZE | D3DFVF_TEX8 | D3DFVF_TEXCOORDSIZE3(7), 16 + 7 * 8 + 12,
-         {16, 24, 32, 40, 48, 56, 64, 72}, {2, 2, 2, 2, 2, 2, 2, 3}},
+        {"SizeBitsPastTheCountIgnored",
+         D3DFVF_XYZ | D3DFVF_TEX1 | D3DFVF_TEXCOORDSIZE3(0) | D3DFVF_TEXCOORDSIZE1(5),
+         24,
+         {12},
+         {3}},
+        {"EightSets",
+         D3DFVF_XYZ | D3DFVF_PSIZE | D3DFVF_TEX8 | D3DFVF_TEXCOORDSIZE3(7),
+         16 + 7 * 8 + 12,
+         {16, 24, 32, 40, 48, 56, 64, 72},
+         {2, 2, 2, 2, 2, 2, 2, 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -41,7 +47,8 @@ TEST(VertexFormatTest, TextureCoordinateSetsFollowTheColoursWithTheirOwnSizes) {
         EXPECT_EQ(device::VertexFormatSize(c.Fvf), c.Size);
         ASSERT_EQ(layout.TexCoordSets, c.Offsets.size());
         for (UINT set = 0; set < 8; ++set) {
-            EXPECT_EQ(layout.TexCoordOffset[set], set < c.Offsets.size() ? c.Offsets[set] : -1) << "set " << set;
+            EXPECT_EQ(layout.TexCoordOffset[set], set < c.Offsets.size() ? c.Offsets[set] : -1)
+                << "set " << set;
             EXPECT_EQ(layout.TexCoordSize[set], set < c.Floats.size() ? c.Floats[set] : 0) << "set " << set;
         }
     }
