@@ -3,6 +3,7 @@
 #include "d3d/d3d8.h"
 
 #include "DeviceFixture.h"
+#include "d3d/device/DeviceFaults.h"
 #include "d3d/device/Texture.h"
 
 #include <gtest/gtest.h>
@@ -551,6 +552,54 @@ TEST_P(TextureTest, ValidateDeviceAgreesWithTheCapsOnStagesAndSamplers) {
         ASSERT_EQ(m_device->SetTextureStageState(0, sampler.Type, before), D3D_OK);
     }
     texture->Release();
+}
+
+// A lost device (a lost OpenGL context, a change of display mode) loses nothing of a managed or
+// system-memory texture: it locks while the device is lost and keeps its texels through the Reset.
+TEST_P(TextureTest, TexturesKeepTheirTexelsThroughALostDevice) {
+    IDirect3DTexture8* managed = MakeTexture(m_device, 8, 8, 0, D3DFMT_R5G6B5);
+    IDirect3DTexture8* system = MakeTexture(m_device, 8, 8, 1, D3DFMT_A8L8, D3DPOOL_SYSTEMMEM);
+    ASSERT_NE(managed, nullptr);
+    ASSERT_NE(system, nullptr);
+    const WORD blue = 0x001F;
+    WriteTexel(managed, 1, 3, 2, &blue, 2);
+    ASSERT_EQ(m_device->SetTexture(0, managed), D3D_OK);
+    if (GetParam() == D3DDEVTYPE_HAL) {
+        Host().LoseOpenGLContexts();
+    } else {
+        Host().SetDisplayMode(0, {1024, 768, 60, 32});
+    }
+    EXPECT_EQ(m_device->TestCooperativeLevel(),
+              GetParam() == D3DDEVTYPE_HAL ? D3DERR_DEVICELOST : D3DERR_DEVICENOTRESET);
+    const WORD grey = 0x8040;
+    WriteTexel(system, 0, 7, 7, &grey, 2);
+    WriteTexel(managed, 0, 0, 0, &blue, 2);
+    ASSERT_EQ(m_device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    ASSERT_EQ(m_device->Reset(&m_parameters), D3D_OK);
+    EXPECT_EQ(Inside(managed).DecodedTexels(1)[2 * 4 + 3], 0xFF0000FFu);
+    EXPECT_EQ(Inside(managed).DecodedTexels(0)[0], 0xFF0000FFu);
+    EXPECT_EQ(Inside(system).DecodedTexels(0)[63], 0x80404040u);
+    ASSERT_EQ(m_device->SetTexture(0, managed), D3D_OK) << "and is bound again";
+    EXPECT_EQ(managed->Release(), 1u);
+    EXPECT_EQ(system->Release(), 0u);
+}
+
+// A failure to allocate any block of a texture answers E_OUTOFMEMORY, gives out nothing and leaves no
+// reference on the device.
+TEST_P(TextureTest, FailedAllocationGivesOutNothingAndKeepsNoReference) {
+    for (unsigned failing = 1; failing <= 10; ++failing) {
+        SCOPED_TRACE("allocation " + std::to_string(failing) + " of a texture fails");
+        Host().Faults().Fail(DeviceFaults::Allocation, FaultRule::Once(failing));
+        IDirect3DTexture8* texture = reinterpret_cast<IDirect3DTexture8*>(1);
+        EXPECT_EQ(m_device->CreateTexture(4, 4, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture),
+                  E_OUTOFMEMORY);
+        EXPECT_EQ(texture, nullptr);
+        EXPECT_EQ(CountOf(m_device), 1u);
+        Host().Faults().Clear();
+    }
+    IDirect3DTexture8* texture = MakeTexture(m_device, 4, 4, 0, D3DFMT_A8R8G8B8);
+    ASSERT_NE(texture, nullptr) << "one texture object and three blocks for each of its three levels";
+    EXPECT_EQ(texture->Release(), 0u);
 }
 
 } // namespace
