@@ -2,6 +2,7 @@
 // values each takes, the stages that count as active, and the checks of ValidateDevice against caps.
 #include "d3d/device/TextureStage.h"
 
+#include "d3d/device/DeviceCaps.h"
 #include "d3d/device/DeviceSettings.h"
 #include "d3d/device/StageValidation.h"
 
@@ -156,21 +157,12 @@ TEST(StageValidationTest, OperationCapsAreOneBitEachInPublishedOrder) {
 }
 
 // Caps of a device that does everything but bump mapping, premodulation and the cubic and anisotropic
-// filters, on two stages with one texture.
+// filters, on two stages with one texture, with the border address mode taken away.
 D3DCAPS8 TwoStageCaps() {
     D3DCAPS8 caps{};
-    caps.MaxTextureBlendStages = 2;
+    device::FillCommonTextureCaps(&caps, 2);
     caps.MaxSimultaneousTextures = 1;
-    caps.TextureOpCaps =
-        ((DWORD{D3DTEXOPCAPS_LERP} << 1) - 1) &
-        ~(D3DTEXOPCAPS_BUMPENVMAP | D3DTEXOPCAPS_BUMPENVMAPLUMINANCE | D3DTEXOPCAPS_PREMODULATE);
-    caps.PrimitiveMiscCaps = D3DPMISCCAPS_TSSARGTEMP;
-    caps.TextureFilterCaps = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR |
-                             D3DPTFILTERCAPS_MIPFPOINT | D3DPTFILTERCAPS_MIPFLINEAR |
-                             D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR;
-    caps.TextureAddressCaps = D3DPTADDRESSCAPS_WRAP | D3DPTADDRESSCAPS_MIRROR | D3DPTADDRESSCAPS_CLAMP;
-    caps.TextureCaps = D3DPTEXTURECAPS_PROJECTED;
-    caps.VertexProcessingCaps = D3DVTXPCAPS_TEXGEN;
+    caps.TextureAddressCaps &= ~D3DPTADDRESSCAPS_BORDER;
     return caps;
 }
 
@@ -286,6 +278,24 @@ TEST(StageValidationTest, CapsTakenAwayRefuseWhatTheyAllowed) {
         c.Remove(&caps);
         EXPECT_EQ(device::ValidateStageStates(settings, caps), c.Expected);
     }
+}
+
+// The shared texturing caps offer what the devices sample and combine, and nothing they do not.
+TEST(StageValidationTest, SharedTextureCapsOfferEveryOperationButBumpMappingAndPremodulation) {
+    D3DCAPS8 caps{};
+    device::FillCommonTextureCaps(&caps, 4);
+    for (DWORD op = D3DTOP_DISABLE; op <= D3DTOP_LERP; ++op) {
+        const bool refused =
+            op == D3DTOP_BUMPENVMAP || op == D3DTOP_BUMPENVMAPLUMINANCE || op == D3DTOP_PREMODULATE;
+        EXPECT_EQ((caps.TextureOpCaps & device::TextureOpCap(op)) == 0, refused) << "operation " << op;
+    }
+    EXPECT_EQ(caps.TextureOpCaps & ~((DWORD{D3DTEXOPCAPS_LERP} << 1) - 1), 0u) << "no bits past LERP";
+    EXPECT_EQ(caps.TextureCaps & (D3DPTEXTURECAPS_POW2 | D3DPTEXTURECAPS_NONPOW2CONDITIONAL), 0u)
+        << "any size";
+    EXPECT_EQ(caps.TextureFilterCaps & (D3DPTFILTERCAPS_MINFANISOTROPIC | D3DPTFILTERCAPS_MAGFANISOTROPIC),
+              0u);
+    EXPECT_EQ(caps.MaxTextureBlendStages, 4u);
+    EXPECT_EQ(caps.MaxSimultaneousTextures, 4u);
 }
 
 } // namespace
