@@ -249,6 +249,29 @@ TEST_P(TextureTest, WritesReachTheDecodedTexelsAndTheDirtyRegion) {
     texture->Release();
 }
 
+// A lock of a level through its surface is the lock of that level of the texture.
+TEST_P(TextureTest, WritesThroughALevelSurfaceReachThatLevel) {
+    IDirect3DTexture8* texture = MakeTexture(m_device, 4, 4, 0, D3DFMT_A4R4G4B4);
+    ASSERT_NE(texture, nullptr);
+    const Texture& inside = Inside(texture);
+    IDirect3DSurface8* surface = nullptr;
+    ASSERT_EQ(texture->GetSurfaceLevel(1, &surface), D3D_OK);
+    const RECT texel{1, 1, 2, 2};
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(surface->LockRect(&locked, &texel, 0), D3D_OK);
+    EXPECT_EQ(texture->LockRect(1, &locked, nullptr, 0), D3DERR_INVALIDCALL) << "it is the same lock";
+    const WORD red = 0xFF00;
+    std::memcpy(locked.pBits, &red, 2);
+    const UINT64 version = inside.ContentVersion();
+    ASSERT_EQ(surface->UnlockRect(), D3D_OK);
+    EXPECT_EQ(surface->UnlockRect(), D3DERR_INVALIDCALL);
+    EXPECT_GT(inside.ContentVersion(), version);
+    EXPECT_EQ(inside.DecodedTexels(1)[1 * 2 + 1], 0xFFFF0000u);
+    EXPECT_EQ(inside.DecodedTexels(0)[1 * 4 + 1], 0u) << "level 0 is untouched";
+    EXPECT_EQ(surface->Release(), 1u);
+    EXPECT_EQ(texture->Release(), 0u);
+}
+
 // D3DLOCK_NO_DIRTY_UPDATE writes count only from the AddDirtyRect that names them, on every level it
 // covers.
 TEST_P(TextureTest, WritesWithoutDirtyUpdateWaitForAddDirtyRect) {
@@ -304,6 +327,10 @@ TEST_P(TextureTest, SurfacesAndBindingsHoldReferences) {
     ASSERT_EQ(surface->GetContainer(&container), D3D_OK);
     EXPECT_EQ(container, texture);
     EXPECT_EQ(container->Release(), 2u);
+    IDirect3DDevice8* owner = nullptr;
+    ASSERT_EQ(surface->GetDevice(&owner), D3D_OK);
+    EXPECT_EQ(owner, m_device);
+    EXPECT_EQ(owner->Release(), 2u);
     EXPECT_EQ(texture->GetSurfaceLevel(3, &surface), D3DERR_INVALIDCALL);
 
     ASSERT_EQ(m_device->SetTexture(2, texture), D3D_OK);
