@@ -5,6 +5,7 @@
 #include "DeviceFixture.h"
 #include "d3d/device/DeviceFaults.h"
 #include "d3d/device/Texture.h"
+#include "d3d/device/TextureFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -153,7 +154,7 @@ TEST_P(TextureTest, EachFormatDecodesToTheDocumentedColour) {
             D3D_OK);
         IDirect3DTexture8* texture = MakeTexture(m_device, 4, 2, 1, c.Format);
         ASSERT_NE(texture, nullptr);
-        WriteTexel(texture, 0, 3, 1, &c.Bits, 4);
+        WriteTexel(texture, 0, 3, 1, &c.Bits, device::TexelBytes(c.Format));
         const DWORD* decoded = Inside(texture).DecodedTexels(0);
         EXPECT_EQ(decoded[1 * 4 + 3], c.Expected);
         EXPECT_EQ(decoded[1 * 4 + 2], c.Expected == 0x7F000000u ? 0u : decoded[0])
