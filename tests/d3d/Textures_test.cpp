@@ -273,6 +273,38 @@ TEST_P(TextureTest, WritesThroughALevelSurfaceReachThatLevel) {
     EXPECT_EQ(texture->Release(), 0u);
 }
 
+// A texture of the default pool, which cannot be locked, is filled by copying into its levels; the copy
+// reaches the decoded texels as an unlock would.
+TEST_P(TextureTest, CopiesIntoALevelReachItsDecodedTexels) {
+    IDirect3DTexture8* texture = MakeTexture(m_device, 8, 8, 0, D3DFMT_R5G6B5, D3DPOOL_DEFAULT);
+    ASSERT_NE(texture, nullptr);
+    IDirect3DSurface8* image = nullptr;
+    ASSERT_EQ(m_device->CreateImageSurface(4, 4, D3DFMT_R5G6B5, &image), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(image->LockRect(&locked, nullptr, 0), D3D_OK);
+    for (int row = 0; row < 4; ++row) {
+        auto* texels = reinterpret_cast<WORD*>(static_cast<BYTE*>(locked.pBits) + row * locked.Pitch);
+        for (int column = 0; column < 4; ++column) {
+            texels[column] = 0x07E0; // green
+        }
+    }
+    ASSERT_EQ(image->UnlockRect(), D3D_OK);
+    IDirect3DSurface8* level = nullptr;
+    ASSERT_EQ(texture->GetSurfaceLevel(1, &level), D3D_OK);
+    const Texture& inside = Inside(texture);
+    const UINT64 version = inside.ContentVersion();
+    const RECT source{0, 0, 2, 2};
+    const POINT at{1, 2};
+    ASSERT_EQ(m_device->CopyRects(image, &source, 1, level, &at), D3D_OK);
+    EXPECT_GT(inside.ContentVersion(), version);
+    EXPECT_EQ(inside.DecodedTexels(1)[2 * 4 + 1], 0xFF00FF00u);
+    EXPECT_EQ(inside.DecodedTexels(1)[3 * 4 + 2], 0xFF00FF00u);
+    EXPECT_EQ(inside.DecodedTexels(1)[1 * 4 + 1], 0xFF000000u) << "outside the copy";
+    EXPECT_EQ(level->Release(), 1u);
+    EXPECT_EQ(image->Release(), 0u);
+    EXPECT_EQ(texture->Release(), 0u);
+}
+
 // D3DLOCK_NO_DIRTY_UPDATE writes count only from the AddDirtyRect that names them, on every level it
 // covers.
 TEST_P(TextureTest, WritesWithoutDirtyUpdateWaitForAddDirtyRect) {
