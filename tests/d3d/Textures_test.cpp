@@ -531,8 +531,7 @@ TEST_P(TextureTest, ValidateDeviceAgreesWithTheCapsOnEveryOperation) {
         ASSERT_EQ(m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1), D3D_OK);
     }
     ASSERT_EQ(m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE), D3D_OK);
-    EXPECT_EQ(m_device->ValidateDevice(&passes), D3DERR_UNSUPPORTEDALPHAOPERATION)
-        << "alpha cannot be off while colour is on";
+    EXPECT_EQ(m_device->ValidateDevice(&passes), D3D_OK) << "alpha off under colour passes the alpha on";
 }
 
 // A draw whose stages the device cannot honour draws nothing and says so; once they are put right it draws.

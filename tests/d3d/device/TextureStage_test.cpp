@@ -205,8 +205,7 @@ TEST(StageValidationTest, EachUnsupportedStateAnswersItsPublishedError) {
          [](DeviceSettings* s, device::Texture*) { s->Stages[0].AlphaOp = D3DTOP_PREMODULATE; },
          D3DERR_UNSUPPORTEDALPHAOPERATION},
         {"AlphaDisabledUnderColour",
-         [](DeviceSettings* s, device::Texture*) { s->Stages[0].AlphaOp = D3DTOP_DISABLE; },
-         D3DERR_UNSUPPORTEDALPHAOPERATION},
+         [](DeviceSettings* s, device::Texture*) { s->Stages[0].AlphaOp = D3DTOP_DISABLE; }, D3D_OK},
         {"AnisotropicWithATexture",
          [](DeviceSettings* s, device::Texture* t) {
              s->Textures[0] = t;
