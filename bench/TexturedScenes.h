@@ -36,9 +36,9 @@ inline void AddMipLevels(TextureImage* image) {
         std::vector<DWORD> level(static_cast<size_t>(side) * side);
         for (UINT y = 0; y < side; ++y) {
             for (UINT x = 0; x < side; ++x) {
-                const DWORD corners[4] = {above[(2 * y) * aboveSide + 2 * x], above[(2 * y) * aboveSide + 2 * x + 1],
-                                          above[(2 * y + 1) * aboveSide + 2 * x],
-                                          above[(2 * y + 1) * aboveSide + 2 * x + 1]};
+                const DWORD corners[4] = {
+                    above[(2 * y) * aboveSide + 2 * x], above[(2 * y) * aboveSide + 2 * x + 1],
+                    above[(2 * y + 1) * aboveSide + 2 * x], above[(2 * y + 1) * aboveSide + 2 * x + 1]};
                 DWORD texel = 0;
                 for (int shift = 0; shift < 32; shift += 8) {
                     DWORD sum = 2;
@@ -84,7 +84,8 @@ inline TextureImage MakeLightTexture(UINT size = 64) {
     const float centre = static_cast<float>(size) * 0.5f;
     for (UINT y = 0; y < size; ++y) {
         for (UINT x = 0; x < size; ++x) {
-            const float distance = std::hypot(static_cast<float>(x) + 0.5f - centre, static_cast<float>(y) + 0.5f - centre);
+            const float distance =
+                std::hypot(static_cast<float>(x) + 0.5f - centre, static_cast<float>(y) + 0.5f - centre);
             const DWORD light = 160 + static_cast<DWORD>(95.0f * (0.5f + 0.5f * std::cos(distance * 0.4f)));
             level[static_cast<size_t>(y) * size + x] = 0xFF000000u | (light << 16) | (light << 8) | light;
         }
@@ -104,8 +105,9 @@ inline std::vector<TexturedVertex> TexturedCubeVertices() {
         float N[3], A[3], B[3];
     };
     const Face faces[6] = {
-        {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},  {{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},
-        {{0, -1, 0}, {0, 0, 1}, {1, 0, 0}}, {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}},  {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},
+        {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, -1, 0}, {0, 0, 1}, {1, 0, 0}},
+        {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}}, {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},
     };
     const float signs[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
     const float uvs[4][2] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
@@ -114,10 +116,11 @@ inline std::vector<TexturedVertex> TexturedCubeVertices() {
         for (int corner = 0; corner < 4; ++corner) {
             float p[3];
             for (int axis = 0; axis < 3; ++axis) {
-                p[axis] = 3.0f * (face.N[axis] + signs[corner][0] * face.A[axis] + signs[corner][1] * face.B[axis]);
+                p[axis] =
+                    3.0f * (face.N[axis] + signs[corner][0] * face.A[axis] + signs[corner][1] * face.B[axis]);
             }
-            vertices.push_back({p[0], p[1], p[2], face.N[0], face.N[1], face.N[2], uvs[corner][0], uvs[corner][1],
-                                uvs[corner][0], uvs[corner][1]});
+            vertices.push_back({p[0], p[1], p[2], face.N[0], face.N[1], face.N[2], uvs[corner][0],
+                                uvs[corner][1], uvs[corner][0], uvs[corner][1]});
         }
     }
     return vertices;
@@ -127,15 +130,16 @@ inline std::vector<WORD> TexturedCubeIndices() {
     std::vector<WORD> indices;
     for (WORD face = 0; face < 6; ++face) {
         const WORD first = static_cast<WORD>(face * 4);
-        indices.insert(indices.end(), {first, static_cast<WORD>(first + 1), static_cast<WORD>(first + 2), first,
-                                       static_cast<WORD>(first + 2), static_cast<WORD>(first + 3)});
+        indices.insert(indices.end(), {first, static_cast<WORD>(first + 1), static_cast<WORD>(first + 2),
+                                       first, static_cast<WORD>(first + 2), static_cast<WORD>(first + 3)});
     }
     return indices;
 }
 
 // MakeSphere's sphere with coordinates: set 0 once around (u with the azimuth, v from pole to pole), set 1
 // four times around, for the light map.
-inline void MakeTexturedSphere(double triangles, std::vector<TexturedVertex>* vertices, std::vector<DWORD>* indices) {
+inline void MakeTexturedSphere(double triangles, std::vector<TexturedVertex>* vertices,
+                               std::vector<DWORD>* indices) {
     std::vector<LitVertex> lit;
     MakeSphere(triangles, &lit, indices);
     const int stacks = static_cast<int>(std::lround(std::sqrt(triangles / 2.0)));

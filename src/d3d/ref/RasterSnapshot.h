@@ -4,6 +4,8 @@
 
 #include "d3d/device/RasterSnapshot.h"
 #include "d3d/ref/RenderTarget.h"
+#include "d3d/ref/StageCombiner.h"
+#include "d3d/ref/TextureSampler.h"
 
 namespace felvaro::ref {
 
@@ -20,6 +22,16 @@ enum class SpanKernel {
 // the span code; a band of a shared draw gets a copy with its own scissor rectangle.
 struct RasterSnapshot : device::RasterSnapshot {
     SpanKernel Kernel = SpanKernel::Scalar; // the device sets the one FELVARO_SPANS asks for
+    // Staged: the pixel colour comes from the stage combiners, with textures, instead of the recipe.
+    bool Staged = false;
+    CombinerSnapshot Combiner;
+    // The first CoordStages stages carry texture coordinates; the others sample nothing.
+    UINT CoordStages = 0;
+    // Per stage with coordinates: bit 0 wraps s, bit 1 wraps t the shorter way round (D3DRS_WRAPn).
+    DWORD CoordWraps[TextureStageCount] = {};
+    // Per stage: the texture it samples (Sampled), else its texel reads opaque white.
+    bool Sampled[TextureStageCount] = {};
+    Sampler Samplers[TextureStageCount];
 };
 
 // The shared snapshot of a draw into target, drawn by the scalar spans.

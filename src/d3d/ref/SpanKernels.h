@@ -30,6 +30,9 @@ SpanFunction ChooseScalarSpanFunction(const RasterSnapshot& snapshot);
 // mode has no vector version (the combined stage colour).
 SpanFunction ChooseAvx2SpanFunction(const RasterSnapshot& snapshot);
 
+// The span function of staged drawing (the stage combiners, with textures) for the snapshot's depth test.
+SpanFunction ChooseStagedSpanFunction(const RasterSnapshot& snapshot);
+
 // Whether the processor has what the AVX2 kernel needs (AVX2 and FMA).
 bool ProcessorRunsAvx2Spans();
 

@@ -124,7 +124,8 @@ float BlendAlpha(CombineOp op, const StageRegisters& registers) {
 }
 
 float DotProduct(const Color4& a, const Color4& b) {
-    return Saturate(4.0f * ((a.R - 0.5f) * (b.R - 0.5f) + (a.G - 0.5f) * (b.G - 0.5f) + (a.B - 0.5f) * (b.B - 0.5f)));
+    return Saturate(
+        4.0f * ((a.R - 0.5f) * (b.R - 0.5f) + (a.G - 0.5f) * (b.G - 0.5f) + (a.B - 0.5f) * (b.B - 0.5f)));
 }
 
 // The stage's colour (R, G, B) and alpha, clamped. A DOTPRODUCT3 colour operation puts its result in the

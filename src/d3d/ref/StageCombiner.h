@@ -13,28 +13,28 @@ using namespace felvaro::device;
 // The operations, as the platform defines them on arguments a0, a1, a2 (channels in [0, 1]); every stage's
 // result is clamped to [0, 1].
 enum class CombineOp {
-    SelectArg1,              // a1
-    SelectArg2,              // a2
-    Modulate,                // a1 a2
-    Modulate2x,              // 2 a1 a2
-    Modulate4x,              // 4 a1 a2
-    Add,                     // a1 + a2
-    AddSigned,               // a1 + a2 - 0.5
-    AddSigned2x,             // 2 (a1 + a2 - 0.5)
-    Subtract,                // a1 - a2
-    AddSmooth,               // a1 + a2 - a1 a2
-    BlendDiffuseAlpha,       // a1 d + a2 (1 - d), d the interpolated diffuse alpha
-    BlendTextureAlpha,       // the same with the stage's texture alpha
-    BlendFactorAlpha,        // the same with the texture factor's alpha
-    BlendTextureAlphaPm,     // a1 + a2 (1 - t), t the stage's texture alpha
-    BlendCurrentAlpha,       // the same as BlendDiffuseAlpha with the alpha so far
-    ModulateAlphaAddColor,   // colour only: a1 + a1.alpha a2
-    ModulateColorAddAlpha,   // colour only: a1 a2 + a1.alpha
+    SelectArg1,               // a1
+    SelectArg2,               // a2
+    Modulate,                 // a1 a2
+    Modulate2x,               // 2 a1 a2
+    Modulate4x,               // 4 a1 a2
+    Add,                      // a1 + a2
+    AddSigned,                // a1 + a2 - 0.5
+    AddSigned2x,              // 2 (a1 + a2 - 0.5)
+    Subtract,                 // a1 - a2
+    AddSmooth,                // a1 + a2 - a1 a2
+    BlendDiffuseAlpha,        // a1 d + a2 (1 - d), d the interpolated diffuse alpha
+    BlendTextureAlpha,        // the same with the stage's texture alpha
+    BlendFactorAlpha,         // the same with the texture factor's alpha
+    BlendTextureAlphaPm,      // a1 + a2 (1 - t), t the stage's texture alpha
+    BlendCurrentAlpha,        // the same as BlendDiffuseAlpha with the alpha so far
+    ModulateAlphaAddColor,    // colour only: a1 + a1.alpha a2
+    ModulateColorAddAlpha,    // colour only: a1 a2 + a1.alpha
     ModulateInvAlphaAddColor, // colour only: (1 - a1.alpha) a2 + a1
     ModulateInvColorAddAlpha, // colour only: (1 - a1) a2 + a1.alpha
-    DotProduct3,             // 4 ((a1.r - 0.5)(a2.r - 0.5) + ... for g and b) in every channel
-    MultiplyAdd,             // a0 + a1 a2
-    Lerp,                    // a0 a1 + (1 - a0) a2
+    DotProduct3,              // 4 ((a1.r - 0.5)(a2.r - 0.5) + ... for g and b) in every channel
+    MultiplyAdd,              // a0 + a1 a2
+    Lerp,                     // a0 a1 + (1 - a0) a2
 };
 
 // Where an argument comes from (D3DTA_* without the modifiers).

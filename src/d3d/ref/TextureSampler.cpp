@@ -67,7 +67,8 @@ Color4 SampleLevel(const Sampler& sampler, const SamplerLevel& level, TexelFilte
     const float beta = (y - 0.5f) - top;
     const int column = static_cast<int>(left);
     const int row = static_cast<int>(top);
-    const Color4 upper = Mix(Texel(sampler, level, column, row), Texel(sampler, level, column + 1, row), alpha);
+    const Color4 upper =
+        Mix(Texel(sampler, level, column, row), Texel(sampler, level, column + 1, row), alpha);
     const Color4 lower =
         Mix(Texel(sampler, level, column, row + 1), Texel(sampler, level, column + 1, row + 1), alpha);
     return Mix(upper, lower, beta);

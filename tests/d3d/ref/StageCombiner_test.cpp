@@ -64,10 +64,13 @@ TEST(CombineStages, EachOperationFollowsItsFormula) {
         {"SelectArg1", CombineOp::SelectArg1, 0, [](float, float a1, float, float, float) { return a1; }},
         {"SelectArg2", CombineOp::SelectArg2, 0, [](float, float, float a2, float, float) { return a2; }},
         {"Modulate", CombineOp::Modulate, 0, [](float, float a1, float a2, float, float) { return a1 * a2; }},
-        {"Modulate2x", CombineOp::Modulate2x, 0, [](float, float a1, float a2, float, float) { return 2 * a1 * a2; }},
-        {"Modulate4x", CombineOp::Modulate4x, 0, [](float, float a1, float a2, float, float) { return 4 * a1 * a2; }},
+        {"Modulate2x", CombineOp::Modulate2x, 0,
+         [](float, float a1, float a2, float, float) { return 2 * a1 * a2; }},
+        {"Modulate4x", CombineOp::Modulate4x, 0,
+         [](float, float a1, float a2, float, float) { return 4 * a1 * a2; }},
         {"Add", CombineOp::Add, 0, [](float, float a1, float a2, float, float) { return a1 + a2; }},
-        {"AddSigned", CombineOp::AddSigned, 0, [](float, float a1, float a2, float, float) { return a1 + a2 - 0.5f; }},
+        {"AddSigned", CombineOp::AddSigned, 0,
+         [](float, float a1, float a2, float, float) { return a1 + a2 - 0.5f; }},
         {"AddSigned2x", CombineOp::AddSigned2x, 0,
          [](float, float a1, float a2, float, float) { return 2 * (a1 + a2 - 0.5f); }},
         {"Subtract", CombineOp::Subtract, 0, [](float, float a1, float a2, float, float) { return a1 - a2; }},
@@ -92,14 +95,18 @@ TEST(CombineStages, EachOperationFollowsItsFormula) {
          [](float, float a1, float a2, float alpha1, float) { return (1 - alpha1) * a2 + a1; }, true},
         {"ModulateInvColorAddAlpha", CombineOp::ModulateInvColorAddAlpha, 0,
          [](float, float a1, float a2, float alpha1, float) { return (1 - a1) * a2 + alpha1; }, true},
-        {"MultiplyAdd", CombineOp::MultiplyAdd, 0, [](float a0, float a1, float a2, float, float) { return a0 + a1 * a2; }},
-        {"Lerp", CombineOp::Lerp, 0, [](float a0, float a1, float a2, float, float) { return a0 * a1 + (1 - a0) * a2; }},
+        {"MultiplyAdd", CombineOp::MultiplyAdd, 0,
+         [](float a0, float a1, float a2, float, float) { return a0 + a1 * a2; }},
+        {"Lerp", CombineOp::Lerp, 0,
+         [](float a0, float a1, float a2, float, float) { return a0 * a1 + (1 - a0) * a2; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         const CombinerSnapshot snapshot = OneStage(c.Op, c.ColorOnly ? CombineOp::SelectArg1 : c.Op);
         const Color4 result = ref::CombineStages(snapshot, &Texel, Diffuse, Specular);
-        const auto channel = [&](float a0, float a1, float a2) { return Clamp01(c.F(a0, a1, a2, Texel.A, c.Blend)); };
+        const auto channel = [&](float a0, float a1, float a2) {
+            return Clamp01(c.F(a0, a1, a2, Texel.A, c.Blend));
+        };
         const float alpha = c.ColorOnly ? Texel.A : channel(Factor.A, Texel.A, Diffuse.A);
         ExpectColor(result, {channel(Factor.R, Texel.R, Diffuse.R), channel(Factor.G, Texel.G, Diffuse.G),
                              channel(Factor.B, Texel.B, Diffuse.B), alpha});
@@ -110,15 +117,18 @@ TEST(CombineStages, DotProductFillsEveryChannelAlphaIncluded) {
     const CombinerSnapshot snapshot = OneStage(CombineOp::DotProduct3, CombineOp::SelectArg2);
     const float dot = 4 * ((Texel.R - 0.5f) * (Diffuse.R - 0.5f) + (Texel.G - 0.5f) * (Diffuse.G - 0.5f) +
                            (Texel.B - 0.5f) * (Diffuse.B - 0.5f));
-    ExpectColor(ref::CombineStages(snapshot, &Texel, Diffuse, Specular), {Clamp01(dot), Clamp01(dot), Clamp01(dot), Clamp01(dot)});
+    ExpectColor(ref::CombineStages(snapshot, &Texel, Diffuse, Specular),
+                {Clamp01(dot), Clamp01(dot), Clamp01(dot), Clamp01(dot)});
 }
 
 TEST(CombineStages, ModifiersComplementAndReplicateTheAlpha) {
     CombinerSnapshot snapshot = OneStage(CombineOp::SelectArg1, CombineOp::SelectArg1);
     snapshot.Stages[0].ColorArgs[1] = {ArgSource::Texture, true, false};
-    ExpectColor(ref::CombineStages(snapshot, &Texel, Diffuse, Specular), {1 - Texel.R, 1 - Texel.G, 1 - Texel.B, Texel.A});
+    ExpectColor(ref::CombineStages(snapshot, &Texel, Diffuse, Specular),
+                {1 - Texel.R, 1 - Texel.G, 1 - Texel.B, Texel.A});
     snapshot.Stages[0].ColorArgs[1] = {ArgSource::Texture, false, true};
-    ExpectColor(ref::CombineStages(snapshot, &Texel, Diffuse, Specular), {Texel.A, Texel.A, Texel.A, Texel.A});
+    ExpectColor(ref::CombineStages(snapshot, &Texel, Diffuse, Specular),
+                {Texel.A, Texel.A, Texel.A, Texel.A});
     snapshot.Stages[0].ColorArgs[1] = {ArgSource::Specular, true, true};
     snapshot.Stages[0].AlphaArgs[1] = {ArgSource::Factor, true, false};
     ExpectColor(ref::CombineStages(snapshot, &Texel, Diffuse, Specular),
@@ -150,7 +160,8 @@ TEST(CombineStages, StagesChainThroughCurrentAndTemp) {
                             Clamp01(Diffuse.A + 0.5f)};
     const auto lerp = [](float t, float a, float b) { return t * a + (1 - t) * b; };
     ExpectColor(ref::CombineStages(snapshot, texels, Diffuse, Specular),
-                {lerp(temp.R, texels[2].R, current.R) + Specular.R, lerp(temp.G, texels[2].G, current.G) + Specular.G,
+                {lerp(temp.R, texels[2].R, current.R) + Specular.R,
+                 lerp(temp.G, texels[2].G, current.G) + Specular.G,
                  lerp(temp.B, texels[2].B, current.B) + Specular.B, current.A});
 }
 

@@ -77,8 +77,10 @@ TEST(SampleTexture, PointSamplingReturnsTheTexelWhoseSquareHoldsTheCoordinate) {
         for (int x = 0; x < 4; ++x) {
             const D3DCOLOR expected = (x + y) % 2 == 0 ? Checkerboard::Dark : Checkerboard::Light;
             // The centre and a point just inside the square's far corner.
-            ExpectColor(ref::SampleTexture(board.Texture, (x + 0.5f) / 4, (y + 0.5f) / 4, 0.0f), Channels(expected));
-            ExpectColor(ref::SampleTexture(board.Texture, (x + 0.99f) / 4, (y + 0.99f) / 4, 0.0f), Channels(expected));
+            ExpectColor(ref::SampleTexture(board.Texture, (x + 0.5f) / 4, (y + 0.5f) / 4, 0.0f),
+                        Channels(expected));
+            ExpectColor(ref::SampleTexture(board.Texture, (x + 0.99f) / 4, (y + 0.99f) / 4, 0.0f),
+                        Channels(expected));
         }
     }
 }
@@ -111,7 +113,8 @@ Color4 Bilinear(const std::vector<DWORD>& t, float wx, float wy) {
     const auto mix = [&](float pa, float pb, float pc, float pd) {
         return (1 - wx) * (1 - wy) * pa + wx * (1 - wy) * pb + (1 - wx) * wy * pc + wx * wy * pd;
     };
-    return {mix(a.R, b.R, c.R, d.R), mix(a.G, b.G, c.G, d.G), mix(a.B, b.B, c.B, d.B), mix(a.A, b.A, c.A, d.A)};
+    return {mix(a.R, b.R, c.R, d.R), mix(a.G, b.G, c.G, d.G), mix(a.B, b.B, c.B, d.B),
+            mix(a.A, b.A, c.A, d.A)};
 }
 
 TEST(SampleTexture, BilinearWeightsComeFromTheTexelSpacePositionLessAHalf) {
@@ -134,7 +137,8 @@ TEST(SampleTexture, BilinearWeightsComeFromTheTexelSpacePositionLessAHalf) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         TwoByTwo texture(c.Mode);
-        ExpectColor(ref::SampleTexture(texture.Texture, c.U, c.V, 0.0f), Bilinear(texture.Texels, c.Wx, c.Wy));
+        ExpectColor(ref::SampleTexture(texture.Texture, c.U, c.V, 0.0f),
+                    Bilinear(texture.Texels, c.Wx, c.Wy));
     }
 }
 
@@ -219,7 +223,8 @@ TEST(SampleTexture, MagnificationAndMinificationUseTheirOwnFilters) {
 
 TEST(SampleTexture, CoordinatesOutOfEveryRangeStayInsideTheTexture) {
     Checkerboard board;
-    for (AddressMode mode : {AddressMode::Wrap, AddressMode::Mirror, AddressMode::Clamp, AddressMode::MirrorOnce}) {
+    for (AddressMode mode :
+         {AddressMode::Wrap, AddressMode::Mirror, AddressMode::Clamp, AddressMode::MirrorOnce}) {
         board.Texture.AddressU = board.Texture.AddressV = mode;
         for (float u : {-1e30f, 1e30f, -INFINITY, INFINITY, NAN, -3.7e9f}) {
             const Color4 color = ref::SampleTexture(board.Texture, u, u, 0.0f);
