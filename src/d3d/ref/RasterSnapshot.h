@@ -6,6 +6,7 @@
 #include "d3d/ref/RenderTarget.h"
 #include "d3d/ref/StageCombiner.h"
 #include "d3d/ref/TextureSampler.h"
+#include "d3d/ref/VectorStages.h"
 
 namespace felvaro::ref {
 
@@ -32,6 +33,7 @@ struct RasterSnapshot : device::RasterSnapshot {
     // Per stage: the texture it samples (Sampled), else its texel reads opaque white.
     bool Sampled[TextureStageCount] = {};
     Sampler Samplers[TextureStageCount];
+    VectorStages Vector; // made from the above by PrepareVectorStages
 };
 
 // The shared snapshot of a draw into target, drawn by the scalar spans.

@@ -1,97 +1,28 @@
-// The span kernel of staged drawing, one pixel at a time: the interpolated colours and texture coordinates
-// (perspective-correct), each stage's texel at its level of detail, and the stage combiners.
-#include "d3d/ref/SpanKernels.h"
+// The span kernel of staged drawing, one pixel at a time.
+#include "d3d/ref/StagedPixels.h"
 
 namespace felvaro::ref {
 
 namespace {
 
-// The value of a plane along a span: at the span's first pixel, and its step from pixel to pixel.
-struct PlaneRun {
-    float First;
-    float Step;
-
-    float At(float step) const { return First + Step * step; }
-};
-
-PlaneRun StartRun(const AttributePlane& plane, const SpanStart& start) {
-    return {PlaneAt(plane, start.Dx, start.Dy), plane.Dx};
-}
-
-// The texel of one stage at a pixel, from the stage's s/w, t/w, q/w there and their planes' slopes.
-Color4 SampleStage(const Sampler& sampler, const AttributePlane (&planes)[3], float s, float t, float q) {
-    const float invQ = 1.0f / q;
-    const float u = s * invQ;
-    const float v = t * invQ;
-    // u = s / q, so du/dx = (ds/dx - u dq/dx) / q, exact at the pixel.
-    CoordinateDerivatives derivatives;
-    derivatives.DuDx = (planes[0].Dx - u * planes[2].Dx) * invQ;
-    derivatives.DvDx = (planes[1].Dx - v * planes[2].Dx) * invQ;
-    derivatives.DuDy = (planes[0].Dy - u * planes[2].Dy) * invQ;
-    derivatives.DvDy = (planes[1].Dy - v * planes[2].Dy) * invQ;
-    return SampleTexture(sampler, u, v, LevelOfDetail(sampler, derivatives));
-}
-
-template <DWORD Func, bool Write> struct StagedSpan {
-    static void Draw(const RasterSnapshot& snapshot, const RenderTarget& target, const TriangleSetup& setup,
-                     const Span& span);
-};
-
-template <DWORD Func, bool Write>
-void StagedSpan<Func, Write>::Draw(const RasterSnapshot& snapshot, const RenderTarget& target,
-                                   const TriangleSetup& setup, const Span& span) {
-    const SpanStart start = StartSpan(target, setup, span, Func != DepthNone);
-    const PlaneRun depth = StartRun(setup.Depth, start);
-    const PlaneRun invW = StartRun(setup.InvW, start);
-    const PlaneRun diffuse[4] = {StartRun(setup.Diffuse[0], start), StartRun(setup.Diffuse[1], start),
-                                 StartRun(setup.Diffuse[2], start), StartRun(setup.DiffuseAlpha, start)};
-    const PlaneRun specular[3] = {StartRun(setup.Specular[0], start), StartRun(setup.Specular[1], start),
-                                  StartRun(setup.Specular[2], start)};
-    PlaneRun coords[TextureStageCount][3];
-    for (UINT stage = 0; stage < snapshot.CoordStages; ++stage) {
-        for (int element = 0; element < 3; ++element) {
-            coords[stage][element] = StartRun(setup.Coords[stage][element], start);
-        }
-    }
-    Color4 texels[TextureStageCount];
-    for (Color4& texel : texels) {
-        texel = {1.0f, 1.0f, 1.0f, 1.0f};
-    }
-    for (int x = span.FirstX; x <= span.LastX; ++x) {
-        const float step = static_cast<float>(x - span.FirstX);
-        if constexpr (Func != DepthNone) {
-            const WORD code = QuantizeDepth(depth.At(step));
-            if (!PassesDepth(Func, code, start.DepthRow[x])) {
-                continue;
-            }
-            if constexpr (Write) {
-                start.DepthRow[x] = code;
-            }
-        }
-        const float w = 1.0f / invW.At(step);
-        const Color4 pixelDiffuse = {diffuse[0].At(step) * w, diffuse[1].At(step) * w, diffuse[2].At(step) * w,
-                                     diffuse[3].At(step) * w};
-        // The vertices' specular alpha (their fog factor) takes no part in the stages: it reads as 1.
-        const Color4 pixelSpecular = {specular[0].At(step) * w, specular[1].At(step) * w,
-                                      specular[2].At(step) * w, 1.0f};
-        for (UINT stage = 0; stage < snapshot.CoordStages; ++stage) {
-            if (snapshot.Sampled[stage]) {
-                texels[stage] = SampleStage(snapshot.Samplers[stage], setup.Coords[stage], coords[stage][0].At(step),
-                                            coords[stage][1].At(step), coords[stage][2].At(step));
-            }
-        }
-        start.ColorRow[x] = PackColor(CombineStages(snapshot.Combiner, texels, pixelDiffuse, pixelSpecular));
-    }
-}
-
 // The kernel's Draw for a depth function and write flag (the colour mode does not apply: every staged
 // pixel is combined).
-template <DWORD Func, bool Write, PixelColorMode> struct StagedKernel : StagedSpan<Func, Write> {};
+template <DWORD Func, bool Write, PixelColorMode> struct StagedKernel {
+    static void Draw(const RasterSnapshot& snapshot, const RenderTarget& target, const TriangleSetup& setup,
+                     const Span& span) {
+        DrawStagedPixels<Func, Write>(snapshot, setup, StartSpan(target, setup, span, Func != DepthNone),
+                                      span, span.FirstX);
+    }
+};
 
 } // namespace
 
 SpanFunction ChooseStagedSpanFunction(const RasterSnapshot& snapshot) {
-    return ChooseDepthVariant<StagedKernel, PixelColorMode::Combined>(SpanDepthFunc(snapshot), snapshot.DepthWrite);
+    const SpanFunction vectorized =
+        snapshot.Kernel == SpanKernel::Avx2 ? ChooseAvx2StagedSpanFunction(snapshot) : nullptr;
+    return vectorized != nullptr ? vectorized
+                                 : ChooseDepthVariant<StagedKernel, PixelColorMode::Combined>(
+                                       SpanDepthFunc(snapshot), snapshot.DepthWrite);
 }
 
 } // namespace felvaro::ref

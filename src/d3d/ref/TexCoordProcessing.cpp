@@ -74,7 +74,8 @@ void StoreCoordinates(const StageCoordinates& stage, const Vector4& input, float
 
 } // namespace
 
-void ProcessTexCoords(const TexCoordSnapshot& snapshot, const BYTE* first, UINT stride, UINT count, float* out) {
+void ProcessTexCoords(const TexCoordSnapshot& snapshot, const BYTE* first, UINT stride, UINT count,
+                      float* out) {
     bool generates = false;
     for (UINT stage = 0; stage < snapshot.StageCount; ++stage) {
         generates = generates || snapshot.Stages[stage].Source != CoordSource::VertexSet;

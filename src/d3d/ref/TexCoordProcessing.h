@@ -16,9 +16,9 @@ using namespace felvaro::device;
 inline constexpr UINT CoordsPerStage = 3;
 
 enum class CoordSource {
-    VertexSet,           // one of the vertex's coordinate sets
-    CameraSpaceNormal,   // the normal in camera space, as lighting uses it
-    CameraSpacePosition, // the position in camera space
+    VertexSet,             // one of the vertex's coordinate sets
+    CameraSpaceNormal,     // the normal in camera space, as lighting uses it
+    CameraSpacePosition,   // the position in camera space
     CameraSpaceReflection, // the eye's view reflected about the normal, in camera space
 };
 
@@ -35,7 +35,7 @@ struct StageCoordinates {
     UINT SetSize = 2;   // floats in the set, 1 to 4
     bool Transformed = false;
     D3DMATRIX Matrix{};
-    UINT Count = 2;     // 1 to 4, when transformed
+    UINT Count = 2; // 1 to 4, when transformed
     bool Projected = false;
 };
 
@@ -52,6 +52,7 @@ struct TexCoordSnapshot {
 };
 
 // Writes StageCount * CoordsPerStage floats for each of count vertices read from first, stride bytes apart.
-void ProcessTexCoords(const TexCoordSnapshot& snapshot, const BYTE* first, UINT stride, UINT count, float* out);
+void ProcessTexCoords(const TexCoordSnapshot& snapshot, const BYTE* first, UINT stride, UINT count,
+                      float* out);
 
 } // namespace felvaro::ref

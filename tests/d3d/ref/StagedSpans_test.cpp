@@ -50,7 +50,8 @@ struct Ramp {
 class StagedSpans : public ::testing::TestWithParam<SpanKernel> {
 protected:
     void SetUp() override {
-        if (GetParam() == SpanKernel::Avx2 && !(__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))) {
+        if (GetParam() == SpanKernel::Avx2 &&
+            !(__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))) {
             GTEST_SKIP() << "the processor lacks AVX2";
         }
     }
@@ -67,7 +68,8 @@ void Weights(const ref::WindowVertex (&v)[3], double x, double y, double (&w)[3]
     w[0] = 1.0 - w[1] - w[2];
 }
 
-void ExpectPerspectiveRamp(const SmallTarget& target, const ref::WindowVertex (&v)[3], const float (&coords)[3][3]) {
+void ExpectPerspectiveRamp(const SmallTarget& target, const ref::WindowVertex (&v)[3],
+                           const float (&coords)[3][3]) {
     int checked = 0;
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 16; ++x) {
@@ -99,7 +101,8 @@ TEST_P(StagedSpans, CoordinatesAreInterpolatedPerspectiveCorrect) {
     snapshot.Samplers[0].Levels[0] = {ramp.Texels.data(), 16, 1, 16};
     snapshot.Samplers[0].LevelCount = 1;
     // The left edge near (w = 1), the right far (w = 4): u runs 0 to 1 but crowds to the right on screen.
-    const ref::WindowVertex v[3] = {MakeVertex(-0.5f, -0.5f, 0.5f, 1.0f), MakeVertex(16.5f, -0.5f, 0.5f, 0.25f),
+    const ref::WindowVertex v[3] = {MakeVertex(-0.5f, -0.5f, 0.5f, 1.0f),
+                                    MakeVertex(16.5f, -0.5f, 0.5f, 0.25f),
                                     MakeVertex(-0.5f, 40.0f, 0.5f, 1.0f)};
     const float coords[3][3] = {{0.0f, 0.5f, 1.0f}, {1.0f, 0.5f, 1.0f}, {0.0f, 0.5f, 1.0f}};
     std::vector<float> stream;
@@ -110,12 +113,12 @@ TEST_P(StagedSpans, CoordinatesAreInterpolatedPerspectiveCorrect) {
     for (const ref::Triangle& triangle : {ref::Triangle{{0, 1, 2}}, ref::Triangle{{0, 2, 1}}}) {
         SCOPED_TRACE(triangle.V[1]);
         SmallTarget target;
+        ref::PrepareVectorStages(&snapshot);
+        ref::PrepareVectorStages(&snapshot);
         ref::RasterizeTriangles(snapshot, target.View(), v, &triangle, 1, nullptr, {stream.data(), 3});
         ExpectPerspectiveRamp(target, v, coords);
     }
 }
-
-
 
 // A 16x16 texture with five levels, level n solid colour Colors[n].
 struct SolidLevels {
@@ -141,8 +144,8 @@ TEST_P(StagedSpans, MipLevelFollowsTheScreenSpaceScale) {
     };
     const Case cases[] = {
         {"OneToOneIsTheBase", 1.0f, 0.0f, 0}, {"TwoTexelsAPixelIsLevelOne", 2.0f, 0.0f, 1},
-        {"FourIsLevelTwo", 4.0f, 0.0f, 2},     {"BelowOneAndAHalfRoundsDown", 1.4f, 0.0f, 0},
-        {"BiasAddsLevels", 2.0f, 1.0f, 2},     {"BiasBelowZeroMagnifies", 4.0f, -2.0f, 0},
+        {"FourIsLevelTwo", 4.0f, 0.0f, 2},    {"BelowOneAndAHalfRoundsDown", 1.4f, 0.0f, 0},
+        {"BiasAddsLevels", 2.0f, 1.0f, 2},    {"BiasBelowZeroMagnifies", 4.0f, -2.0f, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -151,10 +154,13 @@ TEST_P(StagedSpans, MipLevelFollowsTheScreenSpaceScale) {
         snapshot.Samplers[0].LodBias = c.Bias;
         // u = x * k / 16 across the target, v = y * k / 16: k texels a pixel of the 16-texel base level.
         const float k = c.TexelsPerPixel / 16.0f;
-        const ref::WindowVertex v[3] = {MakeVertex(-1.0f, -1.0f), MakeVertex(40.0f, -1.0f), MakeVertex(-1.0f, 40.0f)};
+        const ref::WindowVertex v[3] = {MakeVertex(-1.0f, -1.0f), MakeVertex(40.0f, -1.0f),
+                                        MakeVertex(-1.0f, 40.0f)};
         const float stream[9] = {-k, -k, 1.0f, 40.0f * k, -k, 1.0f, -k, 40.0f * k, 1.0f};
         const ref::Triangle triangle{{0, 1, 2}};
         SmallTarget target;
+        ref::PrepareVectorStages(&snapshot);
+        ref::PrepareVectorStages(&snapshot);
         ref::RasterizeTriangles(snapshot, target.View(), v, &triangle, 1, nullptr, {stream, 3});
         EXPECT_EQ(target.Pixel(3, 5), SolidLevels::Colors[c.Level]);
         EXPECT_EQ(target.Pixel(12, 9), SolidLevels::Colors[c.Level]);
@@ -166,7 +172,8 @@ TEST_P(StagedSpans, MipLevelFollowsTheScreenSpaceScale) {
 TEST_P(StagedSpans, MipLevelFollowsEachPixelsFootprintUnderPerspective) {
     ref::RasterSnapshot snapshot = TextureShown(GetParam());
     SolidLevels levels(&snapshot.Samplers[0]);
-    const ref::WindowVertex v[3] = {MakeVertex(-0.5f, -0.5f, 0.5f, 1.0f), MakeVertex(16.5f, -0.5f, 0.5f, 0.125f),
+    const ref::WindowVertex v[3] = {MakeVertex(-0.5f, -0.5f, 0.5f, 1.0f),
+                                    MakeVertex(16.5f, -0.5f, 0.5f, 0.125f),
                                     MakeVertex(-0.5f, 40.0f, 0.5f, 1.0f)};
     const float coords[3][3] = {{0.0f, 0.0f, 1.0f}, {12.0f, 3.0f, 1.0f}, {0.0f, 2.0f, 1.0f}};
     std::vector<float> stream;
@@ -175,6 +182,7 @@ TEST_P(StagedSpans, MipLevelFollowsEachPixelsFootprintUnderPerspective) {
     }
     const ref::Triangle triangle{{0, 1, 2}};
     SmallTarget target;
+    ref::PrepareVectorStages(&snapshot);
     ref::RasterizeTriangles(snapshot, target.View(), v, &triangle, 1, nullptr, {stream.data(), 3});
     const auto uv = [&](double x, double y, int axis) {
         double w[3];
@@ -216,11 +224,13 @@ TEST_P(StagedSpans, WrappedCoordinateTakesTheShorterWayRound) {
     snapshot.Samplers[0].LevelCount = 1;
     // u from 0.75 at the left to 0.2 at the right, over 16 pixels: wrapped, the way on through 1 (to 1.2) is
     // the shorter; unwrapped it would run back from 0.75 to 0.2.
-    const ref::WindowVertex v[3] = {MakeVertex(-0.5f, -0.5f), MakeVertex(15.5f, -0.5f), MakeVertex(-0.5f, 40.0f)};
+    const ref::WindowVertex v[3] = {MakeVertex(-0.5f, -0.5f), MakeVertex(15.5f, -0.5f),
+                                    MakeVertex(-0.5f, 40.0f)};
     const float stream[9] = {0.75f, 0.5f, 1.0f, 0.2f, 0.5f, 1.0f, 0.75f, 0.5f, 1.0f};
     const ref::Triangle triangle{{0, 1, 2}};
     snapshot.CoordWraps[0] = 1; // s
     SmallTarget target;
+    ref::PrepareVectorStages(&snapshot);
     ref::RasterizeTriangles(snapshot, target.View(), v, &triangle, 1, nullptr, {stream, 3});
     for (int x = 0; x < 12; ++x) {
         // At pixel centre x, u = 0.75 + (x + 0.5) 0.45 / 16, wrapped.
@@ -228,6 +238,67 @@ TEST_P(StagedSpans, WrappedCoordinateTakesTheShorterWayRound) {
         const DWORD texel = static_cast<DWORD>(std::floor((u - std::floor(u)) * 16.0));
         EXPECT_EQ(target.Pixel(x, 0), 0xFF000000u | ((16 * texel + 8) << 16)) << "pixel " << x;
     }
+}
+
+// Two bilinear, mipmapped stages (a texture modulating the diffuse colour, a second one added) under
+// perspective: the eight-wide kernel gives every pixel the scalar kernel's colour, within a level of
+// rounding.
+TEST(StagedKernels, EightWideAgreesWithOneByOne) {
+    if (!(__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))) {
+        GTEST_SKIP() << "the processor lacks AVX2";
+    }
+    std::vector<DWORD> texels[2][5];
+    ref::RasterSnapshot snapshot = TextureShown(SpanKernel::Scalar);
+    snapshot.CoordStages = 2;
+    snapshot.Sampled[1] = true;
+    snapshot.Combiner.StageCount = 2;
+    snapshot.Combiner.Stages[0].ColorOp = ref::CombineOp::Modulate;
+    snapshot.Combiner.Stages[0].ColorArgs[2] = {ref::ArgSource::Diffuse};
+    snapshot.Combiner.Stages[1].ColorOp = ref::CombineOp::Add;
+    snapshot.Combiner.Stages[1].ColorArgs[1] = {ref::ArgSource::Texture};
+    snapshot.Combiner.Stages[1].ColorArgs[2] = {ref::ArgSource::Current};
+    for (int stage = 0; stage < 2; ++stage) {
+        ref::Sampler& sampler = snapshot.Samplers[stage];
+        for (int level = 0; level < 5; ++level) {
+            const int side = 16 >> level;
+            for (int i = 0; i < side * side; ++i) {
+                const DWORD value = static_cast<DWORD>(i * 2654435761u >> (8 + stage + level));
+                texels[stage][level].push_back(0xFF000000u | (value & (stage == 0 ? 0xFFFFFFu : 0x3F3F3Fu)));
+            }
+            sampler.Levels[level] = {texels[stage][level].data(), side, side, side};
+        }
+        sampler.LevelCount = 5;
+        sampler.Mip = ref::MipMode::Point;
+        sampler.MinFilter = sampler.MagFilter = ref::TexelFilter::Linear;
+    }
+    const ref::WindowVertex v[3] = {MakeVertex(-0.5f, -0.5f, 0.5f, 1.0f, {1.0f, 0.5f, 0.25f, 1.0f}),
+                                    MakeVertex(16.5f, 2.0f, 0.5f, 0.2f, {0.2f, 1.0f, 0.6f, 1.0f}),
+                                    MakeVertex(1.0f, 17.0f, 0.5f, 0.6f, {0.5f, 0.5f, 1.0f, 1.0f})};
+    const float stream[18] = {0, 0, 1, 0.5f, 0.25f, 1, 5, 1, 1, -2, 3, 1, 0.5f, 4, 1, 1, 0.5f, 1};
+    const ref::Triangle triangle{{0, 1, 2}};
+    SmallTarget targets[2];
+    for (SpanKernel kernel : Kernels) {
+        snapshot.Kernel = kernel;
+        ref::PrepareVectorStages(&snapshot);
+        ASSERT_TRUE(snapshot.Vector.Usable);
+        ref::RasterizeTriangles(snapshot, targets[kernel == SpanKernel::Avx2].View(), v, &triangle, 1,
+                                nullptr, {stream, 6});
+    }
+    int covered = 0;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            const DWORD a = targets[0].Pixel(x, y);
+            const DWORD b = targets[1].Pixel(x, y);
+            covered += a != 0 ? 1 : 0;
+            for (int shift = 0; shift < 24; shift += 8) {
+                EXPECT_LE(
+                    std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)),
+                    1)
+                    << "pixel " << x << ", " << y;
+            }
+        }
+    }
+    EXPECT_GT(covered, 100);
 }
 
 } // namespace

@@ -61,7 +61,7 @@ TEST(ProcessTexCoords, TransformTranslatesTwoValuesByTheThirdRowAndProjects) {
     snapshot.Stages[0].Transformed = true;
     snapshot.Stages[0].Count = 2;
     D3DMATRIX m = Identity();
-    m._11 = 2.0f;  // s = 2u + 0.5
+    m._11 = 2.0f; // s = 2u + 0.5
     m._31 = 0.5f;
     m._32 = -0.25f; // t = v - 0.25
     m._41 = 100.0f; // the fourth input value is 0: no effect

@@ -1,0 +1,300 @@
+// The staged span kernel eight pixels at a time with AVX2 and FMA, for the stages of the common kind
+// (VectorStages.h): the same texel addresses, weights and stage operations as the scalar kernel, lane by
+// lane, with each lane's mip level looked up on its own. The pixels after the last run of eight are drawn
+// one at a time.
+#include "d3d/ref/Avx2Lanes.h"
+#include "d3d/ref/StagedPixels.h"
+
+namespace felvaro::ref {
+
+#if FELVARO_HAVE_AVX2_SPANS
+
+namespace {
+
+using namespace avx2;
+
+struct Rgb {
+    __m256 R, G, B;
+};
+
+FELVARO_AVX2 inline __m256 Splat(float value) {
+    return _mm256_set1_ps(value);
+}
+
+FELVARO_AVX2 inline Rgb SplatColor(const Color4& color) {
+    return {Splat(color.R), Splat(color.G), Splat(color.B)};
+}
+
+// A8R8G8B8 texels to channels in [0, 1], as ToColor4 makes them.
+FELVARO_AVX2 inline Rgb Unpack(__m256i texels) {
+    const __m256i mask = _mm256_set1_epi32(0xFF);
+    const __m256 scale = Splat(1.0f / 255.0f);
+    return {_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(texels, 16), mask)), scale),
+            _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(texels, 8), mask)), scale),
+            _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(texels, mask)), scale)};
+}
+
+// a + (b - a) * weight, without fusing, as the scalar sampler mixes.
+FELVARO_AVX2 inline __m256 Mix(__m256 a, __m256 b, __m256 weight) {
+    return _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), weight));
+}
+
+FELVARO_AVX2 inline Rgb Mix(const Rgb& a, const Rgb& b, __m256 weight) {
+    return {Mix(a.R, b.R, weight), Mix(a.G, b.G, weight), Mix(a.B, b.B, weight)};
+}
+
+// Entry level[i] of a table of VectorLevelSlots values, for each lane.
+FELVARO_AVX2 inline __m256i LookUp(const int* table, __m256i level) {
+    const __m256i low = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(table)), level);
+    const __m256i high =
+        _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(table + 8)), level);
+    return _mm256_blendv_epi8(low, high, _mm256_cmpgt_epi32(level, _mm256_set1_epi32(7)));
+}
+
+FELVARO_AVX2 inline __m256 LookUp(const float* table, __m256i level) {
+    return _mm256_castsi256_ps(LookUp(reinterpret_cast<const int*>(table), level));
+}
+
+// The level of a lane is the number of thresholds its rho^2 exceeds.
+FELVARO_AVX2 inline __m256i ChooseLevels(const VectorSampler& sampler, __m256 rhoSquared) {
+    __m256i level = _mm256_setzero_si256();
+    for (int k = 1; k < sampler.LevelCount; ++k) {
+        const __m256 beyond = _mm256_cmp_ps(rhoSquared, Splat(sampler.LevelThresholds[k]), _CMP_GT_OQ);
+        level = _mm256_sub_epi32(level, _mm256_castps_si256(beyond));
+    }
+    return level;
+}
+
+// The texel coordinate held to +-2^23 texels, as the scalar sampler holds it.
+FELVARO_AVX2 inline __m256 Held(__m256 x) {
+    return _mm256_max_ps(_mm256_min_ps(x, Splat(8388608.0f)), Splat(-8388608.0f));
+}
+
+// A level's addressing for each lane.
+struct LevelLanes {
+    __m256 Width, Height;
+    __m256i WidthMask, HeightMask, Pitch, Offset;
+};
+
+FELVARO_AVX2 inline __m256i TexelIndex(const LevelLanes& level, __m256i column, __m256i row) {
+    return _mm256_add_epi32(level.Offset, _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(row, level.HeightMask), level.Pitch),
+                                                           _mm256_and_si256(column, level.WidthMask)));
+}
+
+FELVARO_AVX2 inline Rgb Fetch(const VectorSampler& sampler, const LevelLanes& level, __m256i column, __m256i row) {
+    const __m256i index = TexelIndex(level, column, row);
+    return Unpack(_mm256_i32gather_epi32(reinterpret_cast<const int*>(sampler.Base), index, 4));
+}
+
+FELVARO_AVX2 inline Rgb SampleLanes(const VectorSampler& sampler, const LevelLanes& level, __m256 u, __m256 v) {
+    const __m256 x = Held(_mm256_mul_ps(u, level.Width));
+    const __m256 y = Held(_mm256_mul_ps(v, level.Height));
+    if (!sampler.Bilinear) {
+        return Fetch(sampler, level, _mm256_cvttps_epi32(_mm256_floor_ps(x)), _mm256_cvttps_epi32(_mm256_floor_ps(y)));
+    }
+    const __m256 half = Splat(0.5f);
+    const __m256 xc = _mm256_sub_ps(x, half);
+    const __m256 yc = _mm256_sub_ps(y, half);
+    const __m256 left = _mm256_floor_ps(xc);
+    const __m256 top = _mm256_floor_ps(yc);
+    const __m256 alpha = _mm256_sub_ps(xc, left);
+    const __m256 beta = _mm256_sub_ps(yc, top);
+    const __m256i column = _mm256_cvttps_epi32(left);
+    const __m256i row = _mm256_cvttps_epi32(top);
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i nextColumn = _mm256_add_epi32(column, one);
+    const __m256i nextRow = _mm256_add_epi32(row, one);
+    const Rgb upper = Mix(Fetch(sampler, level, column, row), Fetch(sampler, level, nextColumn, row), alpha);
+    const Rgb lower = Mix(Fetch(sampler, level, column, nextRow), Fetch(sampler, level, nextColumn, nextRow), alpha);
+    return Mix(upper, lower, beta);
+}
+
+// The planes of one stage's s/w, t/w, q/w along the span.
+struct CoordLanes {
+    PlaneLanes S, T, Q;
+};
+
+// d(coord)/dx (or dy) in texels of a level size texels across: (dA - coord dQ) / q with A = coord q.
+FELVARO_AVX2 inline __m256 ScaledDerivative(float coordSlope, __m256 coord, float qSlope, __m256 invQ, float size) {
+    const __m256 slope = _mm256_sub_ps(Splat(coordSlope), _mm256_mul_ps(coord, Splat(qSlope)));
+    return _mm256_mul_ps(_mm256_mul_ps(slope, invQ), Splat(size));
+}
+
+// Samples eight pixels of a stage: u = s / q and v = t / q, their derivatives exact at each pixel, each
+// lane's level from its footprint.
+FELVARO_AVX2 inline Rgb SampleStageLanes(const VectorSampler& sampler, const AttributePlane (&planes)[3],
+                                         const CoordLanes& lanes) {
+    const __m256 invQ = _mm256_div_ps(Splat(1.0f), lanes.Q.Values);
+    const __m256 u = _mm256_mul_ps(lanes.S.Values, invQ);
+    const __m256 v = _mm256_mul_ps(lanes.T.Values, invQ);
+    __m256i level = _mm256_setzero_si256();
+    if (sampler.LevelCount > 1) {
+        const __m256 ax = ScaledDerivative(planes[0].Dx, u, planes[2].Dx, invQ, sampler.Widths[0]);
+        const __m256 bx = ScaledDerivative(planes[1].Dx, v, planes[2].Dx, invQ, sampler.Heights[0]);
+        const __m256 ay = ScaledDerivative(planes[0].Dy, u, planes[2].Dy, invQ, sampler.Widths[0]);
+        const __m256 by = ScaledDerivative(planes[1].Dy, v, planes[2].Dy, invQ, sampler.Heights[0]);
+        const __m256 alongX = _mm256_add_ps(_mm256_mul_ps(ax, ax), _mm256_mul_ps(bx, bx));
+        const __m256 alongY = _mm256_add_ps(_mm256_mul_ps(ay, ay), _mm256_mul_ps(by, by));
+        level = ChooseLevels(sampler, _mm256_max_ps(alongX, alongY));
+    }
+    const LevelLanes levelLanes{LookUp(sampler.Widths, level),     LookUp(sampler.Heights, level),
+                                LookUp(sampler.WidthMasks, level), LookUp(sampler.HeightMasks, level),
+                                LookUp(sampler.Pitches, level),    LookUp(sampler.Offsets, level)};
+    return SampleLanes(sampler, levelLanes, u, v);
+}
+
+// The registers the stages read, eight lanes each.
+struct StageInputs {
+    Rgb Diffuse, Specular, Factor, Current, Texel;
+};
+
+FELVARO_AVX2 inline const Rgb& Argument(const StageArg& arg, const StageInputs& in) {
+    switch (arg.Source) {
+    case ArgSource::Diffuse:
+        return in.Diffuse;
+    case ArgSource::Texture:
+        return in.Texel;
+    case ArgSource::Factor:
+        return in.Factor;
+    case ArgSource::Specular:
+        return in.Specular;
+    default:
+        return in.Current;
+    }
+}
+
+FELVARO_AVX2 inline __m256 Saturate(__m256 value) {
+    return _mm256_min_ps(_mm256_max_ps(value, _mm256_setzero_ps()), Splat(1.0f));
+}
+
+FELVARO_AVX2 inline Rgb Multiply(const Rgb& a, const Rgb& b, float scale) {
+    const __m256 factor = Splat(scale);
+    return {Saturate(_mm256_mul_ps(_mm256_mul_ps(factor, a.R), b.R)),
+            Saturate(_mm256_mul_ps(_mm256_mul_ps(factor, a.G), b.G)),
+            Saturate(_mm256_mul_ps(_mm256_mul_ps(factor, a.B), b.B))};
+}
+
+FELVARO_AVX2 inline Rgb Apply(CombineOp op, const Rgb& a1, const Rgb& a2) {
+    switch (op) {
+    case CombineOp::SelectArg1:
+        return a1;
+    case CombineOp::SelectArg2:
+        return a2;
+    case CombineOp::Modulate:
+        return {Saturate(_mm256_mul_ps(a1.R, a2.R)), Saturate(_mm256_mul_ps(a1.G, a2.G)),
+                Saturate(_mm256_mul_ps(a1.B, a2.B))};
+    case CombineOp::Modulate2x:
+        return Multiply(a1, a2, 2.0f);
+    case CombineOp::Modulate4x:
+        return Multiply(a1, a2, 4.0f);
+    default: // CombineOp::Add
+        return {Saturate(_mm256_add_ps(a1.R, a2.R)), Saturate(_mm256_add_ps(a1.G, a2.G)),
+                Saturate(_mm256_add_ps(a1.B, a2.B))};
+    }
+}
+
+struct StagedLanes {
+    PlaneLanes Depth, InvW;
+    PlaneLanes Diffuse[3], Specular[3];
+    CoordLanes Coords[TextureStageCount];
+};
+
+FELVARO_AVX2 inline void StartStagedLanes(const RasterSnapshot& snapshot, const TriangleSetup& setup,
+                                          const SpanStart& start, StagedLanes* lanes) {
+    lanes->Depth = StartLanes(setup.Depth, start.Dx, start.Dy);
+    lanes->InvW = StartLanes(setup.InvW, start.Dx, start.Dy);
+    for (int channel = 0; channel < 3; ++channel) {
+        lanes->Diffuse[channel] = StartLanes(setup.Diffuse[channel], start.Dx, start.Dy);
+        lanes->Specular[channel] = StartLanes(setup.Specular[channel], start.Dx, start.Dy);
+    }
+    for (UINT stage = 0; stage < snapshot.CoordStages; ++stage) {
+        lanes->Coords[stage] = {StartLanes(setup.Coords[stage][0], start.Dx, start.Dy),
+                                StartLanes(setup.Coords[stage][1], start.Dx, start.Dy),
+                                StartLanes(setup.Coords[stage][2], start.Dx, start.Dy)};
+    }
+}
+
+FELVARO_AVX2 inline void AdvanceStagedLanes(const RasterSnapshot& snapshot, StagedLanes* lanes) {
+    Advance(&lanes->Depth);
+    Advance(&lanes->InvW);
+    for (int channel = 0; channel < 3; ++channel) {
+        Advance(&lanes->Diffuse[channel]);
+        Advance(&lanes->Specular[channel]);
+    }
+    for (UINT stage = 0; stage < snapshot.CoordStages; ++stage) {
+        Advance(&lanes->Coords[stage].S);
+        Advance(&lanes->Coords[stage].T);
+        Advance(&lanes->Coords[stage].Q);
+    }
+}
+
+// The colours of eight pixels through every stage.
+FELVARO_AVX2 inline __m256i CombineEight(const RasterSnapshot& snapshot, const TriangleSetup& setup,
+                                         const StagedLanes& lanes) {
+    const __m256 w = _mm256_div_ps(Splat(1.0f), lanes.InvW.Values);
+    StageInputs in;
+    in.Diffuse = {_mm256_mul_ps(lanes.Diffuse[0].Values, w), _mm256_mul_ps(lanes.Diffuse[1].Values, w),
+                  _mm256_mul_ps(lanes.Diffuse[2].Values, w)};
+    in.Specular = {_mm256_mul_ps(lanes.Specular[0].Values, w), _mm256_mul_ps(lanes.Specular[1].Values, w),
+                   _mm256_mul_ps(lanes.Specular[2].Values, w)};
+    in.Factor = SplatColor(snapshot.Combiner.TextureFactor);
+    in.Current = in.Diffuse;
+    const Rgb white = SplatColor({1.0f, 1.0f, 1.0f, 1.0f});
+    for (UINT stage = 0; stage < snapshot.Combiner.StageCount; ++stage) {
+        const CombinerStage& combiner = snapshot.Combiner.Stages[stage];
+        in.Texel = snapshot.Sampled[stage]
+                       ? SampleStageLanes(snapshot.Vector.Samplers[stage], setup.Coords[stage], lanes.Coords[stage])
+                       : white;
+        in.Current = Apply(combiner.ColorOp, Argument(combiner.ColorArgs[1], in), Argument(combiner.ColorArgs[2], in));
+    }
+    if (snapshot.Combiner.AddSpecular) {
+        in.Current = {_mm256_add_ps(in.Current.R, in.Specular.R), _mm256_add_ps(in.Current.G, in.Specular.G),
+                      _mm256_add_ps(in.Current.B, in.Specular.B)};
+    }
+    return PackColors(in.Current.R, in.Current.G, in.Current.B);
+}
+
+template <DWORD Func, bool Write, PixelColorMode> struct Avx2StagedSpan {
+    FELVARO_AVX2 static void Draw(const RasterSnapshot& snapshot, const RenderTarget& target,
+                                  const TriangleSetup& setup, const Span& span) {
+        const SpanStart start = StartSpan(target, setup, span, Func != DepthNone);
+        StagedLanes lanes;
+        StartStagedLanes(snapshot, setup, start, &lanes);
+        int x = span.FirstX;
+        const int end = span.LastX + 1;
+        for (; x + 8 <= end; x += 8) {
+            const __m256i pass = TestEightDepths<Func, Write>(start, x, lanes.Depth);
+            const int passBits = _mm256_movemask_ps(_mm256_castsi256_ps(pass));
+            if (passBits != 0) {
+                const __m256i color = CombineEight(snapshot, setup, lanes);
+                DWORD* out = start.ColorRow + x;
+                if (passBits == AllLanesPass) {
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), color);
+                } else {
+                    _mm256_maskstore_epi32(reinterpret_cast<int*>(out), pass, color);
+                }
+            }
+            AdvanceStagedLanes(snapshot, &lanes);
+        }
+        DrawStagedPixels<Func, Write>(snapshot, setup, start, span, x);
+    }
+};
+
+} // namespace
+
+SpanFunction ChooseAvx2StagedSpanFunction(const RasterSnapshot& snapshot) {
+    if (!ProcessorRunsAvx2Spans() || !snapshot.Vector.Usable) {
+        return nullptr;
+    }
+    return ChooseDepthVariant<Avx2StagedSpan, PixelColorMode::Combined>(SpanDepthFunc(snapshot), snapshot.DepthWrite);
+}
+
+#else
+
+SpanFunction ChooseAvx2StagedSpanFunction(const RasterSnapshot& /*snapshot*/) {
+    return nullptr;
+}
+
+#endif
+
+} // namespace felvaro::ref

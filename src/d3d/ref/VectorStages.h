@@ -1,0 +1,40 @@
+// What the eight-wide staged span kernel reads besides the snapshot: for each stage, its texture's levels as
+// tables a lane can look its own level up in, and whether the draw's stages are of the kind that kernel
+// draws (the common ones: modulating and selecting, wrapped power-of-two textures sampled within one level).
+#pragma once
+
+#include "d3d/device/DeviceLimits.h"
+#include "d3d/d3dtypes.h"
+
+namespace felvaro::ref {
+
+struct RasterSnapshot;
+
+// Sixteen entries, so that two eight-lane lookups cover every level of the largest texture.
+inline constexpr int VectorLevelSlots = 16;
+
+// One stage's texture from its base level on: entry k for level base + k.
+struct VectorSampler {
+    const DWORD* Base = nullptr; // the base level's texels; every level's Offsets are counted from here
+    int Offsets[VectorLevelSlots] = {};
+    int WidthMasks[VectorLevelSlots] = {}; // width - 1 (widths are powers of two)
+    int HeightMasks[VectorLevelSlots] = {};
+    int Pitches[VectorLevelSlots] = {};
+    float Widths[VectorLevelSlots] = {};
+    float Heights[VectorLevelSlots] = {};
+    // Level k >= 1 is taken where rho^2 (in base-level texels) exceeds LevelThresholds[k]: lambda > k - 0.5.
+    float LevelThresholds[VectorLevelSlots] = {};
+    int LevelCount = 1; // from the base on
+    bool Bilinear = false;
+};
+
+struct VectorStages {
+    bool Usable = false;
+    VectorSampler Samplers[device::TextureStageCount];
+};
+
+// Fills snapshot->Vector for the snapshot's stages and samplers; Usable only when the eight-wide kernel
+// draws them as the scalar one does. Called whenever the stages or the samplers change.
+void PrepareVectorStages(RasterSnapshot* snapshot);
+
+} // namespace felvaro::ref
