@@ -45,7 +45,8 @@ FELVARO_AVX2 inline Rgb Mix(const Rgb& a, const Rgb& b, __m256 weight) {
 
 // Entry level[i] of a table of VectorLevelSlots values, for each lane.
 FELVARO_AVX2 inline __m256i LookUp(const int* table, __m256i level) {
-    const __m256i low = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(table)), level);
+    const __m256i low =
+        _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(table)), level);
     const __m256i high =
         _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(table + 8)), level);
     return _mm256_blendv_epi8(low, high, _mm256_cmpgt_epi32(level, _mm256_set1_epi32(7)));
@@ -77,20 +78,25 @@ struct LevelLanes {
 };
 
 FELVARO_AVX2 inline __m256i TexelIndex(const LevelLanes& level, __m256i column, __m256i row) {
-    return _mm256_add_epi32(level.Offset, _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(row, level.HeightMask), level.Pitch),
-                                                           _mm256_and_si256(column, level.WidthMask)));
+    return _mm256_add_epi32(
+        level.Offset,
+        _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(row, level.HeightMask), level.Pitch),
+                         _mm256_and_si256(column, level.WidthMask)));
 }
 
-FELVARO_AVX2 inline Rgb Fetch(const VectorSampler& sampler, const LevelLanes& level, __m256i column, __m256i row) {
+FELVARO_AVX2 inline Rgb Fetch(const VectorSampler& sampler, const LevelLanes& level, __m256i column,
+                              __m256i row) {
     const __m256i index = TexelIndex(level, column, row);
     return Unpack(_mm256_i32gather_epi32(reinterpret_cast<const int*>(sampler.Base), index, 4));
 }
 
-FELVARO_AVX2 inline Rgb SampleLanes(const VectorSampler& sampler, const LevelLanes& level, __m256 u, __m256 v) {
+FELVARO_AVX2 inline Rgb SampleLanes(const VectorSampler& sampler, const LevelLanes& level, __m256 u,
+                                    __m256 v) {
     const __m256 x = Held(_mm256_mul_ps(u, level.Width));
     const __m256 y = Held(_mm256_mul_ps(v, level.Height));
     if (!sampler.Bilinear) {
-        return Fetch(sampler, level, _mm256_cvttps_epi32(_mm256_floor_ps(x)), _mm256_cvttps_epi32(_mm256_floor_ps(y)));
+        return Fetch(sampler, level, _mm256_cvttps_epi32(_mm256_floor_ps(x)),
+                     _mm256_cvttps_epi32(_mm256_floor_ps(y)));
     }
     const __m256 half = Splat(0.5f);
     const __m256 xc = _mm256_sub_ps(x, half);
@@ -105,7 +111,8 @@ FELVARO_AVX2 inline Rgb SampleLanes(const VectorSampler& sampler, const LevelLan
     const __m256i nextColumn = _mm256_add_epi32(column, one);
     const __m256i nextRow = _mm256_add_epi32(row, one);
     const Rgb upper = Mix(Fetch(sampler, level, column, row), Fetch(sampler, level, nextColumn, row), alpha);
-    const Rgb lower = Mix(Fetch(sampler, level, column, nextRow), Fetch(sampler, level, nextColumn, nextRow), alpha);
+    const Rgb lower =
+        Mix(Fetch(sampler, level, column, nextRow), Fetch(sampler, level, nextColumn, nextRow), alpha);
     return Mix(upper, lower, beta);
 }
 
@@ -115,7 +122,8 @@ struct CoordLanes {
 };
 
 // d(coord)/dx (or dy) in texels of a level size texels across: (dA - coord dQ) / q with A = coord q.
-FELVARO_AVX2 inline __m256 ScaledDerivative(float coordSlope, __m256 coord, float qSlope, __m256 invQ, float size) {
+FELVARO_AVX2 inline __m256 ScaledDerivative(float coordSlope, __m256 coord, float qSlope, __m256 invQ,
+                                            float size) {
     const __m256 slope = _mm256_sub_ps(Splat(coordSlope), _mm256_mul_ps(coord, Splat(qSlope)));
     return _mm256_mul_ps(_mm256_mul_ps(slope, invQ), Splat(size));
 }
@@ -199,7 +207,7 @@ struct StagedLanes {
     CoordLanes Coords[TextureStageCount];
 };
 
-FELVARO_AVX2 inline void StartStagedLanes(const RasterSnapshot& snapshot, const TriangleSetup& setup,
+FELVARO_AVX2 inline void StartStagedLanes(const StagedSnapshot& stages, const TriangleSetup& setup,
                                           const SpanStart& start, StagedLanes* lanes) {
     lanes->Depth = StartLanes(setup.Depth, start.Dx, start.Dy);
     lanes->InvW = StartLanes(setup.InvW, start.Dx, start.Dy);
@@ -207,21 +215,21 @@ FELVARO_AVX2 inline void StartStagedLanes(const RasterSnapshot& snapshot, const 
         lanes->Diffuse[channel] = StartLanes(setup.Diffuse[channel], start.Dx, start.Dy);
         lanes->Specular[channel] = StartLanes(setup.Specular[channel], start.Dx, start.Dy);
     }
-    for (UINT stage = 0; stage < snapshot.CoordStages; ++stage) {
+    for (UINT stage = 0; stage < stages.CoordStages; ++stage) {
         lanes->Coords[stage] = {StartLanes(setup.Coords[stage][0], start.Dx, start.Dy),
                                 StartLanes(setup.Coords[stage][1], start.Dx, start.Dy),
                                 StartLanes(setup.Coords[stage][2], start.Dx, start.Dy)};
     }
 }
 
-FELVARO_AVX2 inline void AdvanceStagedLanes(const RasterSnapshot& snapshot, StagedLanes* lanes) {
+FELVARO_AVX2 inline void AdvanceStagedLanes(const StagedSnapshot& stages, StagedLanes* lanes) {
     Advance(&lanes->Depth);
     Advance(&lanes->InvW);
     for (int channel = 0; channel < 3; ++channel) {
         Advance(&lanes->Diffuse[channel]);
         Advance(&lanes->Specular[channel]);
     }
-    for (UINT stage = 0; stage < snapshot.CoordStages; ++stage) {
+    for (UINT stage = 0; stage < stages.CoordStages; ++stage) {
         Advance(&lanes->Coords[stage].S);
         Advance(&lanes->Coords[stage].T);
         Advance(&lanes->Coords[stage].Q);
@@ -229,7 +237,7 @@ FELVARO_AVX2 inline void AdvanceStagedLanes(const RasterSnapshot& snapshot, Stag
 }
 
 // The colours of eight pixels through every stage.
-FELVARO_AVX2 inline __m256i CombineEight(const RasterSnapshot& snapshot, const TriangleSetup& setup,
+FELVARO_AVX2 inline __m256i CombineEight(const StagedSnapshot& stages, const TriangleSetup& setup,
                                          const StagedLanes& lanes) {
     const __m256 w = _mm256_div_ps(Splat(1.0f), lanes.InvW.Values);
     StageInputs in;
@@ -237,17 +245,18 @@ FELVARO_AVX2 inline __m256i CombineEight(const RasterSnapshot& snapshot, const T
                   _mm256_mul_ps(lanes.Diffuse[2].Values, w)};
     in.Specular = {_mm256_mul_ps(lanes.Specular[0].Values, w), _mm256_mul_ps(lanes.Specular[1].Values, w),
                    _mm256_mul_ps(lanes.Specular[2].Values, w)};
-    in.Factor = SplatColor(snapshot.Combiner.TextureFactor);
+    in.Factor = SplatColor(stages.Combiner.TextureFactor);
     in.Current = in.Diffuse;
     const Rgb white = SplatColor({1.0f, 1.0f, 1.0f, 1.0f});
-    for (UINT stage = 0; stage < snapshot.Combiner.StageCount; ++stage) {
-        const CombinerStage& combiner = snapshot.Combiner.Stages[stage];
-        in.Texel = snapshot.Sampled[stage]
-                       ? SampleStageLanes(snapshot.Vector.Samplers[stage], setup.Coords[stage], lanes.Coords[stage])
-                       : white;
-        in.Current = Apply(combiner.ColorOp, Argument(combiner.ColorArgs[1], in), Argument(combiner.ColorArgs[2], in));
+    for (UINT stage = 0; stage < stages.Combiner.StageCount; ++stage) {
+        const CombinerStage& combiner = stages.Combiner.Stages[stage];
+        in.Texel = stages.Sampled[stage] ? SampleStageLanes(stages.Vector.Samplers[stage],
+                                                            setup.Coords[stage], lanes.Coords[stage])
+                                         : white;
+        in.Current =
+            Apply(combiner.ColorOp, Argument(combiner.ColorArgs[1], in), Argument(combiner.ColorArgs[2], in));
     }
-    if (snapshot.Combiner.AddSpecular) {
+    if (stages.Combiner.AddSpecular) {
         in.Current = {_mm256_add_ps(in.Current.R, in.Specular.R), _mm256_add_ps(in.Current.G, in.Specular.G),
                       _mm256_add_ps(in.Current.B, in.Specular.B)};
     }
@@ -258,15 +267,16 @@ template <DWORD Func, bool Write, PixelColorMode> struct Avx2StagedSpan {
     FELVARO_AVX2 static void Draw(const RasterSnapshot& snapshot, const RenderTarget& target,
                                   const TriangleSetup& setup, const Span& span) {
         const SpanStart start = StartSpan(target, setup, span, Func != DepthNone);
+        const StagedSnapshot& stages = *snapshot.Stages;
         StagedLanes lanes;
-        StartStagedLanes(snapshot, setup, start, &lanes);
+        StartStagedLanes(stages, setup, start, &lanes);
         int x = span.FirstX;
         const int end = span.LastX + 1;
         for (; x + 8 <= end; x += 8) {
             const __m256i pass = TestEightDepths<Func, Write>(start, x, lanes.Depth);
             const int passBits = _mm256_movemask_ps(_mm256_castsi256_ps(pass));
             if (passBits != 0) {
-                const __m256i color = CombineEight(snapshot, setup, lanes);
+                const __m256i color = CombineEight(stages, setup, lanes);
                 DWORD* out = start.ColorRow + x;
                 if (passBits == AllLanesPass) {
                     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), color);
@@ -274,7 +284,7 @@ template <DWORD Func, bool Write, PixelColorMode> struct Avx2StagedSpan {
                     _mm256_maskstore_epi32(reinterpret_cast<int*>(out), pass, color);
                 }
             }
-            AdvanceStagedLanes(snapshot, &lanes);
+            AdvanceStagedLanes(stages, &lanes);
         }
         DrawStagedPixels<Func, Write>(snapshot, setup, start, span, x);
     }
@@ -283,10 +293,11 @@ template <DWORD Func, bool Write, PixelColorMode> struct Avx2StagedSpan {
 } // namespace
 
 SpanFunction ChooseAvx2StagedSpanFunction(const RasterSnapshot& snapshot) {
-    if (!ProcessorRunsAvx2Spans() || !snapshot.Vector.Usable) {
+    if (!ProcessorRunsAvx2Spans() || !snapshot.Stages->Vector.Usable) {
         return nullptr;
     }
-    return ChooseDepthVariant<Avx2StagedSpan, PixelColorMode::Combined>(SpanDepthFunc(snapshot), snapshot.DepthWrite);
+    return ChooseDepthVariant<Avx2StagedSpan, PixelColorMode::Combined>(SpanDepthFunc(snapshot),
+                                                                        snapshot.DepthWrite);
 }
 
 #else

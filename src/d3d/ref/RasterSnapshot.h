@@ -19,12 +19,9 @@ enum class SpanKernel {
             // for the combined stage colour, which it has no version of
 };
 
-// What the software device's triangle setup and rasterisation read for one draw: the shared snapshot and
-// the span code; a band of a shared draw gets a copy with its own scissor rectangle.
-struct RasterSnapshot : device::RasterSnapshot {
-    SpanKernel Kernel = SpanKernel::Scalar; // the device sets the one FELVARO_SPANS asks for
-    // Staged: the pixel colour comes from the stage combiners, with textures, instead of the recipe.
-    bool Staged = false;
+// The stages of a staged draw: the combiners, and for each stage with texture coordinates the sampler of
+// its texture.
+struct StagedSnapshot {
     CombinerSnapshot Combiner;
     // The first CoordStages stages carry texture coordinates; the others sample nothing.
     UINT CoordStages = 0;
@@ -34,6 +31,15 @@ struct RasterSnapshot : device::RasterSnapshot {
     bool Sampled[TextureStageCount] = {};
     Sampler Samplers[TextureStageCount];
     VectorStages Vector; // made from the above by PrepareVectorStages
+};
+
+// What the software device's triangle setup and rasterisation read for one draw: the shared snapshot and
+// the span code; a band of a shared draw gets a copy with its own scissor rectangle.
+struct RasterSnapshot : device::RasterSnapshot {
+    SpanKernel Kernel = SpanKernel::Scalar; // the device sets the one FELVARO_SPANS asks for
+    // Non-null: the pixel colour comes from the stage combiners, with textures, instead of the recipe. Held
+    // by whoever made the snapshot, for as long as it draws with it.
+    const StagedSnapshot* Stages = nullptr;
 };
 
 // The shared snapshot of a draw into target, drawn by the scalar spans.

@@ -68,7 +68,7 @@ void RasterizeWith(SpanFunction drawSpan, const RasterSnapshot& snapshot, const 
 }
 
 SpanFunction ChooseSpanFunction(const RasterSnapshot& snapshot) {
-    if (snapshot.Staged) {
+    if (snapshot.Stages != nullptr) {
         return ChooseStagedSpanFunction(snapshot);
     }
     const SpanFunction vectorized =

@@ -193,6 +193,14 @@ void CRefDevice::EnsureCapacity(UINT vertexCount, UINT triangleCount) {
     if (m_triangles.size() < triangleCount) {
         m_triangles.resize(triangleCount);
     }
+    const size_t coords = static_cast<size_t>(vertexCount) * m_texCoordSnapshot.StageCount * CoordsPerStage;
+    if (m_texCoords.size() < coords) {
+        m_texCoords.resize(coords);
+    }
+}
+
+CoordStream CRefDevice::TexCoords() const {
+    return {m_texCoords.data(), m_texCoordSnapshot.StageCount * CoordsPerStage};
 }
 
 // The pipeline: vertex processing and viewport mapping, assembly and culling, clipping, setup and
@@ -239,10 +247,15 @@ void CRefDevice::VertexStage(WorkerPool* workers, const DrawInput& input, const 
     const ViewportTransform transform = MakeViewportTransform(m_state.Viewport);
     ClipVertex* clipVertices = m_clipVertices.data();
     WindowVertex* windowVertices = m_windowVertices.data();
+    const CoordStream coords = TexCoords();
     ForEachChunk(workers, input.VertexCount, VertexChunk, [&](UINT first, UINT count) {
-        ProcessVertices(snapshot, input.FirstVertex + static_cast<size_t>(first) * stride, stride, count,
-                        clipVertices + first);
+        const BYTE* firstVertex = input.FirstVertex + static_cast<size_t>(first) * stride;
+        ProcessVertices(snapshot, firstVertex, stride, count, clipVertices + first);
         MapToWindow(transform, clipVertices + first, count, windowVertices + first);
+        if (coords.Stride > 0) {
+            ProcessTexCoords(m_texCoordSnapshot, firstVertex, stride, count,
+                             m_texCoords.data() + static_cast<size_t>(first) * coords.Stride);
+        }
     });
 }
 
@@ -273,9 +286,16 @@ void CRefDevice::DrawTriangles(WorkerPool* workers, const DrawInput& input, cons
     const Triangle* triangles = m_triangles.data();
     if (counts.NeedsClipping > 0) {
         m_clippedTriangles.clear();
+        m_clippedTexCoords.clear();
+        const CoordStream coords = TexCoords();
         ClipTriangles(m_triangles.data(), triangleCount, m_clipVertices.data(), guard, input.VertexCount,
-                      &m_clippedVertices, &m_clippedTriangles);
+                      &m_clippedVertices, &m_clippedTriangles, coords, &m_clippedTexCoords);
         MapClippedVertices(input.VertexCount);
+        if (coords.Stride > 0) {
+            // The clipper's vertices follow the draw's, and so do their coordinates.
+            m_texCoords.resize(static_cast<size_t>(input.VertexCount) * coords.Stride);
+            m_texCoords.insert(m_texCoords.end(), m_clippedTexCoords.begin(), m_clippedTexCoords.end());
+        }
         triangles = m_clippedTriangles.data();
         triangleCount = static_cast<UINT>(m_clippedTriangles.size());
     }
@@ -375,7 +395,8 @@ void CRefDevice::RasterStage(WorkerPool* workers, const RasterSnapshot& snapshot
                                   ? MakeRasterBands(snapshot.Scissor, BandsPerThread * workers->Concurrency())
                                   : RasterBands{};
     if (bands.Count == 0) {
-        RasterizeTriangles(snapshot, m_frameBuffers.Target(), vertices, triangles, triangleCount);
+        RasterizeTriangles(snapshot, m_frameBuffers.Target(), vertices, triangles, triangleCount, nullptr,
+                           TexCoords());
         return;
     }
     const UINT chunks = ChunkCount(triangleCount, PrimitiveChunk);
@@ -394,6 +415,7 @@ void CRefDevice::RasterizeBands(WorkerPool* workers, const RasterSnapshot& snaps
     const RenderTarget target = m_frameBuffers.Target();
     const WindowVertex* vertices = m_windowVertices.data();
     m_drawnByWorkers = true;
+    const CoordStream coords = TexCoords();
     workers->Run(bands.Count, [&](UINT band) {
         RasterSnapshot bandSnapshot = snapshot;
         bandSnapshot.Scissor = BandScissor(bands, band);
@@ -403,7 +425,7 @@ void CRefDevice::RasterizeBands(WorkerPool* workers, const RasterSnapshot& snaps
             const UINT count = bins.Starts[band + 1] - first;
             if (count > 0) {
                 RasterizeTriangles(bandSnapshot, target, vertices, triangles, count,
-                                   bins.Entries.data() + first);
+                                   bins.Entries.data() + first, coords);
             }
         }
     });

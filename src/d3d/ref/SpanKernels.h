@@ -34,7 +34,7 @@ SpanFunction ChooseAvx2SpanFunction(const RasterSnapshot& snapshot);
 SpanFunction ChooseStagedSpanFunction(const RasterSnapshot& snapshot);
 
 // The eight-wide staged span function, or null when the processor lacks AVX2 and FMA or the snapshot's
-// stages are not of the kind it draws (snapshot.Vector.Usable).
+// stages are not of the kind it draws (snapshot.Stages->Vector.Usable).
 SpanFunction ChooseAvx2StagedSpanFunction(const RasterSnapshot& snapshot);
 
 // Whether the processor has what the AVX2 kernel needs (AVX2 and FMA).

@@ -7,7 +7,6 @@
 
 namespace felvaro::ref {
 
-
 // The value of a plane along a span: at the span's first pixel, and its step from pixel to pixel.
 struct PlaneRun {
     float First;
@@ -21,7 +20,8 @@ inline PlaneRun StartRun(const AttributePlane& plane, const SpanStart& start) {
 }
 
 // The texel of one stage at a pixel, from the stage's s/w, t/w, q/w there and their planes' slopes.
-inline Color4 SampleStage(const Sampler& sampler, const AttributePlane (&planes)[3], float s, float t, float q) {
+inline Color4 SampleStage(const Sampler& sampler, const AttributePlane (&planes)[3], float s, float t,
+                          float q) {
     const float invQ = 1.0f / q;
     const float u = s * invQ;
     const float v = t * invQ;
@@ -37,8 +37,9 @@ inline Color4 SampleStage(const Sampler& sampler, const AttributePlane (&planes)
 // Draws pixels fromX to span.LastX of a span that starts at start, one at a time: the scalar kernel's whole
 // span, and what the eight-wide kernel leaves at the end of one.
 template <DWORD Func, bool Write>
-inline void DrawStagedPixels(const RasterSnapshot& snapshot, const TriangleSetup& setup, const SpanStart& start,
-                      const Span& span, int fromX) {
+inline void DrawStagedPixels(const RasterSnapshot& snapshot, const TriangleSetup& setup,
+                             const SpanStart& start, const Span& span, int fromX) {
+    const StagedSnapshot& stages = *snapshot.Stages;
     const PlaneRun depth = StartRun(setup.Depth, start);
     const PlaneRun invW = StartRun(setup.InvW, start);
     const PlaneRun diffuse[4] = {StartRun(setup.Diffuse[0], start), StartRun(setup.Diffuse[1], start),
@@ -46,7 +47,7 @@ inline void DrawStagedPixels(const RasterSnapshot& snapshot, const TriangleSetup
     const PlaneRun specular[3] = {StartRun(setup.Specular[0], start), StartRun(setup.Specular[1], start),
                                   StartRun(setup.Specular[2], start)};
     PlaneRun coords[TextureStageCount][3];
-    for (UINT stage = 0; stage < snapshot.CoordStages; ++stage) {
+    for (UINT stage = 0; stage < stages.CoordStages; ++stage) {
         for (int element = 0; element < 3; ++element) {
             coords[stage][element] = StartRun(setup.Coords[stage][element], start);
         }
@@ -67,18 +68,19 @@ inline void DrawStagedPixels(const RasterSnapshot& snapshot, const TriangleSetup
             }
         }
         const float w = 1.0f / invW.At(step);
-        const Color4 pixelDiffuse = {diffuse[0].At(step) * w, diffuse[1].At(step) * w, diffuse[2].At(step) * w,
-                                     diffuse[3].At(step) * w};
+        const Color4 pixelDiffuse = {diffuse[0].At(step) * w, diffuse[1].At(step) * w,
+                                     diffuse[2].At(step) * w, diffuse[3].At(step) * w};
         // The vertices' specular alpha (their fog factor) takes no part in the stages: it reads as 1.
         const Color4 pixelSpecular = {specular[0].At(step) * w, specular[1].At(step) * w,
                                       specular[2].At(step) * w, 1.0f};
-        for (UINT stage = 0; stage < snapshot.CoordStages; ++stage) {
-            if (snapshot.Sampled[stage]) {
-                texels[stage] = SampleStage(snapshot.Samplers[stage], setup.Coords[stage], coords[stage][0].At(step),
-                                            coords[stage][1].At(step), coords[stage][2].At(step));
+        for (UINT stage = 0; stage < stages.CoordStages; ++stage) {
+            if (stages.Sampled[stage]) {
+                texels[stage] =
+                    SampleStage(stages.Samplers[stage], setup.Coords[stage], coords[stage][0].At(step),
+                                coords[stage][1].At(step), coords[stage][2].At(step));
             }
         }
-        start.ColorRow[x] = PackColor(CombineStages(snapshot.Combiner, texels, pixelDiffuse, pixelSpecular));
+        start.ColorRow[x] = PackColor(CombineStages(stages.Combiner, texels, pixelDiffuse, pixelSpecular));
     }
 }
 

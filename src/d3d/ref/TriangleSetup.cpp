@@ -165,12 +165,12 @@ void SetupEdges(const FixedPoint (&p)[3], TriangleSetup* setup) {
 // The planes of s/w, t/w, q/w of each stage with coordinates, and of the diffuse alpha a/w. A coordinate
 // wrapped by D3DRS_WRAPn takes the shorter way round between the vertices: each vertex's s/q (or t/q) moves
 // by a whole number to lie within a half of the first vertex's.
-void SetupCoordPlanes(const RasterSnapshot& snapshot, const PlaneBasis& basis,
+void SetupCoordPlanes(const StagedSnapshot& stages, const PlaneBasis& basis,
                       const WindowVertex* const (&v)[3], const float* const (&coords)[3],
                       TriangleSetup* setup) {
     setup->DiffuseAlpha = MakePlane(basis, v[0]->Diffuse.A * v[0]->InvW, v[1]->Diffuse.A * v[1]->InvW,
                                     v[2]->Diffuse.A * v[2]->InvW);
-    for (UINT stage = 0; stage < snapshot.CoordStages; ++stage) {
+    for (UINT stage = 0; stage < stages.CoordStages; ++stage) {
         float values[3][CoordsPerStage];
         for (int corner = 0; corner < 3; ++corner) {
             const float* from = coords[corner] + stage * CoordsPerStage;
@@ -179,7 +179,7 @@ void SetupCoordPlanes(const RasterSnapshot& snapshot, const PlaneBasis& basis,
             values[corner][2] = from[2];
         }
         for (int axis = 0; axis < 2; ++axis) {
-            if ((snapshot.CoordWraps[stage] & (1u << axis)) == 0) {
+            if ((stages.CoordWraps[stage] & (1u << axis)) == 0) {
                 continue;
             }
             const float reference = values[0][axis] / values[0][2];
@@ -211,7 +211,7 @@ void SetupPlanes(const RasterSnapshot& snapshot, const WindowVertex* const (&v)[
     basis.InvArea =
         static_cast<float>(static_cast<double>(SubpixelScale * SubpixelScale) / static_cast<double>(area));
     setup->Depth = MakePlane(basis, v[0]->Z, v[1]->Z, v[2]->Z);
-    if (snapshot.Staged) {
+    if (snapshot.Stages != nullptr) {
         setup->InvW = MakePlane(basis, v[0]->InvW, v[1]->InvW, v[2]->InvW);
         if (snapshot.Flat) {
             // The flat vertex's colours at every corner, still divided by each corner's w.
@@ -223,12 +223,12 @@ void SetupPlanes(const RasterSnapshot& snapshot, const WindowVertex* const (&v)[
             }
             MakeColorPlanes(basis, flatCorners, &WindowVertex::Diffuse, setup->Diffuse);
             MakeColorPlanes(basis, flatCorners, &WindowVertex::Specular, setup->Specular);
-            SetupCoordPlanes(snapshot, basis, flatCorners, coords, setup);
+            SetupCoordPlanes(*snapshot.Stages, basis, flatCorners, coords, setup);
             return;
         }
         MakeColorPlanes(basis, v, &WindowVertex::Diffuse, setup->Diffuse);
         MakeColorPlanes(basis, v, &WindowVertex::Specular, setup->Specular);
-        SetupCoordPlanes(snapshot, basis, v, coords, setup);
+        SetupCoordPlanes(*snapshot.Stages, basis, v, coords, setup);
         return;
     }
     switch (snapshot.ColorMode) {

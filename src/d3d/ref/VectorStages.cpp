@@ -71,9 +71,9 @@ bool PrepareSampler(const Sampler& sampler, VectorSampler* vector) {
 
 } // namespace
 
-void PrepareVectorStages(RasterSnapshot* snapshot) {
+void PrepareVectorStages(StagedSnapshot* snapshot) {
     VectorStages& vector = snapshot->Vector;
-    vector.Usable = snapshot->Staged;
+    vector.Usable = true;
     for (UINT stage = 0; stage < snapshot->Combiner.StageCount && vector.Usable; ++stage) {
         vector.Usable = IsVectorStage(snapshot->Combiner.Stages[stage]) &&
                         (!snapshot->Sampled[stage] ||

@@ -8,7 +8,7 @@
 
 namespace felvaro::ref {
 
-struct RasterSnapshot;
+struct StagedSnapshot;
 
 // Sixteen entries, so that two eight-lane lookups cover every level of the largest texture.
 inline constexpr int VectorLevelSlots = 16;
@@ -33,8 +33,8 @@ struct VectorStages {
     VectorSampler Samplers[device::TextureStageCount];
 };
 
-// Fills snapshot->Vector for the snapshot's stages and samplers; Usable only when the eight-wide kernel
-// draws them as the scalar one does. Called whenever the stages or the samplers change.
-void PrepareVectorStages(RasterSnapshot* snapshot);
+// Fills stages->Vector for the stages and their samplers; Usable only when the eight-wide kernel draws them
+// as the scalar one does. Called whenever the stages or the samplers change.
+void PrepareVectorStages(StagedSnapshot* stages);
 
 } // namespace felvaro::ref

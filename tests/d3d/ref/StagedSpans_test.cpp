@@ -24,16 +24,17 @@ std::string KernelName(SpanKernel kernel) {
     return kernel == SpanKernel::Scalar ? "Scalar" : "Avx2";
 }
 
-// One stage showing its texture (SELECTARG1 TEXTURE for colour and alpha), point sampled.
-ref::RasterSnapshot TextureShown(SpanKernel kernel) {
+// One stage showing its texture (SELECTARG1 TEXTURE for colour and alpha), point sampled; the snapshot
+// draws with stages.
+ref::RasterSnapshot TextureShown(SpanKernel kernel, ref::StagedSnapshot& stages) {
     ref::RasterSnapshot snapshot = PlainSnapshot();
     snapshot.Kernel = kernel;
-    snapshot.Staged = true;
-    snapshot.CoordStages = 1;
-    snapshot.Sampled[0] = true;
-    snapshot.Combiner.StageCount = 1;
-    snapshot.Combiner.Stages[0].ColorArgs[1] = {ref::ArgSource::Texture};
-    snapshot.Combiner.Stages[0].AlphaArgs[1] = {ref::ArgSource::Texture};
+    snapshot.Stages = &stages;
+    stages.CoordStages = 1;
+    stages.Sampled[0] = true;
+    stages.Combiner.StageCount = 1;
+    stages.Combiner.Stages[0].ColorArgs[1] = {ref::ArgSource::Texture};
+    stages.Combiner.Stages[0].AlphaArgs[1] = {ref::ArgSource::Texture};
     return snapshot;
 }
 
@@ -97,9 +98,10 @@ void ExpectPerspectiveRamp(const SmallTarget& target, const ref::WindowVertex (&
 
 TEST_P(StagedSpans, CoordinatesAreInterpolatedPerspectiveCorrect) {
     Ramp ramp;
-    ref::RasterSnapshot snapshot = TextureShown(GetParam());
-    snapshot.Samplers[0].Levels[0] = {ramp.Texels.data(), 16, 1, 16};
-    snapshot.Samplers[0].LevelCount = 1;
+    ref::StagedSnapshot stages;
+    ref::RasterSnapshot snapshot = TextureShown(GetParam(), stages);
+    stages.Samplers[0].Levels[0] = {ramp.Texels.data(), 16, 1, 16};
+    stages.Samplers[0].LevelCount = 1;
     // The left edge near (w = 1), the right far (w = 4): u runs 0 to 1 but crowds to the right on screen.
     const ref::WindowVertex v[3] = {MakeVertex(-0.5f, -0.5f, 0.5f, 1.0f),
                                     MakeVertex(16.5f, -0.5f, 0.5f, 0.25f),
@@ -113,8 +115,8 @@ TEST_P(StagedSpans, CoordinatesAreInterpolatedPerspectiveCorrect) {
     for (const ref::Triangle& triangle : {ref::Triangle{{0, 1, 2}}, ref::Triangle{{0, 2, 1}}}) {
         SCOPED_TRACE(triangle.V[1]);
         SmallTarget target;
-        ref::PrepareVectorStages(&snapshot);
-        ref::PrepareVectorStages(&snapshot);
+        ref::PrepareVectorStages(&stages);
+        ref::PrepareVectorStages(&stages);
         ref::RasterizeTriangles(snapshot, target.View(), v, &triangle, 1, nullptr, {stream.data(), 3});
         ExpectPerspectiveRamp(target, v, coords);
     }
@@ -149,9 +151,10 @@ TEST_P(StagedSpans, MipLevelFollowsTheScreenSpaceScale) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        ref::RasterSnapshot snapshot = TextureShown(GetParam());
-        SolidLevels levels(&snapshot.Samplers[0]);
-        snapshot.Samplers[0].LodBias = c.Bias;
+        ref::StagedSnapshot stages;
+        ref::RasterSnapshot snapshot = TextureShown(GetParam(), stages);
+        SolidLevels levels(&stages.Samplers[0]);
+        stages.Samplers[0].LodBias = c.Bias;
         // u = x * k / 16 across the target, v = y * k / 16: k texels a pixel of the 16-texel base level.
         const float k = c.TexelsPerPixel / 16.0f;
         const ref::WindowVertex v[3] = {MakeVertex(-1.0f, -1.0f), MakeVertex(40.0f, -1.0f),
@@ -159,8 +162,8 @@ TEST_P(StagedSpans, MipLevelFollowsTheScreenSpaceScale) {
         const float stream[9] = {-k, -k, 1.0f, 40.0f * k, -k, 1.0f, -k, 40.0f * k, 1.0f};
         const ref::Triangle triangle{{0, 1, 2}};
         SmallTarget target;
-        ref::PrepareVectorStages(&snapshot);
-        ref::PrepareVectorStages(&snapshot);
+        ref::PrepareVectorStages(&stages);
+        ref::PrepareVectorStages(&stages);
         ref::RasterizeTriangles(snapshot, target.View(), v, &triangle, 1, nullptr, {stream, 3});
         EXPECT_EQ(target.Pixel(3, 5), SolidLevels::Colors[c.Level]);
         EXPECT_EQ(target.Pixel(12, 9), SolidLevels::Colors[c.Level]);
@@ -170,8 +173,9 @@ TEST_P(StagedSpans, MipLevelFollowsTheScreenSpaceScale) {
 // Under perspective the footprint changes from pixel to pixel: each pixel's level is the one its own
 // derivatives choose (worked out here by central differences of the perspective-correct u and v).
 TEST_P(StagedSpans, MipLevelFollowsEachPixelsFootprintUnderPerspective) {
-    ref::RasterSnapshot snapshot = TextureShown(GetParam());
-    SolidLevels levels(&snapshot.Samplers[0]);
+    ref::StagedSnapshot stages;
+    ref::RasterSnapshot snapshot = TextureShown(GetParam(), stages);
+    SolidLevels levels(&stages.Samplers[0]);
     const ref::WindowVertex v[3] = {MakeVertex(-0.5f, -0.5f, 0.5f, 1.0f),
                                     MakeVertex(16.5f, -0.5f, 0.5f, 0.125f),
                                     MakeVertex(-0.5f, 40.0f, 0.5f, 1.0f)};
@@ -182,7 +186,7 @@ TEST_P(StagedSpans, MipLevelFollowsEachPixelsFootprintUnderPerspective) {
     }
     const ref::Triangle triangle{{0, 1, 2}};
     SmallTarget target;
-    ref::PrepareVectorStages(&snapshot);
+    ref::PrepareVectorStages(&stages);
     ref::RasterizeTriangles(snapshot, target.View(), v, &triangle, 1, nullptr, {stream.data(), 3});
     const auto uv = [&](double x, double y, int axis) {
         double w[3];
@@ -219,18 +223,19 @@ TEST_P(StagedSpans, MipLevelFollowsEachPixelsFootprintUnderPerspective) {
 
 TEST_P(StagedSpans, WrappedCoordinateTakesTheShorterWayRound) {
     Ramp ramp;
-    ref::RasterSnapshot snapshot = TextureShown(GetParam());
-    snapshot.Samplers[0].Levels[0] = {ramp.Texels.data(), 16, 1, 16};
-    snapshot.Samplers[0].LevelCount = 1;
+    ref::StagedSnapshot stages;
+    ref::RasterSnapshot snapshot = TextureShown(GetParam(), stages);
+    stages.Samplers[0].Levels[0] = {ramp.Texels.data(), 16, 1, 16};
+    stages.Samplers[0].LevelCount = 1;
     // u from 0.75 at the left to 0.2 at the right, over 16 pixels: wrapped, the way on through 1 (to 1.2) is
     // the shorter; unwrapped it would run back from 0.75 to 0.2.
     const ref::WindowVertex v[3] = {MakeVertex(-0.5f, -0.5f), MakeVertex(15.5f, -0.5f),
                                     MakeVertex(-0.5f, 40.0f)};
     const float stream[9] = {0.75f, 0.5f, 1.0f, 0.2f, 0.5f, 1.0f, 0.75f, 0.5f, 1.0f};
     const ref::Triangle triangle{{0, 1, 2}};
-    snapshot.CoordWraps[0] = 1; // s
+    stages.CoordWraps[0] = 1; // s
     SmallTarget target;
-    ref::PrepareVectorStages(&snapshot);
+    ref::PrepareVectorStages(&stages);
     ref::RasterizeTriangles(snapshot, target.View(), v, &triangle, 1, nullptr, {stream, 3});
     for (int x = 0; x < 12; ++x) {
         // At pixel centre x, u = 0.75 + (x + 0.5) 0.45 / 16, wrapped.
@@ -248,17 +253,18 @@ TEST(StagedKernels, EightWideAgreesWithOneByOne) {
         GTEST_SKIP() << "the processor lacks AVX2";
     }
     std::vector<DWORD> texels[2][5];
-    ref::RasterSnapshot snapshot = TextureShown(SpanKernel::Scalar);
-    snapshot.CoordStages = 2;
-    snapshot.Sampled[1] = true;
-    snapshot.Combiner.StageCount = 2;
-    snapshot.Combiner.Stages[0].ColorOp = ref::CombineOp::Modulate;
-    snapshot.Combiner.Stages[0].ColorArgs[2] = {ref::ArgSource::Diffuse};
-    snapshot.Combiner.Stages[1].ColorOp = ref::CombineOp::Add;
-    snapshot.Combiner.Stages[1].ColorArgs[1] = {ref::ArgSource::Texture};
-    snapshot.Combiner.Stages[1].ColorArgs[2] = {ref::ArgSource::Current};
+    ref::StagedSnapshot stages;
+    ref::RasterSnapshot snapshot = TextureShown(SpanKernel::Scalar, stages);
+    stages.CoordStages = 2;
+    stages.Sampled[1] = true;
+    stages.Combiner.StageCount = 2;
+    stages.Combiner.Stages[0].ColorOp = ref::CombineOp::Modulate;
+    stages.Combiner.Stages[0].ColorArgs[2] = {ref::ArgSource::Diffuse};
+    stages.Combiner.Stages[1].ColorOp = ref::CombineOp::Add;
+    stages.Combiner.Stages[1].ColorArgs[1] = {ref::ArgSource::Texture};
+    stages.Combiner.Stages[1].ColorArgs[2] = {ref::ArgSource::Current};
     for (int stage = 0; stage < 2; ++stage) {
-        ref::Sampler& sampler = snapshot.Samplers[stage];
+        ref::Sampler& sampler = stages.Samplers[stage];
         for (int level = 0; level < 5; ++level) {
             const int side = 16 >> level;
             for (int i = 0; i < side * side; ++i) {
@@ -279,8 +285,8 @@ TEST(StagedKernels, EightWideAgreesWithOneByOne) {
     SmallTarget targets[2];
     for (SpanKernel kernel : Kernels) {
         snapshot.Kernel = kernel;
-        ref::PrepareVectorStages(&snapshot);
-        ASSERT_TRUE(snapshot.Vector.Usable);
+        ref::PrepareVectorStages(&stages);
+        ASSERT_TRUE(stages.Vector.Usable);
         ref::RasterizeTriangles(snapshot, targets[kernel == SpanKernel::Avx2].View(), v, &triangle, 1,
                                 nullptr, {stream, 6});
     }
