@@ -204,7 +204,7 @@ FELVARO_AVX2 inline Rgb Apply(CombineOp op, const Rgb& a1, const Rgb& a2) {
 struct StagedLanes {
     PlaneLanes Depth, InvW;
     PlaneLanes Diffuse[3], Specular[3];
-    CoordLanes Coords[TextureStageCount];
+    CoordLanes Coords[MaxTextureStages];
 };
 
 FELVARO_AVX2 inline void StartStagedLanes(const StagedSnapshot& stages, const TriangleSetup& setup,

@@ -18,7 +18,7 @@ inline constexpr UINT MaxClipPolygonVertices = 10;
 
 // The texture coordinates of a draw's vertices, beside the vertices: Stride floats a vertex (none for a draw
 // without textures), vertex i's from Coords + i * Stride.
-inline constexpr UINT MaxCoordsPerVertex = TextureStageCount * CoordsPerStage;
+inline constexpr UINT MaxCoordsPerVertex = MaxTextureStages * CoordsPerStage;
 
 struct CoordStream {
     const float* Coords = nullptr;

@@ -26,10 +26,10 @@ struct StagedSnapshot {
     // The first CoordStages stages carry texture coordinates; the others sample nothing.
     UINT CoordStages = 0;
     // Per stage with coordinates: bit 0 wraps s, bit 1 wraps t the shorter way round (D3DRS_WRAPn).
-    DWORD CoordWraps[TextureStageCount] = {};
+    DWORD CoordWraps[MaxTextureStages] = {};
     // Per stage: the texture it samples (Sampled), else its texel reads opaque white.
-    bool Sampled[TextureStageCount] = {};
-    Sampler Samplers[TextureStageCount];
+    bool Sampled[MaxTextureStages] = {};
+    Sampler Samplers[MaxTextureStages];
     VectorStages Vector; // made from the above by PrepareVectorStages
 };
 

@@ -65,7 +65,7 @@ struct CombinerStage {
 
 // The enabled stages of a draw (those before the first whose colour operation is DISABLE).
 struct CombinerSnapshot {
-    CombinerStage Stages[TextureStageCount];
+    CombinerStage Stages[MaxTextureStages];
     UINT StageCount = 0;
     Color4 TextureFactor;
     bool AddSpecular = false; // D3DRS_SPECULARENABLE

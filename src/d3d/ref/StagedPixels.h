@@ -46,13 +46,13 @@ inline void DrawStagedPixels(const RasterSnapshot& snapshot, const TriangleSetup
                                  StartRun(setup.Diffuse[2], start), StartRun(setup.DiffuseAlpha, start)};
     const PlaneRun specular[3] = {StartRun(setup.Specular[0], start), StartRun(setup.Specular[1], start),
                                   StartRun(setup.Specular[2], start)};
-    PlaneRun coords[TextureStageCount][3];
+    PlaneRun coords[MaxTextureStages][3];
     for (UINT stage = 0; stage < stages.CoordStages; ++stage) {
         for (int element = 0; element < 3; ++element) {
             coords[stage][element] = StartRun(setup.Coords[stage][element], start);
         }
     }
-    Color4 texels[TextureStageCount];
+    Color4 texels[MaxTextureStages];
     for (Color4& texel : texels) {
         texel = {1.0f, 1.0f, 1.0f, 1.0f};
     }

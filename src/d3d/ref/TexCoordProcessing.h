@@ -42,7 +42,7 @@ struct StageCoordinates {
 // What the coordinate stage reads for one draw. Generation needs the vertex's camera-space position and
 // normal, made as vertex processing makes them.
 struct TexCoordSnapshot {
-    StageCoordinates Stages[TextureStageCount];
+    StageCoordinates Stages[MaxTextureStages];
     UINT StageCount = 0; // 0: the draw has no texture coordinates
     D3DMATRIX WorldView{};
     Matrix3 NormalMatrix;

@@ -76,7 +76,7 @@ struct TriangleSetup {
     // With textures, the alpha of the diffuse colour (a/w) and the coordinates of each stage with
     // coordinates: s/w, t/w, q/w.
     AttributePlane DiffuseAlpha;
-    AttributePlane Coords[TextureStageCount][3];
+    AttributePlane Coords[MaxTextureStages][3];
 };
 
 // The texture coordinates of a triangle's three vertices, CoordsPerStage floats for each of the snapshot's

@@ -30,7 +30,7 @@ struct VectorSampler {
 
 struct VectorStages {
     bool Usable = false;
-    VectorSampler Samplers[device::TextureStageCount];
+    VectorSampler Samplers[device::MaxTextureStages];
 };
 
 // Fills stages->Vector for the stages and their samplers; Usable only when the eight-wide kernel draws them
