@@ -3,6 +3,7 @@
 #include "d3d/ref/Clipper.h"
 #include "d3d/ref/LineRasterizer.h"
 #include "d3d/ref/RefCaps.h"
+#include "d3d/ref/StageSnapshot.h"
 #include "d3d/device/VertexFormat.h"
 #include "d3d/device/DeviceFaults.h"
 #include "win32/windows.h"
@@ -232,11 +233,19 @@ void CRefDevice::Draw(const DrawInput& input) {
 // The snapshots live from draw to draw: only the parts made from settings changed since the last draw are
 // made again. The target's size and depth buffer change only with new buffers, after which every setting
 // counts as changed.
+//
+// The staged parts are made again for every draw that needs them: the textures' texels may have changed
+// without a change of the settings (their copies are taken again only then).
 void CRefDevice::UpdateSnapshots(DWORD changed) {
     UpdateVertexSnapshot(m_state, m_state.Layout, changed, &m_vertexSnapshot);
+    const bool wasStaged = m_rasterSnapshot.Stages != nullptr;
     if (changed & RasterSnapshotInputs) {
         m_rasterSnapshot = MakeRasterSnapshot(m_state, m_frameBuffers.Target());
         m_rasterSnapshot.Kernel = m_spanKernel;
+    }
+    if (wasStaged || (changed & StagedSnapshotInputs)) {
+        const bool staged = MakeStagedSnapshots(m_state, &m_stagedSnapshot, &m_texCoordSnapshot);
+        m_rasterSnapshot.Stages = staged ? &m_stagedSnapshot : nullptr;
     }
 }
 

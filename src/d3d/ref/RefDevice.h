@@ -72,6 +72,7 @@ private:
     // What the last draw read, kept for the next (see UpdateSnapshots).
     VertexSnapshot m_vertexSnapshot;
     RasterSnapshot m_rasterSnapshot;
+    StagedSnapshot m_stagedSnapshot;     // what m_rasterSnapshot.Stages points at when the draw needs stages
     TexCoordSnapshot m_texCoordSnapshot; // no stages unless the draw samples textures
     ClearedRegion m_clearedColor;
     ClearedRegion m_clearedDepth;
