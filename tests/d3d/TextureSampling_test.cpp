@@ -41,7 +41,8 @@ int Channel(D3DCOLOR color, int shift) {
 IDirect3DTexture8* MakeTexture(IDirect3DDevice8* device, UINT width, UINT height, UINT levels,
                                const std::function<D3DCOLOR(UINT, UINT, UINT)>& texel) {
     IDirect3DTexture8* texture = nullptr;
-    EXPECT_EQ(device->CreateTexture(width, height, levels, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    EXPECT_EQ(device->CreateTexture(width, height, levels, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture),
+              D3D_OK);
     if (texture == nullptr) {
         return nullptr;
     }
@@ -176,7 +177,9 @@ TEST_P(TexturedFixture, BilinearFilteringWeighsTheFourNearestTexels) {
         Stage(0, D3DTSS_ADDRESSU, address);
         Stage(0, D3DTSS_ADDRESSV, address);
         DrawQuad(0.0f, 0.0f, 1.0f, 1.0f);
-        const auto address1 = [&](int i) { return address == D3DTADDRESS_CLAMP ? std::clamp(i, 0, 1) : (i + 2) % 2; };
+        const auto address1 = [&](int i) {
+            return address == D3DTADDRESS_CLAMP ? std::clamp(i, 0, 1) : (i + 2) % 2;
+        };
         ExpectPixels(
             [&](int x, int y) {
                 const double tx = 2.0 * (x + 0.5) / 16.0 - 0.5;
@@ -186,7 +189,9 @@ TEST_P(TexturedFixture, BilinearFilteringWeighsTheFourNearestTexels) {
                 const double a = tx - x0, b = ty - y0;
                 D3DCOLOR result = 0xFF000000;
                 for (int shift : {16, 8, 0}) {
-                    const auto c = [&](int i, int j) { return Channel(texels[address1(j) * 2 + address1(i)], shift); };
+                    const auto c = [&](int i, int j) {
+                        return Channel(texels[address1(j) * 2 + address1(i)], shift);
+                    };
                     const double value = (1 - a) * (1 - b) * c(x0, y0) + a * (1 - b) * c(x0 + 1, y0) +
                                          (1 - a) * b * c(x0, y0 + 1) + a * b * c(x0 + 1, y0 + 1);
                     result |= static_cast<DWORD>(std::lround(value)) << shift;
@@ -209,7 +214,11 @@ TEST_P(TexturedFixture, AddressModesPlaceTheTextureAroundItself) {
     };
     const Case cases[] = {
         {"Wrap", D3DTADDRESS_WRAP, [](int i) { return ((i % 4) + 4) % 4; }},
-        {"Mirror", D3DTADDRESS_MIRROR, [](int i) { const int t = ((i % 8) + 8) % 8; return t < 4 ? t : 7 - t; }},
+        {"Mirror", D3DTADDRESS_MIRROR,
+         [](int i) {
+             const int t = ((i % 8) + 8) % 8;
+             return t < 4 ? t : 7 - t;
+         }},
         {"Clamp", D3DTADDRESS_CLAMP, [](int i) { return std::clamp(i, 0, 3); }},
         {"Border", D3DTADDRESS_BORDER, [](int i) { return i >= 0 && i < 4 ? i : -1; }},
         {"MirrorOnce", D3DTADDRESS_MIRRORONCE, [](int i) { return std::min(i >= 0 ? i : -1 - i, 3); }},
@@ -229,7 +238,8 @@ TEST_P(TexturedFixture, AddressModesPlaceTheTextureAroundItself) {
 
 // A 64x64 texture of seven levels, each one solid colour: what a pixel shows names the level it sampled.
 D3DCOLOR LevelColor(UINT level) {
-    const D3DCOLOR colors[7] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFF00, 0xFF00FFFF, 0xFFFF00FF, 0xFFFFFFFF};
+    const D3DCOLOR colors[7] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFF00,
+                                0xFF00FFFF, 0xFFFF00FF, 0xFFFFFFFF};
     return colors[level];
 }
 
@@ -265,7 +275,8 @@ TEST_P(TexturedFixture, MipLevelFollowsTheScaleOnScreen) {
                 const D3DCOLOR finer = LevelColor(c.Finer), coarser = LevelColor(c.Coarser);
                 D3DCOLOR result = 0xFF000000;
                 for (int shift : {16, 8, 0}) {
-                    const double value = (1 - c.CoarserWeight) * Channel(finer, shift) + c.CoarserWeight * Channel(coarser, shift);
+                    const double value = (1 - c.CoarserWeight) * Channel(finer, shift) +
+                                         c.CoarserWeight * Channel(coarser, shift);
                     result |= static_cast<DWORD>(std::lround(value)) << shift;
                 }
                 return result;
@@ -297,15 +308,18 @@ TEST_P(TexturedFixture, EachStageOperationFollowsItsFormula) {
         {"Modulate4x", D3DTOP_MODULATE4X, [](double, double a1, double a2, double) { return 4 * a1 * a2; }},
         {"Add", D3DTOP_ADD, [](double, double a1, double a2, double) { return a1 + a2; }},
         {"AddSigned", D3DTOP_ADDSIGNED, [](double, double a1, double a2, double) { return a1 + a2 - 0.5; }},
-        {"AddSigned2x", D3DTOP_ADDSIGNED2X, [](double, double a1, double a2, double) { return 2 * (a1 + a2 - 0.5); }},
+        {"AddSigned2x", D3DTOP_ADDSIGNED2X,
+         [](double, double a1, double a2, double) { return 2 * (a1 + a2 - 0.5); }},
         {"Subtract", D3DTOP_SUBTRACT, [](double, double a1, double a2, double) { return a1 - a2; }},
-        {"AddSmooth", D3DTOP_ADDSMOOTH, [](double, double a1, double a2, double) { return a1 + a2 - a1 * a2; }},
+        {"AddSmooth", D3DTOP_ADDSMOOTH,
+         [](double, double a1, double a2, double) { return a1 + a2 - a1 * a2; }},
         {"BlendDiffuseAlpha", D3DTOP_BLENDDIFFUSEALPHA, blend(diffuseAlpha)},
         {"BlendTextureAlpha", D3DTOP_BLENDTEXTUREALPHA, blend(texelAlpha)},
         {"BlendFactorAlpha", D3DTOP_BLENDFACTORALPHA, blend(factorAlpha)},
         {"BlendTextureAlphaPm", D3DTOP_BLENDTEXTUREALPHAPM,
          [&](double, double a1, double a2, double) { return a1 + a2 * (1 - texelAlpha); }},
-        {"BlendCurrentAlpha", D3DTOP_BLENDCURRENTALPHA, blend(diffuseAlpha)}, // the first stage's current is the diffuse colour
+        {"BlendCurrentAlpha", D3DTOP_BLENDCURRENTALPHA,
+         blend(diffuseAlpha)}, // the first stage's current is the diffuse colour
         {"ModulateAlphaAddColor", D3DTOP_MODULATEALPHA_ADDCOLOR,
          [](double, double a1, double a2, double alpha1) { return a1 + alpha1 * a2; }},
         {"ModulateColorAddAlpha", D3DTOP_MODULATECOLOR_ADDALPHA,
@@ -314,8 +328,10 @@ TEST_P(TexturedFixture, EachStageOperationFollowsItsFormula) {
          [](double, double a1, double a2, double alpha1) { return (1 - alpha1) * a2 + a1; }},
         {"ModulateInvColorAddAlpha", D3DTOP_MODULATEINVCOLOR_ADDALPHA,
          [](double, double a1, double a2, double alpha1) { return (1 - a1) * a2 + alpha1; }},
-        {"MultiplyAdd", D3DTOP_MULTIPLYADD, [](double a0, double a1, double a2, double) { return a0 + a1 * a2; }},
-        {"Lerp", D3DTOP_LERP, [](double a0, double a1, double a2, double) { return a0 * a1 + (1 - a0) * a2; }},
+        {"MultiplyAdd", D3DTOP_MULTIPLYADD,
+         [](double a0, double a1, double a2, double) { return a0 + a1 * a2; }},
+        {"Lerp", D3DTOP_LERP,
+         [](double a0, double a1, double a2, double) { return a0 * a1 + (1 - a0) * a2; }},
     };
     Bind(0, 1, 1, 1, [&](UINT, UINT, UINT) { return texel; });
     ASSERT_EQ(m_device->SetRenderState(D3DRS_TEXTUREFACTOR, factor), D3D_OK);
@@ -326,9 +342,11 @@ TEST_P(TexturedFixture, EachStageOperationFollowsItsFormula) {
     ASSERT_EQ(m_device->GetDeviceCaps(&caps), D3D_OK);
     // Every operation the caps offer is checked here (DISABLE ends the stages; DOTPRODUCT3 has its own test).
     for (DWORD op = D3DTOP_SELECTARG1; op <= D3DTOP_LERP; ++op) {
-        const bool checked = op == D3DTOP_DOTPRODUCT3 ||
-                             std::any_of(std::begin(cases), std::end(cases), [&](const Case& c) { return c.Op == op; });
-        EXPECT_TRUE(checked || !(caps.TextureOpCaps & (1u << (op - 1)))) << "operation " << op << " is offered";
+        const bool checked =
+            op == D3DTOP_DOTPRODUCT3 ||
+            std::any_of(std::begin(cases), std::end(cases), [&](const Case& c) { return c.Op == op; });
+        EXPECT_TRUE(checked || !(caps.TextureOpCaps & (1u << (op - 1))))
+            << "operation " << op << " is offered";
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -394,7 +412,9 @@ TEST_P(TexturedFixture, StagesChainThroughCurrentTempAndSpecular) {
     for (int shift : {16, 8, 0}) {
         const double t = Channel(texel, shift) / 255.0, d = Channel(diffuse, shift) / 255.0,
                      f = Channel(factor, shift) / 255.0;
-        expected |= static_cast<DWORD>(std::lround(std::clamp(t * d * std::min(d + f, 1.0), 0.0, 1.0) * 255.0)) << shift;
+        expected |=
+            static_cast<DWORD>(std::lround(std::clamp(t * d * std::min(d + f, 1.0), 0.0, 1.0) * 255.0))
+            << shift;
     }
     ExpectPixels([&](int, int) { return expected; }, 1);
 }
@@ -407,7 +427,9 @@ TEST_P(TexturedFixture, EveryStageTheCapsOfferModulatesItsTexture) {
     const DWORD levels[8] = {250, 240, 230, 220, 210, 200, 190, 180};
     double product = 1.0;
     for (DWORD stage = 0; stage < stages; ++stage) {
-        Bind(stage, 1, 1, 1, [&](UINT, UINT, UINT) { return 0xFF000000u | levels[stage] << 16 | levels[stage] << 8 | levels[stage]; });
+        Bind(stage, 1, 1, 1, [&](UINT, UINT, UINT) {
+            return 0xFF000000u | levels[stage] << 16 | levels[stage] << 8 | levels[stage];
+        });
         Stage(stage, D3DTSS_COLOROP, D3DTOP_MODULATE);
         Stage(stage, D3DTSS_COLORARG1, D3DTA_TEXTURE);
         Stage(stage, D3DTSS_COLORARG2, stage == 0 ? D3DTA_DIFFUSE : D3DTA_CURRENT);
@@ -433,7 +455,9 @@ TEST_P(TexturedFixture, CoordinateSetsGenerationAndTransformsReachTheTexelCentre
     const float left = -1.0f - 1.0f / 16.0f, right = 1.0f - 1.0f / 16.0f;
     const float top = 1.0f + 1.0f / 16.0f, bottom = -1.0f + 1.0f / 16.0f;
     // Set 1 holds the coordinates doubled and shifted by -1: the transform halves them and adds a half.
-    const auto at = [&](float x, float y, float u, float v) { return TwoSets{x, y, 0.5f, 9, 9, 2 * u - 1, 2 * v - 1}; };
+    const auto at = [&](float x, float y, float u, float v) {
+        return TwoSets{x, y, 0.5f, 9, 9, 2 * u - 1, 2 * v - 1};
+    };
     BindVertices(std::vector<TwoSets>{at(left, top, 0, 0), at(right, top, 1, 0), at(left, bottom, 0, 1),
                                       at(right, top, 1, 0), at(right, bottom, 1, 1), at(left, bottom, 0, 1)},
                  D3DFVF_XYZ | D3DFVF_TEX2);
@@ -449,7 +473,8 @@ TEST_P(TexturedFixture, CoordinateSetsGenerationAndTransformsReachTheTexelCentre
     // The camera-space position (the identity transforms make it the vertex position) mapped by the matrix
     // from x, y in [left, right] x [bottom, top] to u, v in [0, 1] (v down): u = (x - left) / (right - left).
     const float width = right - left;
-    D3DMATRIX fromPosition{1 / width, 0, 0, 0, 0, -1 / width, 0, 0, 0, 0, 1, 0, -left / width, top / width, 0, 1};
+    D3DMATRIX fromPosition{1 / width,     0,           0, 0, 0, -1 / width, 0, 0, 0, 0, 1, 0,
+                           -left / width, top / width, 0, 1};
     ASSERT_EQ(m_device->SetTransform(D3DTS_TEXTURE0, &fromPosition), D3D_OK);
     Stage(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION);
     ASSERT_EQ(ClearAll(0xFF000000), D3D_OK);
@@ -504,27 +529,37 @@ TEST_P(TexturedFixture, CapsBitsAgreeWithWhatTheDeviceValidates) {
         {D3DTSS_MIPFILTER, D3DTEXF_LINEAR, D3DPTFILTERCAPS_MIPFLINEAR},
     };
     for (const Filter& filter : filters) {
-        SCOPED_TRACE("filter state " + std::to_string(filter.State) + " value " + std::to_string(filter.Value));
+        SCOPED_TRACE("filter state " + std::to_string(filter.State) + " value " +
+                     std::to_string(filter.Value));
         Stage(0, filter.State, filter.Value);
-        EXPECT_EQ(validates(), caps.TextureFilterCaps & filter.Cap ? D3D_OK : D3DERR_UNSUPPORTEDTEXTUREFILTER);
+        EXPECT_EQ(validates(),
+                  caps.TextureFilterCaps & filter.Cap ? D3D_OK : D3DERR_UNSUPPORTEDTEXTUREFILTER);
         Stage(0, filter.State, filter.State == D3DTSS_MIPFILTER ? D3DTEXF_NONE : D3DTEXF_POINT);
     }
-    const DWORD addressCaps[] = {0, D3DPTADDRESSCAPS_WRAP, D3DPTADDRESSCAPS_MIRROR, D3DPTADDRESSCAPS_CLAMP,
-                                 D3DPTADDRESSCAPS_BORDER, D3DPTADDRESSCAPS_MIRRORONCE};
+    const DWORD addressCaps[] = {0,
+                                 D3DPTADDRESSCAPS_WRAP,
+                                 D3DPTADDRESSCAPS_MIRROR,
+                                 D3DPTADDRESSCAPS_CLAMP,
+                                 D3DPTADDRESSCAPS_BORDER,
+                                 D3DPTADDRESSCAPS_MIRRORONCE};
     for (DWORD mode = D3DTADDRESS_WRAP; mode <= D3DTADDRESS_MIRRORONCE; ++mode) {
         SCOPED_TRACE("address mode " + std::to_string(mode));
         Stage(0, D3DTSS_ADDRESSV, mode);
-        EXPECT_EQ(validates(), caps.TextureAddressCaps & addressCaps[mode] ? D3D_OK : D3DERR_CONFLICTINGRENDERSTATE);
+        EXPECT_EQ(validates(),
+                  caps.TextureAddressCaps & addressCaps[mode] ? D3D_OK : D3DERR_CONFLICTINGRENDERSTATE);
     }
     Stage(0, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP);
     Stage(0, D3DTSS_RESULTARG, D3DTA_TEMP);
-    EXPECT_EQ(validates(), caps.PrimitiveMiscCaps & D3DPMISCCAPS_TSSARGTEMP ? D3D_OK : D3DERR_UNSUPPORTEDCOLORARG);
+    EXPECT_EQ(validates(),
+              caps.PrimitiveMiscCaps & D3DPMISCCAPS_TSSARGTEMP ? D3D_OK : D3DERR_UNSUPPORTEDCOLORARG);
     Stage(0, D3DTSS_RESULTARG, D3DTA_CURRENT);
     Stage(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR);
-    EXPECT_EQ(validates(), caps.VertexProcessingCaps & D3DVTXPCAPS_TEXGEN ? D3D_OK : D3DERR_CONFLICTINGRENDERSTATE);
+    EXPECT_EQ(validates(),
+              caps.VertexProcessingCaps & D3DVTXPCAPS_TEXGEN ? D3D_OK : D3DERR_CONFLICTINGRENDERSTATE);
     Stage(0, D3DTSS_TEXCOORDINDEX, 0);
     Stage(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT3 | D3DTTFF_PROJECTED);
-    EXPECT_EQ(validates(), caps.TextureCaps & D3DPTEXTURECAPS_PROJECTED ? D3D_OK : D3DERR_CONFLICTINGRENDERSTATE);
+    EXPECT_EQ(validates(),
+              caps.TextureCaps & D3DPTEXTURECAPS_PROJECTED ? D3D_OK : D3DERR_CONFLICTINGRENDERSTATE);
     Stage(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
     // As many stages as the caps say, each with a texture: one pass; one more is too many.
     ASSERT_GE(caps.MaxTextureBlendStages, 1u);
@@ -533,7 +568,8 @@ TEST_P(TexturedFixture, CapsBitsAgreeWithWhatTheDeviceValidates) {
         Stage(stage, D3DTSS_COLOROP, D3DTOP_MODULATE);
         Stage(stage, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
     }
-    EXPECT_EQ(validates(), caps.MaxSimultaneousTextures >= caps.MaxTextureBlendStages ? D3D_OK : D3DERR_TOOMANYOPERATIONS);
+    EXPECT_EQ(validates(),
+              caps.MaxSimultaneousTextures >= caps.MaxTextureBlendStages ? D3D_OK : D3DERR_TOOMANYOPERATIONS);
     EXPECT_EQ(passes, 1u);
     if (caps.MaxTextureBlendStages < 8) {
         Stage(caps.MaxTextureBlendStages, D3DTSS_COLOROP, D3DTOP_MODULATE);
@@ -550,7 +586,8 @@ TEST_P(TexturedFixture, NonPowerOfTwoTexturesAreSampledWhole) {
         GTEST_SKIP() << "the device takes textures of power-of-two sizes only";
     }
     // 5 x 3 texels, each a colour of its own; u runs so that pixel i samples texel-space 5 (i + 0.5) / 16.
-    Bind(0, 5, 3, 0, [](UINT level, UINT x, UINT y) { return level == 0 ? DistinctTexel(x, y) : 0xFFFFFFFFu; });
+    Bind(0, 5, 3, 0,
+         [](UINT level, UINT x, UINT y) { return level == 0 ? DistinctTexel(x, y) : 0xFFFFFFFFu; });
     DrawQuad(0.0f, 0.0f, 1.0f, 1.0f);
     ExpectPixels([](int x, int y) {
         return DistinctTexel(static_cast<UINT>(5 * (x + 0.5) / 16), static_cast<UINT>(3 * (y + 0.5) / 16));

@@ -78,26 +78,34 @@ FELVARO_AVX2 inline float FirstLane(const PlaneLanes& lanes) {
     return _mm256_cvtss_f32(lanes.Values);
 }
 
-// Depth-tests eight pixels from x on, writes the depths that pass, and answers which passed (all lanes
-// when there is no test).
+// Depth-tests the eight pixels whose stored depths are at depthRow (those of lanes set in lanes only),
+// writes the depths that pass, and answers which passed (the lanes when there is no test).
 template <DWORD Func, bool Write>
-FELVARO_AVX2 inline __m256i TestEightDepths(const SpanStart& start, int x, const PlaneLanes& depth) {
+FELVARO_AVX2 inline __m256i TestDepthsAt(WORD* depthRow, const PlaneLanes& depth, __m256i lanes) {
     if constexpr (Func == DepthNone) {
-        return _mm256_set1_epi32(-1);
+        return lanes;
     } else {
         const __m256i code = ToFixed(depth.Values, FarthestDepthCode);
         const __m256i stored =
-            _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(start.DepthRow + x)));
-        const __m256i pass = DepthPassMask<Func>(code, stored);
+            _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(depthRow)));
+        const __m256i pass = _mm256_and_si256(DepthPassMask<Func>(code, stored), lanes);
         if constexpr (Write) {
             const __m256i merged = _mm256_blendv_epi8(stored, code, pass);
             // Pack to 16 bits per lane half, then bring the two halves' results together.
             const __m256i packed =
                 _mm256_permute4x64_epi64(_mm256_packus_epi32(merged, merged), FirstQuadOfEachHalf);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(start.DepthRow + x), _mm256_castsi256_si128(packed));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(depthRow), _mm256_castsi256_si128(packed));
         }
         return pass;
     }
+}
+
+// Depth-tests eight pixels from x on, writes the depths that pass, and answers which passed (all lanes
+// when there is no test).
+template <DWORD Func, bool Write>
+FELVARO_AVX2 inline __m256i TestEightDepths(const SpanStart& start, int x, const PlaneLanes& depth) {
+    return TestDepthsAt<Func, Write>(Func == DepthNone ? nullptr : start.DepthRow + x, depth,
+                                     _mm256_set1_epi32(-1));
 }
 
 } // namespace felvaro::ref::avx2

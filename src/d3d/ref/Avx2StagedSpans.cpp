@@ -3,7 +3,8 @@
 // lane, with each lane's mip level looked up on its own. The pixels after the last run of eight are drawn
 // one at a time.
 #include "d3d/ref/Avx2Lanes.h"
-#include "d3d/ref/StagedPixels.h"
+
+#include <cstring>
 
 namespace felvaro::ref {
 
@@ -131,8 +132,7 @@ FELVARO_AVX2 inline __m256 ScaledDerivative(float coordSlope, __m256 coord, floa
 // Samples eight pixels of a stage: u = s / q and v = t / q, their derivatives exact at each pixel, each
 // lane's level from its footprint.
 FELVARO_AVX2 inline Rgb SampleStageLanes(const VectorSampler& sampler, const AttributePlane (&planes)[3],
-                                         const CoordLanes& lanes) {
-    const __m256 invQ = _mm256_div_ps(Splat(1.0f), lanes.Q.Values);
+                                         const CoordLanes& lanes, __m256 invQ) {
     const __m256 u = _mm256_mul_ps(lanes.S.Values, invQ);
     const __m256 v = _mm256_mul_ps(lanes.T.Values, invQ);
     __m256i level = _mm256_setzero_si256();
@@ -144,6 +144,17 @@ FELVARO_AVX2 inline Rgb SampleStageLanes(const VectorSampler& sampler, const Att
         const __m256 alongX = _mm256_add_ps(_mm256_mul_ps(ax, ax), _mm256_mul_ps(bx, bx));
         const __m256 alongY = _mm256_add_ps(_mm256_mul_ps(ay, ay), _mm256_mul_ps(by, by));
         level = ChooseLevels(sampler, _mm256_max_ps(alongX, alongY));
+    }
+    // Mostly all eight lanes share one level.
+    const int first = _mm256_cvtsi256_si32(level);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(level, _mm256_set1_epi32(first))) == -1) {
+        const LevelLanes shared{Splat(sampler.Widths[first]),
+                                Splat(sampler.Heights[first]),
+                                _mm256_set1_epi32(sampler.WidthMasks[first]),
+                                _mm256_set1_epi32(sampler.HeightMasks[first]),
+                                _mm256_set1_epi32(sampler.Pitches[first]),
+                                _mm256_set1_epi32(sampler.Offsets[first])};
+        return SampleLanes(sampler, shared, u, v);
     }
     const LevelLanes levelLanes{LookUp(sampler.Widths, level),     LookUp(sampler.Heights, level),
                                 LookUp(sampler.WidthMasks, level), LookUp(sampler.HeightMasks, level),
@@ -232,7 +243,9 @@ FELVARO_AVX2 inline void AdvanceStagedLanes(const StagedSnapshot& stages, Staged
     for (UINT stage = 0; stage < stages.CoordStages; ++stage) {
         Advance(&lanes->Coords[stage].S);
         Advance(&lanes->Coords[stage].T);
-        Advance(&lanes->Coords[stage].Q);
+        if (stages.Projected[stage]) {
+            Advance(&lanes->Coords[stage].Q);
+        }
     }
 }
 
@@ -250,9 +263,13 @@ FELVARO_AVX2 inline __m256i CombineEight(const StagedSnapshot& stages, const Tri
     const Rgb white = SplatColor({1.0f, 1.0f, 1.0f, 1.0f});
     for (UINT stage = 0; stage < stages.Combiner.StageCount; ++stage) {
         const CombinerStage& combiner = stages.Combiner.Stages[stage];
-        in.Texel = stages.Sampled[stage] ? SampleStageLanes(stages.Vector.Samplers[stage],
-                                                            setup.Coords[stage], lanes.Coords[stage])
-                                         : white;
+        if (stages.Sampled[stage]) {
+            const CoordLanes& coords = lanes.Coords[stage];
+            const __m256 invQ = stages.Projected[stage] ? _mm256_div_ps(Splat(1.0f), coords.Q.Values) : w;
+            in.Texel = SampleStageLanes(stages.Vector.Samplers[stage], setup.Coords[stage], coords, invQ);
+        } else {
+            in.Texel = white;
+        }
         in.Current =
             Apply(combiner.ColorOp, Argument(combiner.ColorArgs[1], in), Argument(combiner.ColorArgs[2], in));
     }
@@ -286,7 +303,30 @@ template <DWORD Func, bool Write, PixelColorMode> struct Avx2StagedSpan {
             }
             AdvanceStagedLanes(stages, &lanes);
         }
-        DrawStagedPixels<Func, Write>(snapshot, setup, start, span, x);
+        if (x < end) {
+            DrawLastLanes(stages, setup, start, x, end - x, lanes);
+        }
+    }
+
+    // The last count < 8 pixels from x on, as eight lanes of which only the first count are drawn: their
+    // depths are tested in a copy, so that nothing past the span is read or written.
+    FELVARO_AVX2 static void DrawLastLanes(const StagedSnapshot& stages, const TriangleSetup& setup,
+                                           const SpanStart& start, int x, int count,
+                                           const StagedLanes& lanes) {
+        const __m256i inSpan =
+            _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        WORD depths[8] = {};
+        if constexpr (Func != DepthNone) {
+            std::memcpy(depths, start.DepthRow + x, static_cast<size_t>(count) * sizeof(WORD));
+        }
+        const __m256i pass = TestDepthsAt<Func, Write>(depths, lanes.Depth, inSpan);
+        if constexpr (Func != DepthNone && Write) {
+            std::memcpy(start.DepthRow + x, depths, static_cast<size_t>(count) * sizeof(WORD));
+        }
+        if (_mm256_movemask_ps(_mm256_castsi256_ps(pass)) != 0) {
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(start.ColorRow + x), pass,
+                                   CombineEight(stages, setup, lanes));
+        }
     }
 };
 

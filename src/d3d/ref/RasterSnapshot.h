@@ -27,6 +27,9 @@ struct StagedSnapshot {
     UINT CoordStages = 0;
     // Per stage with coordinates: bit 0 wraps s, bit 1 wraps t the shorter way round (D3DRS_WRAPn).
     DWORD CoordWraps[MaxTextureStages] = {};
+    // Per stage with coordinates: q varies (D3DTTFF_PROJECTED). Otherwise q is 1, so q/w is 1/w and the
+    // kernels divide s/w and t/w by it with the pixel's w.
+    bool Projected[MaxTextureStages] = {};
     // Per stage: the texture it samples (Sampled), else its texel reads opaque white.
     bool Sampled[MaxTextureStages] = {};
     Sampler Samplers[MaxTextureStages];

@@ -133,7 +133,8 @@ CombinerStage ToCombinerStage(const TextureStageStates& states) {
 
 TexelFilter ToTexelFilter(DWORD filter) {
     // LINEAR, and ANISOTROPIC (which the caps do not offer), filter between texels; NONE and POINT do not.
-    return filter == D3DTEXF_LINEAR || filter == D3DTEXF_ANISOTROPIC ? TexelFilter::Linear : TexelFilter::Point;
+    return filter == D3DTEXF_LINEAR || filter == D3DTEXF_ANISOTROPIC ? TexelFilter::Linear
+                                                                     : TexelFilter::Point;
 }
 
 MipMode ToMipMode(DWORD filter) {
@@ -169,8 +170,8 @@ Sampler MakeSampler(const TextureStageStates& states, Texture* texture) {
     for (int level = 0; level < sampler.LevelCount; ++level) {
         const Surface& surface = texture->Level(static_cast<UINT>(level));
         const int width = static_cast<int>(surface.Width());
-        sampler.Levels[level] = {texels.Level(static_cast<UINT>(level)), width, static_cast<int>(surface.Height()),
-                                 width};
+        sampler.Levels[level] = {texels.Level(static_cast<UINT>(level)), width,
+                                 static_cast<int>(surface.Height()), width};
     }
     const DWORD base = std::max(states.MaxMipLevel, texture->LodLevel());
     sampler.BaseLevel = static_cast<int>(std::min<DWORD>(base, static_cast<DWORD>(sampler.LevelCount - 1)));
@@ -268,6 +269,10 @@ bool MakeStagedSnapshots(const DeviceSettings& state, StagedSnapshot* stages, Te
         stages->CoordWraps[stage] = set < 8 ? state.Render.Wrap[set] & (D3DWRAP_U | D3DWRAP_V) : 0;
     }
     MakeCoordSnapshot(state, stages->CoordStages, coords);
+    for (UINT stage = 0; stage < MaxTextureStages; ++stage) {
+        stages->Projected[stage] = stage < coords->StageCount && coords->Stages[stage].Transformed &&
+                                   coords->Stages[stage].Projected;
+    }
     PrepareVectorStages(stages);
     return true;
 }

@@ -11,8 +11,9 @@ namespace felvaro::ref {
 using namespace felvaro::device;
 
 // The groups of settings (ChangedSettings bits) the staged parts are made from, besides the texels.
-inline constexpr DWORD StagedSnapshotInputs = RasterSnapshotInputs | ChangedTextures | ChangedTextureTransforms |
-                                              ChangedVertexFormat | ChangedWorld | ChangedView;
+inline constexpr DWORD StagedSnapshotInputs = RasterSnapshotInputs | ChangedTextures |
+                                              ChangedTextureTransforms | ChangedVertexFormat | ChangedWorld |
+                                              ChangedView;
 
 // Whether the pixel colour needs the stage combiners: a texture bound to an active stage, or stage states
 // beyond what the recipe of the shared raster snapshot computes (more than one stage, another operation

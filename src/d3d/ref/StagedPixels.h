@@ -21,8 +21,7 @@ inline PlaneRun StartRun(const AttributePlane& plane, const SpanStart& start) {
 
 // The texel of one stage at a pixel, from the stage's s/w, t/w, q/w there and their planes' slopes.
 inline Color4 SampleStage(const Sampler& sampler, const AttributePlane (&planes)[3], float s, float t,
-                          float q) {
-    const float invQ = 1.0f / q;
+                          float invQ) {
     const float u = s * invQ;
     const float v = t * invQ;
     // u = s / q, so du/dx = (ds/dx - u dq/dx) / q, exact at the pixel.
@@ -75,9 +74,9 @@ inline void DrawStagedPixels(const RasterSnapshot& snapshot, const TriangleSetup
                                       specular[2].At(step) * w, 1.0f};
         for (UINT stage = 0; stage < stages.CoordStages; ++stage) {
             if (stages.Sampled[stage]) {
-                texels[stage] =
-                    SampleStage(stages.Samplers[stage], setup.Coords[stage], coords[stage][0].At(step),
-                                coords[stage][1].At(step), coords[stage][2].At(step));
+                const float invQ = stages.Projected[stage] ? 1.0f / coords[stage][2].At(step) : w;
+                texels[stage] = SampleStage(stages.Samplers[stage], setup.Coords[stage],
+                                            coords[stage][0].At(step), coords[stage][1].At(step), invQ);
             }
         }
         start.ColorRow[x] = PackColor(CombineStages(stages.Combiner, texels, pixelDiffuse, pixelSpecular));

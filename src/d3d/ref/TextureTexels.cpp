@@ -23,7 +23,8 @@ const TextureTexels& PackedTexels(Texture* texture) {
     }
     texels->m_texels.resize(total);
     for (UINT level = 0; level < texture->LevelCount(); ++level) {
-        const size_t count = static_cast<size_t>(texture->Level(level).Width()) * texture->Level(level).Height();
+        const size_t count =
+            static_cast<size_t>(texture->Level(level).Width()) * texture->Level(level).Height();
         std::copy_n(texture->DecodedTexels(level), count, texels->m_texels.data() + texels->m_offsets[level]);
     }
     texels->m_version = texture->ContentVersion();

@@ -82,7 +82,7 @@ void ExpectPerspectiveRamp(const SmallTarget& target, const ref::WindowVertex (&
             double uOverW = 0, invW = 0;
             for (int corner = 0; corner < 3; ++corner) {
                 uOverW += w[corner] * coords[corner][0] * v[corner].InvW;
-                invW += w[corner] * v[corner].InvW;
+                invW += w[corner] * coords[corner][2] * v[corner].InvW; // q/w
             }
             const double texel = uOverW / invW * 16.0;
             if (std::fabs(texel - std::round(texel)) < 1e-3) {
@@ -96,6 +96,21 @@ void ExpectPerspectiveRamp(const SmallTarget& target, const ref::WindowVertex (&
     EXPECT_GT(checked, 30);
 }
 
+void ExpectRampsOfBothWindings(const ref::RasterSnapshot& snapshot, ref::StagedSnapshot& stages,
+                               const ref::WindowVertex (&v)[3], const float (&coords)[3][3]) {
+    std::vector<float> stream;
+    for (const auto& corner : coords) {
+        stream.insert(stream.end(), corner, corner + 3);
+    }
+    for (const ref::Triangle& triangle : {ref::Triangle{{0, 1, 2}}, ref::Triangle{{0, 2, 1}}}) {
+        SCOPED_TRACE(triangle.V[1]);
+        SmallTarget target;
+        ref::PrepareVectorStages(&stages);
+        ref::RasterizeTriangles(snapshot, target.View(), v, &triangle, 1, nullptr, {stream.data(), 3});
+        ExpectPerspectiveRamp(target, v, coords);
+    }
+}
+
 TEST_P(StagedSpans, CoordinatesAreInterpolatedPerspectiveCorrect) {
     Ramp ramp;
     ref::StagedSnapshot stages;
@@ -107,19 +122,12 @@ TEST_P(StagedSpans, CoordinatesAreInterpolatedPerspectiveCorrect) {
                                     MakeVertex(16.5f, -0.5f, 0.5f, 0.25f),
                                     MakeVertex(-0.5f, 40.0f, 0.5f, 1.0f)};
     const float coords[3][3] = {{0.0f, 0.5f, 1.0f}, {1.0f, 0.5f, 1.0f}, {0.0f, 0.5f, 1.0f}};
-    std::vector<float> stream;
-    for (const auto& corner : coords) {
-        stream.insert(stream.end(), corner, corner + 3);
-    }
     // Either winding: setup turns one of them round, coordinates and all.
-    for (const ref::Triangle& triangle : {ref::Triangle{{0, 1, 2}}, ref::Triangle{{0, 2, 1}}}) {
-        SCOPED_TRACE(triangle.V[1]);
-        SmallTarget target;
-        ref::PrepareVectorStages(&stages);
-        ref::PrepareVectorStages(&stages);
-        ref::RasterizeTriangles(snapshot, target.View(), v, &triangle, 1, nullptr, {stream.data(), 3});
-        ExpectPerspectiveRamp(target, v, coords);
-    }
+    ExpectRampsOfBothWindings(snapshot, stages, v, coords);
+    // Projected: (s, t, q) with q unlike at each corner, sampled at s / q.
+    const float projected[3][3] = {{0.0f, 1.0f, 2.0f}, {3.0f, 1.5f, 3.0f}, {0.0f, 0.25f, 0.5f}};
+    stages.Projected[0] = true;
+    ExpectRampsOfBothWindings(snapshot, stages, v, projected);
 }
 
 // A 16x16 texture with five levels, level n solid colour Colors[n].
@@ -162,7 +170,6 @@ TEST_P(StagedSpans, MipLevelFollowsTheScreenSpaceScale) {
         const float stream[9] = {-k, -k, 1.0f, 40.0f * k, -k, 1.0f, -k, 40.0f * k, 1.0f};
         const ref::Triangle triangle{{0, 1, 2}};
         SmallTarget target;
-        ref::PrepareVectorStages(&stages);
         ref::PrepareVectorStages(&stages);
         ref::RasterizeTriangles(snapshot, target.View(), v, &triangle, 1, nullptr, {stream, 3});
         EXPECT_EQ(target.Pixel(3, 5), SolidLevels::Colors[c.Level]);
@@ -245,6 +252,39 @@ TEST_P(StagedSpans, WrappedCoordinateTakesTheShorterWayRound) {
     }
 }
 
+void ExpectKernelsAgree(ref::RasterSnapshot snapshot, ref::StagedSnapshot* stagesOut,
+                        const ref::WindowVertex (&v)[3], const float (&stream)[18]) {
+    ref::StagedSnapshot& stages = *stagesOut;
+    const ref::Triangle triangle{{0, 1, 2}};
+    SmallTarget targets[2];
+    for (SpanKernel kernel : Kernels) {
+        SmallTarget& target = targets[kernel == SpanKernel::Avx2];
+        for (size_t i = 0; i < target.Depth.size(); ++i) {
+            target.Depth[i] = (i * 7919) % 3 == 0 ? 0x2000 : 0xFFFF;
+        }
+        snapshot.Kernel = kernel;
+        ref::PrepareVectorStages(&stages);
+        ASSERT_TRUE(stages.Vector.Usable);
+        ref::RasterizeTriangles(snapshot, target.View(), v, &triangle, 1, nullptr, {stream, 6});
+    }
+    EXPECT_EQ(targets[0].Depth, targets[1].Depth);
+    int covered = 0;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            const DWORD a = targets[0].Pixel(x, y);
+            const DWORD b = targets[1].Pixel(x, y);
+            covered += a != 0 ? 1 : 0;
+            for (int shift = 0; shift < 24; shift += 8) {
+                EXPECT_LE(
+                    std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)),
+                    1)
+                    << "pixel " << x << ", " << y;
+            }
+        }
+    }
+    EXPECT_GT(covered, 60);
+}
+
 // Two bilinear, mipmapped stages (a texture modulating the diffuse colour, a second one added) under
 // perspective: the eight-wide kernel gives every pixel the scalar kernel's colour, within a level of
 // rounding.
@@ -281,30 +321,14 @@ TEST(StagedKernels, EightWideAgreesWithOneByOne) {
                                     MakeVertex(16.5f, 2.0f, 0.5f, 0.2f, {0.2f, 1.0f, 0.6f, 1.0f}),
                                     MakeVertex(1.0f, 17.0f, 0.5f, 0.6f, {0.5f, 0.5f, 1.0f, 1.0f})};
     const float stream[18] = {0, 0, 1, 0.5f, 0.25f, 1, 5, 1, 1, -2, 3, 1, 0.5f, 4, 1, 1, 0.5f, 1};
-    const ref::Triangle triangle{{0, 1, 2}};
-    SmallTarget targets[2];
-    for (SpanKernel kernel : Kernels) {
-        snapshot.Kernel = kernel;
-        ref::PrepareVectorStages(&stages);
-        ASSERT_TRUE(stages.Vector.Usable);
-        ref::RasterizeTriangles(snapshot, targets[kernel == SpanKernel::Avx2].View(), v, &triangle, 1,
-                                nullptr, {stream, 6});
+    // Without a depth test, and with one against stored depths that let about half of the pixels through,
+    // with depth writes.
+    for (bool depthTest : {false, true}) {
+        SCOPED_TRACE(depthTest ? "depth test" : "no depth test");
+        snapshot.DepthTest = snapshot.DepthWrite = depthTest;
+        snapshot.DepthFunc = D3DCMP_LESS;
+        ExpectKernelsAgree(snapshot, &stages, v, stream);
     }
-    int covered = 0;
-    for (int y = 0; y < 16; ++y) {
-        for (int x = 0; x < 16; ++x) {
-            const DWORD a = targets[0].Pixel(x, y);
-            const DWORD b = targets[1].Pixel(x, y);
-            covered += a != 0 ? 1 : 0;
-            for (int shift = 0; shift < 24; shift += 8) {
-                EXPECT_LE(
-                    std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)),
-                    1)
-                    << "pixel " << x << ", " << y;
-            }
-        }
-    }
-    EXPECT_GT(covered, 100);
 }
 
 } // namespace
