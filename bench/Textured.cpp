@@ -12,19 +12,6 @@ namespace bench {
 
 namespace {
 
-// One textured frame: clear colour and depth, one indexed list of textured vertices, present.
-void DrawFrameTextured(IDirect3DDevice8* device, IDirect3DVertexBuffer8* vertexBuffer,
-                       IDirect3DIndexBuffer8* indexBuffer, UINT vertexCount, UINT triangleCount) {
-    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF545454, 1.0f, 0);
-    device->BeginScene();
-    device->SetStreamSource(0, vertexBuffer, sizeof(TexturedVertex));
-    device->SetVertexShader(TexturedFvf);
-    device->SetIndices(indexBuffer, 0);
-    device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, vertexCount, 0, triangleCount);
-    device->EndScene();
-    device->Present(nullptr, nullptr, nullptr, nullptr);
-}
-
 template <typename Resource> void ReleaseIfMade(Resource* resource) {
     if (resource != nullptr) {
         resource->Release();
@@ -44,8 +31,8 @@ public:
 
     // FALSE when there is no device or a resource cannot be made.
     template <typename Index>
-    bool Make(IDirect3DDevice8* device, const std::vector<TexturedVertex>& vertices, const std::vector<Index>& indices,
-              const std::vector<TextureImage>& images) {
+    bool Make(IDirect3DDevice8* device, const std::vector<TexturedVertex>& vertices,
+              const std::vector<Index>& indices, const std::vector<TextureImage>& images) {
         if (device == nullptr || !FillBuffer(device, vertices, &m_vertices, TexturedFvf) ||
             !FillIndices(device, indices, &m_indices)) {
             return false;
@@ -62,7 +49,8 @@ public:
     }
 
     void Draw(IDirect3DDevice8* device) const {
-        DrawFrameTextured(device, m_vertices, m_indices, m_vertexCount, m_triangleCount);
+        DrawFrame(device, m_vertices, m_indices, m_vertexCount, m_triangleCount, sizeof(TexturedVertex),
+                  TexturedFvf);
     }
 
 private:
@@ -135,7 +123,8 @@ void TexturedMesh(benchmark::State& state) {
 void RegisterTexturedCases() {
     RegisterBySize("TexturedCubeFrame", TexturedCubeFrame);
     for (int triangles : {100000, 1000000}) {
-        RegisterCase("TexturedMesh/" + std::to_string(triangles), TexturedMesh)->Args({triangles, D3DDEVTYPE_REF});
+        RegisterCase("TexturedMesh/" + std::to_string(triangles), TexturedMesh)
+            ->Args({triangles, D3DDEVTYPE_REF});
     }
 }
 
