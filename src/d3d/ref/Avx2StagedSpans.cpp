@@ -14,20 +14,24 @@ namespace {
 
 using namespace avx2;
 
+// The helpers of the kernel inlined into it whatever the compiler's estimate: each called out of line
+// spills the lanes it works on to the stack.
+#define FELVARO_AVX2_INLINE __attribute__((target("avx2,fma"), always_inline)) inline
+
 struct Rgb {
     __m256 R, G, B;
 };
 
-FELVARO_AVX2 inline __m256 Splat(float value) {
+FELVARO_AVX2_INLINE __m256 Splat(float value) {
     return _mm256_set1_ps(value);
 }
 
-FELVARO_AVX2 inline Rgb SplatColor(const Color4& color) {
+FELVARO_AVX2_INLINE Rgb SplatColor(const Color4& color) {
     return {Splat(color.R), Splat(color.G), Splat(color.B)};
 }
 
 // A8R8G8B8 texels to channels in [0, 1], as ToColor4 makes them.
-FELVARO_AVX2 inline Rgb Unpack(__m256i texels) {
+FELVARO_AVX2_INLINE Rgb Unpack(__m256i texels) {
     const __m256i mask = _mm256_set1_epi32(0xFF);
     const __m256 scale = Splat(1.0f / 255.0f);
     return {_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(texels, 16), mask)), scale),
@@ -36,16 +40,16 @@ FELVARO_AVX2 inline Rgb Unpack(__m256i texels) {
 }
 
 // a + (b - a) * weight, without fusing, as the scalar sampler mixes.
-FELVARO_AVX2 inline __m256 Mix(__m256 a, __m256 b, __m256 weight) {
+FELVARO_AVX2_INLINE __m256 Mix(__m256 a, __m256 b, __m256 weight) {
     return _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), weight));
 }
 
-FELVARO_AVX2 inline Rgb Mix(const Rgb& a, const Rgb& b, __m256 weight) {
+FELVARO_AVX2_INLINE Rgb Mix(const Rgb& a, const Rgb& b, __m256 weight) {
     return {Mix(a.R, b.R, weight), Mix(a.G, b.G, weight), Mix(a.B, b.B, weight)};
 }
 
 // Entry level[i] of a table of VectorLevelSlots values, for each lane.
-FELVARO_AVX2 inline __m256i LookUp(const int* table, __m256i level) {
+FELVARO_AVX2_INLINE __m256i LookUp(const int* table, __m256i level) {
     const __m256i low =
         _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(table)), level);
     const __m256i high =
@@ -53,12 +57,12 @@ FELVARO_AVX2 inline __m256i LookUp(const int* table, __m256i level) {
     return _mm256_blendv_epi8(low, high, _mm256_cmpgt_epi32(level, _mm256_set1_epi32(7)));
 }
 
-FELVARO_AVX2 inline __m256 LookUp(const float* table, __m256i level) {
+FELVARO_AVX2_INLINE __m256 LookUp(const float* table, __m256i level) {
     return _mm256_castsi256_ps(LookUp(reinterpret_cast<const int*>(table), level));
 }
 
 // The level of a lane is the number of thresholds its rho^2 exceeds.
-FELVARO_AVX2 inline __m256i ChooseLevels(const VectorSampler& sampler, __m256 rhoSquared) {
+FELVARO_AVX2_INLINE __m256i ChooseLevels(const VectorSampler& sampler, __m256 rhoSquared) {
     __m256i level = _mm256_setzero_si256();
     for (int k = 1; k < sampler.LevelCount; ++k) {
         const __m256 beyond = _mm256_cmp_ps(rhoSquared, Splat(sampler.LevelThresholds[k]), _CMP_GT_OQ);
@@ -68,7 +72,7 @@ FELVARO_AVX2 inline __m256i ChooseLevels(const VectorSampler& sampler, __m256 rh
 }
 
 // The texel coordinate held to +-2^23 texels, as the scalar sampler holds it.
-FELVARO_AVX2 inline __m256 Held(__m256 x) {
+FELVARO_AVX2_INLINE __m256 Held(__m256 x) {
     return _mm256_max_ps(_mm256_min_ps(x, Splat(8388608.0f)), Splat(-8388608.0f));
 }
 
@@ -78,20 +82,20 @@ struct LevelLanes {
     __m256i WidthMask, HeightMask, Pitch, Offset;
 };
 
-FELVARO_AVX2 inline __m256i TexelIndex(const LevelLanes& level, __m256i column, __m256i row) {
+FELVARO_AVX2_INLINE __m256i TexelIndex(const LevelLanes& level, __m256i column, __m256i row) {
     return _mm256_add_epi32(
         level.Offset,
         _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(row, level.HeightMask), level.Pitch),
                          _mm256_and_si256(column, level.WidthMask)));
 }
 
-FELVARO_AVX2 inline Rgb Fetch(const VectorSampler& sampler, const LevelLanes& level, __m256i column,
+FELVARO_AVX2_INLINE Rgb Fetch(const VectorSampler& sampler, const LevelLanes& level, __m256i column,
                               __m256i row) {
     const __m256i index = TexelIndex(level, column, row);
     return Unpack(_mm256_i32gather_epi32(reinterpret_cast<const int*>(sampler.Base), index, 4));
 }
 
-FELVARO_AVX2 inline Rgb SampleLanes(const VectorSampler& sampler, const LevelLanes& level, __m256 u,
+FELVARO_AVX2_INLINE Rgb SampleLanes(const VectorSampler& sampler, const LevelLanes& level, __m256 u,
                                     __m256 v) {
     const __m256 x = Held(_mm256_mul_ps(u, level.Width));
     const __m256 y = Held(_mm256_mul_ps(v, level.Height));
@@ -123,7 +127,7 @@ struct CoordLanes {
 };
 
 // d(coord)/dx (or dy) in texels of a level size texels across: (dA - coord dQ) / q with A = coord q.
-FELVARO_AVX2 inline __m256 ScaledDerivative(float coordSlope, __m256 coord, float qSlope, __m256 invQ,
+FELVARO_AVX2_INLINE __m256 ScaledDerivative(float coordSlope, __m256 coord, float qSlope, __m256 invQ,
                                             float size) {
     const __m256 slope = _mm256_sub_ps(Splat(coordSlope), _mm256_mul_ps(coord, Splat(qSlope)));
     return _mm256_mul_ps(_mm256_mul_ps(slope, invQ), Splat(size));
@@ -131,7 +135,7 @@ FELVARO_AVX2 inline __m256 ScaledDerivative(float coordSlope, __m256 coord, floa
 
 // Samples eight pixels of a stage: u = s / q and v = t / q, their derivatives exact at each pixel, each
 // lane's level from its footprint.
-FELVARO_AVX2 inline Rgb SampleStageLanes(const VectorSampler& sampler, const AttributePlane (&planes)[3],
+FELVARO_AVX2_INLINE Rgb SampleStageLanes(const VectorSampler& sampler, const AttributePlane (&planes)[3],
                                          const CoordLanes& lanes, __m256 invQ) {
     const __m256 u = _mm256_mul_ps(lanes.S.Values, invQ);
     const __m256 v = _mm256_mul_ps(lanes.T.Values, invQ);
@@ -167,7 +171,7 @@ struct StageInputs {
     Rgb Diffuse, Specular, Factor, Current, Texel;
 };
 
-FELVARO_AVX2 inline const Rgb& Argument(const StageArg& arg, const StageInputs& in) {
+FELVARO_AVX2_INLINE const Rgb& Argument(const StageArg& arg, const StageInputs& in) {
     switch (arg.Source) {
     case ArgSource::Diffuse:
         return in.Diffuse;
@@ -182,18 +186,18 @@ FELVARO_AVX2 inline const Rgb& Argument(const StageArg& arg, const StageInputs& 
     }
 }
 
-FELVARO_AVX2 inline __m256 Saturate(__m256 value) {
+FELVARO_AVX2_INLINE __m256 Saturate(__m256 value) {
     return _mm256_min_ps(_mm256_max_ps(value, _mm256_setzero_ps()), Splat(1.0f));
 }
 
-FELVARO_AVX2 inline Rgb Multiply(const Rgb& a, const Rgb& b, float scale) {
+FELVARO_AVX2_INLINE Rgb Multiply(const Rgb& a, const Rgb& b, float scale) {
     const __m256 factor = Splat(scale);
     return {Saturate(_mm256_mul_ps(_mm256_mul_ps(factor, a.R), b.R)),
             Saturate(_mm256_mul_ps(_mm256_mul_ps(factor, a.G), b.G)),
             Saturate(_mm256_mul_ps(_mm256_mul_ps(factor, a.B), b.B))};
 }
 
-FELVARO_AVX2 inline Rgb Apply(CombineOp op, const Rgb& a1, const Rgb& a2) {
+FELVARO_AVX2_INLINE Rgb Apply(CombineOp op, const Rgb& a1, const Rgb& a2) {
     switch (op) {
     case CombineOp::SelectArg1:
         return a1;
@@ -218,7 +222,7 @@ struct StagedLanes {
     CoordLanes Coords[MaxTextureStages];
 };
 
-FELVARO_AVX2 inline void StartStagedLanes(const StagedSnapshot& stages, const TriangleSetup& setup,
+FELVARO_AVX2_INLINE void StartStagedLanes(const StagedSnapshot& stages, const TriangleSetup& setup,
                                           const SpanStart& start, StagedLanes* lanes) {
     lanes->Depth = StartLanes(setup.Depth, start.Dx, start.Dy);
     lanes->InvW = StartLanes(setup.InvW, start.Dx, start.Dy);
@@ -233,7 +237,7 @@ FELVARO_AVX2 inline void StartStagedLanes(const StagedSnapshot& stages, const Tr
     }
 }
 
-FELVARO_AVX2 inline void AdvanceStagedLanes(const StagedSnapshot& stages, StagedLanes* lanes) {
+FELVARO_AVX2_INLINE void AdvanceStagedLanes(const StagedSnapshot& stages, StagedLanes* lanes) {
     Advance(&lanes->Depth);
     Advance(&lanes->InvW);
     for (int channel = 0; channel < 3; ++channel) {
@@ -250,7 +254,7 @@ FELVARO_AVX2 inline void AdvanceStagedLanes(const StagedSnapshot& stages, Staged
 }
 
 // The colours of eight pixels through every stage.
-FELVARO_AVX2 inline __m256i CombineEight(const StagedSnapshot& stages, const TriangleSetup& setup,
+FELVARO_AVX2_INLINE __m256i CombineEight(const StagedSnapshot& stages, const TriangleSetup& setup,
                                          const StagedLanes& lanes) {
     const __m256 w = _mm256_div_ps(Splat(1.0f), lanes.InvW.Values);
     StageInputs in;

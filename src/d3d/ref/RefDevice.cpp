@@ -79,6 +79,8 @@ namespace {
 // rasterisation is shared when their triangles cover at least SharedDrawPixels between them.
 constexpr UINT SharedDrawPrimitives = 16384;
 constexpr double SharedDrawPixels = 256 * 1024;
+// A staged pixel (textures, several stages) costs several times a plain one, so fewer are worth sharing.
+constexpr double SharedStagedDrawPixels = 32 * 1024;
 // Draws of more vertices count as writing anywhere in the viewport, for the next clear.
 constexpr UINT BoundedDrawVertices = 65536;
 // Smaller clears are never shared.
@@ -312,8 +314,9 @@ void CRefDevice::DrawTriangles(WorkerPool* workers, const DrawInput& input, cons
         RasterizeTriangleEdges(snapshot, target, m_windowVertices.data(), triangles, triangleCount);
         return;
     }
+    const double sharedPixels = snapshot.Stages != nullptr ? SharedStagedDrawPixels : SharedDrawPixels;
     if (workers == nullptr && m_sharesDraws &&
-        CoverAtLeast(m_windowVertices.data(), triangles, triangleCount, SharedDrawPixels)) {
+        CoverAtLeast(m_windowVertices.data(), triangles, triangleCount, sharedPixels)) {
         workers = SharedWorkers();
     }
     RasterStage(workers, snapshot, triangles, triangleCount);
