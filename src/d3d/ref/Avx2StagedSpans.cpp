@@ -61,14 +61,23 @@ FELVARO_AVX2_INLINE __m256 LookUp(const float* table, __m256i level) {
     return _mm256_castsi256_ps(LookUp(reinterpret_cast<const int*>(table), level));
 }
 
-// The level of a lane is the number of thresholds its rho^2 exceeds.
+// The level of each lane: the k < LevelCount with z = rho^2 LevelScale > 4^k, k at most. With z = 2^E m,
+// 1 <= m < 2, z > 4^k exactly when E + (m > 1) > 2k, so the level is ceil((E + (m > 1)) / 2) - 1, held to
+// [0, LevelCount - 1]. A NaN footprint (like the scalar sampler's NaN lambda) samples the base level.
 FELVARO_AVX2_INLINE __m256i ChooseLevels(const VectorSampler& sampler, __m256 rhoSquared) {
-    __m256i level = _mm256_setzero_si256();
-    for (int k = 1; k < sampler.LevelCount; ++k) {
-        const __m256 beyond = _mm256_cmp_ps(rhoSquared, Splat(sampler.LevelThresholds[k]), _CMP_GT_OQ);
-        level = _mm256_sub_epi32(level, _mm256_castps_si256(beyond));
-    }
-    return level;
+    const __m256 z = _mm256_mul_ps(rhoSquared, Splat(sampler.LevelScale));
+    const __m256i bits = _mm256_castps_si256(z);
+    const __m256i exponent = _mm256_sub_epi32(_mm256_srli_epi32(bits, 23), _mm256_set1_epi32(127));
+    const __m256i mantissa = _mm256_and_si256(bits, _mm256_set1_epi32(0x7FFFFF));
+    // cmpeq gives -1 where the mantissa is 0: subtracting 1 more than adding "m > 1".
+    const __m256i above = _mm256_add_epi32(exponent, _mm256_set1_epi32(1));
+    const __m256i twice = _mm256_add_epi32(above, _mm256_cmpeq_epi32(mantissa, _mm256_setzero_si256()));
+    const __m256i level = _mm256_sub_epi32(
+        _mm256_srai_epi32(_mm256_add_epi32(twice, _mm256_set1_epi32(1)), 1), _mm256_set1_epi32(1));
+    const __m256i held = _mm256_min_epi32(_mm256_max_epi32(level, _mm256_setzero_si256()),
+                                          _mm256_set1_epi32(sampler.LevelCount - 1));
+    const __m256i ordered = _mm256_castps_si256(_mm256_cmp_ps(z, z, _CMP_ORD_Q));
+    return _mm256_and_si256(held, ordered);
 }
 
 // The texel coordinate held to +-2^23 texels, as the scalar sampler holds it.
@@ -95,6 +104,25 @@ FELVARO_AVX2_INLINE Rgb Fetch(const VectorSampler& sampler, const LevelLanes& le
     return Unpack(_mm256_i32gather_epi32(reinterpret_cast<const int*>(sampler.Base), index, 4));
 }
 
+// The texels at index and index + 1 for each lane.
+struct TexelPairs {
+    __m256i Left, Right;
+};
+
+FELVARO_AVX2_INLINE TexelPairs FetchPairs(const VectorSampler& sampler, __m256i index) {
+    const auto* base = reinterpret_cast<const long long*>(sampler.Base);
+    // Lanes 0-3 and 4-7 as four 64-bit pairs each: (left, right) of one lane in each.
+    const __m256 low = _mm256_castsi256_ps(_mm256_i32gather_epi64(base, _mm256_castsi256_si128(index), 4));
+    const __m256 high =
+        _mm256_castsi256_ps(_mm256_i32gather_epi64(base, _mm256_extracti128_si256(index, 1), 4));
+    // The even 32-bit halves are the left texels, the odd ones the right, lanes 0 1 4 5 | 2 3 6 7 in order.
+    constexpr int Evens = _MM_SHUFFLE(2, 0, 2, 0);
+    constexpr int Odds = _MM_SHUFFLE(3, 1, 3, 1);
+    constexpr int InLaneOrder = _MM_SHUFFLE(3, 1, 2, 0);
+    return {_mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(low, high, Evens)), InLaneOrder),
+            _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(low, high, Odds)), InLaneOrder)};
+}
+
 FELVARO_AVX2_INLINE Rgb SampleLanes(const VectorSampler& sampler, const LevelLanes& level, __m256 u,
                                     __m256 v) {
     const __m256 x = Held(_mm256_mul_ps(u, level.Width));
@@ -115,6 +143,16 @@ FELVARO_AVX2_INLINE Rgb SampleLanes(const VectorSampler& sampler, const LevelLan
     const __m256i one = _mm256_set1_epi32(1);
     const __m256i nextColumn = _mm256_add_epi32(column, one);
     const __m256i nextRow = _mm256_add_epi32(row, one);
+    // Where no lane's right neighbour wraps round to the row's start, each lane's two texels of a row lie
+    // side by side and come in one 64-bit load.
+    const __m256i wrapsRound = _mm256_cmpeq_epi32(_mm256_and_si256(column, level.WidthMask), level.WidthMask);
+    if (_mm256_testz_si256(wrapsRound, wrapsRound)) {
+        TexelPairs upperPair = FetchPairs(sampler, TexelIndex(level, column, row));
+        TexelPairs lowerPair = FetchPairs(sampler, TexelIndex(level, column, nextRow));
+        const Rgb upper = Mix(Unpack(upperPair.Left), Unpack(upperPair.Right), alpha);
+        const Rgb lower = Mix(Unpack(lowerPair.Left), Unpack(lowerPair.Right), alpha);
+        return Mix(upper, lower, beta);
+    }
     const Rgb upper = Mix(Fetch(sampler, level, column, row), Fetch(sampler, level, nextColumn, row), alpha);
     const Rgb lower =
         Mix(Fetch(sampler, level, column, nextRow), Fetch(sampler, level, nextColumn, nextRow), alpha);

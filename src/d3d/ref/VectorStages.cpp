@@ -48,6 +48,7 @@ bool PrepareSampler(const Sampler& sampler, VectorSampler* vector) {
     }
     vector->Base = sampler.Levels[first].Texels;
     vector->Bilinear = sampler.MinFilter == TexelFilter::Linear;
+    vector->LevelScale = std::exp2(1.0f + 2.0f * sampler.LodBias);
     constexpr std::ptrdiff_t reach = std::ptrdiff_t{1} << 28;
     for (int k = 0; k < vector->LevelCount; ++k) {
         const SamplerLevel& level = sampler.Levels[first + k];
@@ -63,8 +64,6 @@ bool PrepareSampler(const Sampler& sampler, VectorSampler* vector) {
         vector->Pitches[k] = level.Pitch;
         vector->Widths[k] = static_cast<float>(level.Width);
         vector->Heights[k] = static_cast<float>(level.Height);
-        // lambda = log2(rho) + bias > k - 0.5  <=>  rho^2 > 2^(2k - 1 - 2 bias).
-        vector->LevelThresholds[k] = std::exp2(2.0f * static_cast<float>(k) - 1.0f - 2.0f * sampler.LodBias);
     }
     return true;
 }

@@ -22,8 +22,10 @@ struct VectorSampler {
     int Pitches[VectorLevelSlots] = {};
     float Widths[VectorLevelSlots] = {};
     float Heights[VectorLevelSlots] = {};
-    // Level k >= 1 is taken where rho^2 (in base-level texels) exceeds LevelThresholds[k]: lambda > k - 0.5.
-    float LevelThresholds[VectorLevelSlots] = {};
+    // Level k >= 1 is taken where lambda = log2(rho) + bias > k - 0.5, that is where z = rho^2 LevelScale
+    // exceeds 4^k, with LevelScale = 2^(1 + 2 bias): a comparison with a power of two, which the exponent
+    // and the mantissa of z answer exactly.
+    float LevelScale = 2.0f;
     int LevelCount = 1; // from the base on
     bool Bilinear = false;
 };
