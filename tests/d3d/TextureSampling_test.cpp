@@ -419,6 +419,23 @@ TEST_P(TexturedFixture, StagesChainThroughCurrentTempAndSpecular) {
     ExpectPixels([&](int, int) { return expected; }, 1);
 }
 
+// Flat shading gives every pixel of a textured triangle its first vertex's colour, modulated by the texel.
+TEST_P(TexturedFixture, FlatShadingHoldsTheFirstVertexColourUnderTheTexture) {
+    Bind(0, 1, 1, 1, [](UINT, UINT, UINT) { return 0xFF80FF40u; });
+    Stage(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    Stage(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT), D3D_OK);
+    BindVertices(std::vector<TexturedVertex>{{-2, 2, 0.5f, 0xFFFF8040, 0.5f, 0.5f},
+                                             {4, 2, 0.5f, 0xFF000000, 0.5f, 0.5f},
+                                             {-2, -4, 0.5f, 0xFF00FFFF, 0.5f, 0.5f}},
+                 TexturedFvf);
+    ASSERT_EQ(ClearAll(0xFF000000), D3D_OK);
+    ASSERT_EQ(DrawList(0, 1), D3D_OK);
+    ASSERT_EQ(Present(), D3D_OK);
+    // 0xFF * 0x80, 0x80 * 0xFF, 0x40 * 0x40, each / 255.
+    ExpectPixels([](int, int) { return 0xFF808010u; }, 1);
+}
+
 // Every stage the caps offer takes part, each with a texture of its own: the picture is the product of all.
 TEST_P(TexturedFixture, EveryStageTheCapsOfferModulatesItsTexture) {
     D3DCAPS8 caps{};
