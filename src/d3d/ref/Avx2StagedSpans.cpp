@@ -260,13 +260,17 @@ struct StagedLanes {
     CoordLanes Coords[MaxTextureStages];
 };
 
+// A chain of Chain > 0 modulating stages (VectorStages::ModulateChain) reads no specular colour.
+template <int Chain>
 FELVARO_AVX2_INLINE void StartStagedLanes(const StagedSnapshot& stages, const TriangleSetup& setup,
                                           const SpanStart& start, StagedLanes* lanes) {
     lanes->Depth = StartLanes(setup.Depth, start.Dx, start.Dy);
     lanes->InvW = StartLanes(setup.InvW, start.Dx, start.Dy);
     for (int channel = 0; channel < 3; ++channel) {
         lanes->Diffuse[channel] = StartLanes(setup.Diffuse[channel], start.Dx, start.Dy);
-        lanes->Specular[channel] = StartLanes(setup.Specular[channel], start.Dx, start.Dy);
+        if constexpr (Chain == 0) {
+            lanes->Specular[channel] = StartLanes(setup.Specular[channel], start.Dx, start.Dy);
+        }
     }
     for (UINT stage = 0; stage < stages.CoordStages; ++stage) {
         lanes->Coords[stage] = {StartLanes(setup.Coords[stage][0], start.Dx, start.Dy),
@@ -275,14 +279,18 @@ FELVARO_AVX2_INLINE void StartStagedLanes(const StagedSnapshot& stages, const Tr
     }
 }
 
+template <int Chain>
 FELVARO_AVX2_INLINE void AdvanceStagedLanes(const StagedSnapshot& stages, StagedLanes* lanes) {
     Advance(&lanes->Depth);
     Advance(&lanes->InvW);
     for (int channel = 0; channel < 3; ++channel) {
         Advance(&lanes->Diffuse[channel]);
-        Advance(&lanes->Specular[channel]);
+        if constexpr (Chain == 0) {
+            Advance(&lanes->Specular[channel]);
+        }
     }
-    for (UINT stage = 0; stage < stages.CoordStages; ++stage) {
+    const UINT coordStages = Chain > 0 ? static_cast<UINT>(Chain) : stages.CoordStages;
+    for (UINT stage = 0; stage < coordStages; ++stage) {
         Advance(&lanes->Coords[stage].S);
         Advance(&lanes->Coords[stage].T);
         if (stages.Projected[stage]) {
@@ -322,20 +330,52 @@ FELVARO_AVX2_INLINE __m256i CombineEight(const StagedSnapshot& stages, const Tri
     return PackColors(in.Current.R, in.Current.G, in.Current.B);
 }
 
-template <DWORD Func, bool Write, PixelColorMode> struct Avx2StagedSpan {
+// The texel of a sampled stage for eight pixels.
+FELVARO_AVX2_INLINE Rgb StageTexel(const StagedSnapshot& stages, const TriangleSetup& setup,
+                                   const StagedLanes& lanes, UINT stage, __m256 w) {
+    const CoordLanes& coords = lanes.Coords[stage];
+    const __m256 invQ = stages.Projected[stage] ? _mm256_div_ps(Splat(1.0f), coords.Q.Values) : w;
+    return SampleStageLanes(stages.Vector.Samplers[stage], setup.Coords[stage], coords, invQ);
+}
+
+// The colours of eight pixels through Chain stages that each modulate the colour so far by their texture.
+template <int Chain>
+FELVARO_AVX2_INLINE __m256i CombineChain(const StagedSnapshot& stages, const TriangleSetup& setup,
+                                         const StagedLanes& lanes) {
+    const __m256 w = _mm256_div_ps(Splat(1.0f), lanes.InvW.Values);
+    Rgb current = {_mm256_mul_ps(lanes.Diffuse[0].Values, w), _mm256_mul_ps(lanes.Diffuse[1].Values, w),
+                   _mm256_mul_ps(lanes.Diffuse[2].Values, w)};
+    for (UINT stage = 0; stage < static_cast<UINT>(Chain); ++stage) {
+        current = Apply(CombineOp::Modulate, StageTexel(stages, setup, lanes, stage, w), current);
+    }
+    return PackColors(current.R, current.G, current.B);
+}
+
+template <int Chain>
+FELVARO_AVX2_INLINE __m256i CombineLanes(const StagedSnapshot& stages, const TriangleSetup& setup,
+                                         const StagedLanes& lanes) {
+    if constexpr (Chain > 0) {
+        return CombineChain<Chain>(stages, setup, lanes);
+    } else {
+        return CombineEight(stages, setup, lanes);
+    }
+}
+
+// The kernel for any stages of the common kind (Chain 0), or for a chain of Chain modulating stages.
+template <DWORD Func, bool Write, int Chain> struct Avx2StagedSpanOf {
     FELVARO_AVX2 static void Draw(const RasterSnapshot& snapshot, const RenderTarget& target,
                                   const TriangleSetup& setup, const Span& span) {
         const SpanStart start = StartSpan(target, setup, span, Func != DepthNone);
         const StagedSnapshot& stages = *snapshot.Stages;
         StagedLanes lanes;
-        StartStagedLanes(stages, setup, start, &lanes);
+        StartStagedLanes<Chain>(stages, setup, start, &lanes);
         int x = span.FirstX;
         const int end = span.LastX + 1;
         for (; x + 8 <= end; x += 8) {
             const __m256i pass = TestEightDepths<Func, Write>(start, x, lanes.Depth);
             const int passBits = _mm256_movemask_ps(_mm256_castsi256_ps(pass));
             if (passBits != 0) {
-                const __m256i color = CombineEight(stages, setup, lanes);
+                const __m256i color = CombineLanes<Chain>(stages, setup, lanes);
                 DWORD* out = start.ColorRow + x;
                 if (passBits == AllLanesPass) {
                     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), color);
@@ -343,7 +383,7 @@ template <DWORD Func, bool Write, PixelColorMode> struct Avx2StagedSpan {
                     _mm256_maskstore_epi32(reinterpret_cast<int*>(out), pass, color);
                 }
             }
-            AdvanceStagedLanes(stages, &lanes);
+            AdvanceStagedLanes<Chain>(stages, &lanes);
         }
         if (x < end) {
             DrawLastLanes(stages, setup, start, x, end - x, lanes);
@@ -367,10 +407,14 @@ template <DWORD Func, bool Write, PixelColorMode> struct Avx2StagedSpan {
         }
         if (_mm256_movemask_ps(_mm256_castsi256_ps(pass)) != 0) {
             _mm256_maskstore_epi32(reinterpret_cast<int*>(start.ColorRow + x), pass,
-                                   CombineEight(stages, setup, lanes));
+                                   CombineLanes<Chain>(stages, setup, lanes));
         }
     }
 };
+
+template <DWORD Func, bool Write, PixelColorMode> struct Avx2StagedSpan : Avx2StagedSpanOf<Func, Write, 0> {};
+template <DWORD Func, bool Write, PixelColorMode> struct Avx2ChainOfOne : Avx2StagedSpanOf<Func, Write, 1> {};
+template <DWORD Func, bool Write, PixelColorMode> struct Avx2ChainOfTwo : Avx2StagedSpanOf<Func, Write, 2> {};
 
 } // namespace
 
@@ -378,8 +422,15 @@ SpanFunction ChooseAvx2StagedSpanFunction(const RasterSnapshot& snapshot) {
     if (!ProcessorRunsAvx2Spans() || !snapshot.Stages->Vector.Usable) {
         return nullptr;
     }
-    return ChooseDepthVariant<Avx2StagedSpan, PixelColorMode::Combined>(SpanDepthFunc(snapshot),
-                                                                        snapshot.DepthWrite);
+    const DWORD func = SpanDepthFunc(snapshot);
+    switch (snapshot.Stages->Vector.ModulateChain) {
+    case 1:
+        return ChooseDepthVariant<Avx2ChainOfOne, PixelColorMode::Combined>(func, snapshot.DepthWrite);
+    case 2:
+        return ChooseDepthVariant<Avx2ChainOfTwo, PixelColorMode::Combined>(func, snapshot.DepthWrite);
+    default:
+        return ChooseDepthVariant<Avx2StagedSpan, PixelColorMode::Combined>(func, snapshot.DepthWrite);
+    }
 }
 
 #else

@@ -68,6 +68,34 @@ bool PrepareSampler(const Sampler& sampler, VectorSampler* vector) {
     return true;
 }
 
+// The stage modulates its texture with the colour so far (at the first stage the diffuse colour is that).
+bool ModulatesCurrent(const CombinerStage& stage, UINT index) {
+    const auto isCurrent = [&](const StageArg& arg) {
+        return IsVectorArg(arg) &&
+               (arg.Source == ArgSource::Current || (index == 0 && arg.Source == ArgSource::Diffuse));
+    };
+    const auto isTexture = [&](const StageArg& arg) {
+        return IsVectorArg(arg) && arg.Source == ArgSource::Texture;
+    };
+    const StageArg& a1 = stage.ColorArgs[1];
+    const StageArg& a2 = stage.ColorArgs[2];
+    return stage.ColorOp == CombineOp::Modulate && !stage.WritesTemp &&
+           ((isTexture(a1) && isCurrent(a2)) || (isCurrent(a1) && isTexture(a2)));
+}
+
+int ModulateChainLength(const StagedSnapshot& stages) {
+    const UINT count = stages.Combiner.StageCount;
+    if (count < 1 || count > 2 || stages.Combiner.AddSpecular || stages.CoordStages != count) {
+        return 0;
+    }
+    for (UINT index = 0; index < count; ++index) {
+        if (!stages.Sampled[index] || !ModulatesCurrent(stages.Combiner.Stages[index], index)) {
+            return 0;
+        }
+    }
+    return static_cast<int>(count);
+}
+
 } // namespace
 
 void PrepareVectorStages(StagedSnapshot* snapshot) {
@@ -79,6 +107,7 @@ void PrepareVectorStages(StagedSnapshot* snapshot) {
                          (stage < snapshot->CoordStages &&
                           PrepareSampler(snapshot->Samplers[stage], &vector.Samplers[stage])));
     }
+    vector.ModulateChain = vector.Usable ? ModulateChainLength(*snapshot) : 0;
 }
 
 } // namespace felvaro::ref

@@ -32,6 +32,9 @@ struct VectorSampler {
 
 struct VectorStages {
     bool Usable = false;
+    // 1 or 2 when the stages are that many that each modulate the colour so far (the diffuse colour at the
+    // first) by their texture, with no specular added: the kernel has a version for each. 0 otherwise.
+    int ModulateChain = 0;
     VectorSampler Samplers[device::MaxTextureStages];
 };
 

@@ -106,6 +106,7 @@ void ExpectRampsOfBothWindings(const ref::RasterSnapshot& snapshot, ref::StagedS
         SCOPED_TRACE(triangle.V[1]);
         SmallTarget target;
         ref::PrepareVectorStages(&stages);
+        EXPECT_TRUE(stages.Vector.Usable); // the eight-wide kernel draws these stages
         ref::RasterizeTriangles(snapshot, target.View(), v, &triangle, 1, nullptr, {stream.data(), 3});
         ExpectPerspectiveRamp(target, v, coords);
     }
@@ -131,14 +132,20 @@ TEST_P(StagedSpans, CoordinatesAreInterpolatedPerspectiveCorrect) {
 }
 
 // A 16x16 texture with five levels, level n solid colour Colors[n].
+// The levels lie in one block, as the device keeps them.
 struct SolidLevels {
     static constexpr D3DCOLOR Colors[5] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFF00, 0xFFFFFFFF};
-    std::vector<DWORD> Levels[5];
+    std::vector<DWORD> Texels;
     explicit SolidLevels(ref::Sampler* sampler) {
+        size_t offsets[5];
         for (int level = 0; level < 5; ++level) {
             const int side = 16 >> level;
-            Levels[level].assign(side * side, Colors[level]);
-            sampler->Levels[level] = {Levels[level].data(), side, side, side};
+            offsets[level] = Texels.size();
+            Texels.insert(Texels.end(), static_cast<size_t>(side * side), Colors[level]);
+        }
+        for (int level = 0; level < 5; ++level) {
+            const int side = 16 >> level;
+            sampler->Levels[level] = {Texels.data() + offsets[level], side, side, side};
         }
         sampler->LevelCount = 5;
         sampler->Mip = ref::MipMode::Point;
@@ -171,6 +178,7 @@ TEST_P(StagedSpans, MipLevelFollowsTheScreenSpaceScale) {
         const ref::Triangle triangle{{0, 1, 2}};
         SmallTarget target;
         ref::PrepareVectorStages(&stages);
+        EXPECT_TRUE(stages.Vector.Usable); // the eight-wide kernel draws these stages
         ref::RasterizeTriangles(snapshot, target.View(), v, &triangle, 1, nullptr, {stream, 3});
         EXPECT_EQ(target.Pixel(3, 5), SolidLevels::Colors[c.Level]);
         EXPECT_EQ(target.Pixel(12, 9), SolidLevels::Colors[c.Level]);
@@ -194,6 +202,7 @@ TEST_P(StagedSpans, MipLevelFollowsEachPixelsFootprintUnderPerspective) {
     const ref::Triangle triangle{{0, 1, 2}};
     SmallTarget target;
     ref::PrepareVectorStages(&stages);
+    EXPECT_TRUE(stages.Vector.Usable); // the eight-wide kernel draws these stages
     ref::RasterizeTriangles(snapshot, target.View(), v, &triangle, 1, nullptr, {stream.data(), 3});
     const auto uv = [&](double x, double y, int axis) {
         double w[3];
@@ -243,6 +252,7 @@ TEST_P(StagedSpans, WrappedCoordinateTakesTheShorterWayRound) {
     stages.CoordWraps[0] = 1; // s
     SmallTarget target;
     ref::PrepareVectorStages(&stages);
+    EXPECT_TRUE(stages.Vector.Usable); // the eight-wide kernel draws these stages
     ref::RasterizeTriangles(snapshot, target.View(), v, &triangle, 1, nullptr, {stream, 3});
     for (int x = 0; x < 12; ++x) {
         // At pixel centre x, u = 0.75 + (x + 0.5) 0.45 / 16, wrapped.
@@ -292,7 +302,9 @@ TEST(StagedKernels, EightWideAgreesWithOneByOne) {
     if (!(__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))) {
         GTEST_SKIP() << "the processor lacks AVX2";
     }
-    std::vector<DWORD> texels[2][5];
+    // Each texture's levels in one block, as the device keeps them, so that the eight-wide kernel reaches
+    // every level from the first.
+    std::vector<DWORD> texels[2];
     ref::StagedSnapshot stages;
     ref::RasterSnapshot snapshot = TextureShown(SpanKernel::Scalar, stages);
     stages.CoordStages = 2;
@@ -305,29 +317,56 @@ TEST(StagedKernels, EightWideAgreesWithOneByOne) {
     stages.Combiner.Stages[1].ColorArgs[2] = {ref::ArgSource::Current};
     for (int stage = 0; stage < 2; ++stage) {
         ref::Sampler& sampler = stages.Samplers[stage];
+        size_t offsets[5];
         for (int level = 0; level < 5; ++level) {
             const int side = 16 >> level;
+            offsets[level] = texels[stage].size();
             for (int i = 0; i < side * side; ++i) {
                 const DWORD value = static_cast<DWORD>(i * 2654435761u >> (8 + stage + level));
-                texels[stage][level].push_back(0xFF000000u | (value & (stage == 0 ? 0xFFFFFFu : 0x3F3F3Fu)));
+                texels[stage].push_back(0xFF000000u | (value & (stage == 0 ? 0xFFFFFFu : 0x3F3F3Fu)));
             }
-            sampler.Levels[level] = {texels[stage][level].data(), side, side, side};
+        }
+        for (int level = 0; level < 5; ++level) {
+            const int side = 16 >> level;
+            sampler.Levels[level] = {texels[stage].data() + offsets[level], side, side, side};
         }
         sampler.LevelCount = 5;
         sampler.Mip = ref::MipMode::Point;
         sampler.MinFilter = sampler.MagFilter = ref::TexelFilter::Linear;
     }
-    const ref::WindowVertex v[3] = {MakeVertex(-0.5f, -0.5f, 0.5f, 1.0f, {1.0f, 0.5f, 0.25f, 1.0f}),
-                                    MakeVertex(16.5f, 2.0f, 0.5f, 0.2f, {0.2f, 1.0f, 0.6f, 1.0f}),
-                                    MakeVertex(1.0f, 17.0f, 0.5f, 0.6f, {0.5f, 0.5f, 1.0f, 1.0f})};
+    ref::WindowVertex v[3] = {MakeVertex(-0.5f, -0.5f, 0.5f, 1.0f, {1.0f, 0.5f, 0.25f, 1.0f}),
+                              MakeVertex(16.5f, 2.0f, 0.5f, 0.2f, {0.2f, 1.0f, 0.6f, 1.0f}),
+                              MakeVertex(1.0f, 17.0f, 0.5f, 0.6f, {0.5f, 0.5f, 1.0f, 1.0f})};
     const float stream[18] = {0, 0, 1, 0.5f, 0.25f, 1, 5, 1, 1, -2, 3, 1, 0.5f, 4, 1, 1, 0.5f, 1};
+    v[0].Specular = {0.25f, 0.0f, 0.5f, 1.0f};
+    v[2].Specular = {0.0f, 0.5f, 0.25f, 1.0f};
     // Without a depth test, and with one against stored depths that let about half of the pixels through,
     // with depth writes.
-    for (bool depthTest : {false, true}) {
-        SCOPED_TRACE(depthTest ? "depth test" : "no depth test");
-        snapshot.DepthTest = snapshot.DepthWrite = depthTest;
-        snapshot.DepthFunc = D3DCMP_LESS;
-        ExpectKernelsAgree(snapshot, &stages, v, stream);
+    // The stages as they are, then as chains of one and two stages that modulate their textures, which the
+    // eight-wide kernel has versions of its own for.
+    // Specular added after the stages takes the general version.
+    struct Stages {
+        const char* Name;
+        UINT Count;
+        ref::CombineOp SecondOp;
+        bool AddSpecular;
+        int Chain;
+    };
+    for (const Stages& kind : {Stages{"ModulateThenAdd", 2, ref::CombineOp::Add, false, 0},
+                               Stages{"OneModulating", 1, ref::CombineOp::Add, false, 1},
+                               Stages{"TwoModulating", 2, ref::CombineOp::Modulate, false, 2},
+                               Stages{"TwoModulatingWithSpecular", 2, ref::CombineOp::Modulate, true, 0}}) {
+        SCOPED_TRACE(kind.Name);
+        stages.Combiner.StageCount = stages.CoordStages = kind.Count;
+        stages.Combiner.Stages[1].ColorOp = kind.SecondOp;
+        stages.Combiner.AddSpecular = kind.AddSpecular;
+        for (bool depthTest : {false, true}) {
+            SCOPED_TRACE(depthTest ? "depth test" : "no depth test");
+            snapshot.DepthTest = snapshot.DepthWrite = depthTest;
+            snapshot.DepthFunc = D3DCMP_LESS;
+            ExpectKernelsAgree(snapshot, &stages, v, stream);
+            EXPECT_EQ(stages.Vector.ModulateChain, kind.Chain);
+        }
     }
 }
 
