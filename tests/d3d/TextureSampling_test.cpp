@@ -419,6 +419,49 @@ TEST_P(TexturedFixture, StagesChainThroughCurrentTempAndSpecular) {
     ExpectPixels([&](int, int) { return expected; }, 1);
 }
 
+// Points take the texel at their coordinates; a line the texel at each pixel's coordinates along it.
+TEST_P(TexturedFixture, PointsAndLinesAreTextured) {
+    Bind(0, 16, 16, 1, [](UINT, UINT x, UINT y) { return DistinctTexel(x, y); });
+    // Pixel (i, j) lies at x = i / 8 - 1, y = 1 - j / 8; its texel centre at ((i + 0.5) / 16, (j + 0.5) /
+    // 16).
+    const auto at = [](int i, int j, int texelX, int texelY) {
+        return TexturedVertex{i / 8.0f - 1.0f, 1.0f - j / 8.0f,         0.5f,
+                              0xFFFFFFFF,      (texelX + 0.5f) / 16.0f, (texelY + 0.5f) / 16.0f};
+    };
+    BindVertices(std::vector<TexturedVertex>{at(2, 3, 9, 4), at(12, 7, 1, 14), at(0, 15, 2, 5)}, TexturedFvf);
+    ASSERT_EQ(ClearAll(0xFF000000), D3D_OK);
+    ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+    ASSERT_EQ(m_device->DrawPrimitive(D3DPT_POINTLIST, 0, 3), D3D_OK);
+    ASSERT_EQ(m_device->EndScene(), D3D_OK);
+    ASSERT_EQ(Present(), D3D_OK);
+    EXPECT_EQ(Pixel(2, 3), DistinctTexel(9, 4));
+    EXPECT_EQ(Pixel(12, 7), DistinctTexel(1, 14));
+    EXPECT_EQ(Pixel(0, 15), DistinctTexel(2, 5));
+    // Along row 6 from pixel 0 to 15, u runs over the texel centres of texel row 10, one a pixel.
+    BindVertices(std::vector<TexturedVertex>{at(0, 6, 0, 10), at(15, 6, 15, 10)}, TexturedFvf);
+    ASSERT_EQ(ClearAll(0xFF000000), D3D_OK);
+    ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+    ASSERT_EQ(m_device->DrawPrimitive(D3DPT_LINELIST, 0, 1), D3D_OK);
+    ASSERT_EQ(m_device->EndScene(), D3D_OK);
+    ASSERT_EQ(Present(), D3D_OK);
+    for (int x = 0; x < 16; ++x) {
+        EXPECT_EQ(Pixel(x, 6), DistinctTexel(x, 10)) << "pixel " << x;
+    }
+    // The same line drawn on to pixel 30 and back to depth -0.5 there: cut at the near plane (depth 0, at
+    // pixel 15), its coordinates cut with it.
+    TexturedVertex beyond = at(30, 6, 30, 10);
+    beyond.Z = -0.5f;
+    BindVertices(std::vector<TexturedVertex>{at(0, 6, 0, 10), beyond}, TexturedFvf);
+    ASSERT_EQ(ClearAll(0xFF000000), D3D_OK);
+    ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+    ASSERT_EQ(m_device->DrawPrimitive(D3DPT_LINELIST, 0, 1), D3D_OK);
+    ASSERT_EQ(m_device->EndScene(), D3D_OK);
+    ASSERT_EQ(Present(), D3D_OK);
+    for (int x = 0; x < 15; ++x) {
+        EXPECT_EQ(Pixel(x, 6), DistinctTexel(x, 10)) << "pixel " << x << " of the cut line";
+    }
+}
+
 // Flat shading gives every pixel of a textured triangle its first vertex's colour, modulated by the texel.
 TEST_P(TexturedFixture, FlatShadingHoldsTheFirstVertexColourUnderTheTexture) {
     Bind(0, 1, 1, 1, [](UINT, UINT, UINT) { return 0xFF80FF40u; });

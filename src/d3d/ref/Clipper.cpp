@@ -181,7 +181,7 @@ void ClipTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
 
 void ClipLines(const Line* lines, UINT count, const ClipVertex* vertices, const GuardBand& guardBand,
                UINT firstClippedIndex, std::vector<ClipVertex>* clippedVertices,
-               std::vector<Line>* clippedLines) {
+               std::vector<Line>* clippedLines, CoordStream coords, std::vector<float>* clippedCoords) {
     for (UINT index = 0; index < count; ++index) {
         const Line& line = lines[index];
         if (line.ClipPlanes == 0) {
@@ -216,6 +216,15 @@ void ClipLines(const Line* lines, UINT count, const ClipVertex* vertices, const 
         const UINT first = firstClippedIndex + static_cast<UINT>(clippedVertices->size());
         clippedVertices->push_back(Interpolate(a, b, enter));
         clippedVertices->push_back(Interpolate(a, b, leave));
+        if (coords.Stride > 0) {
+            const float* from = coords.Coords + static_cast<size_t>(line.V[0]) * coords.Stride;
+            const float* to = coords.Coords + static_cast<size_t>(line.V[1]) * coords.Stride;
+            for (float t : {enter, leave}) {
+                for (UINT element = 0; element < coords.Stride; ++element) {
+                    clippedCoords->push_back(Lerp(from[element], to[element], t));
+                }
+            }
+        }
         Line clipped;
         clipped.V[0] = first;
         clipped.V[1] = first + 1;

@@ -54,8 +54,10 @@ void ClipTriangles(const Triangle* triangles, UINT count, const ClipVertex* vert
 
 // The part of each line inside the planes it needs clipping against (Line::ClipPlanes), appended to
 // clippedLines in order; new end points go to clippedVertices, numbered from firstClippedIndex on.
+// Their texture coordinates (coords, when it has a stride) are cut with them into clippedCoords.
 void ClipLines(const Line* lines, UINT count, const ClipVertex* vertices, const GuardBand& guardBand,
                UINT firstClippedIndex, std::vector<ClipVertex>* clippedVertices,
-               std::vector<Line>* clippedLines);
+               std::vector<Line>* clippedLines, CoordStream coords = {},
+               std::vector<float>* clippedCoords = nullptr);
 
 } // namespace felvaro::ref

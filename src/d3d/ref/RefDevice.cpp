@@ -232,6 +232,15 @@ void CRefDevice::EnsureCapacity(UINT vertexCount, UINT triangleCount) {
     }
 }
 
+// The clipper's vertices follow the draw's, and so do their coordinates.
+void CRefDevice::AppendClippedTexCoords(UINT vertexCount) {
+    const UINT stride = m_texCoordSnapshot.StageCount * CoordsPerStage;
+    if (stride > 0) {
+        m_texCoords.resize(static_cast<size_t>(vertexCount) * stride);
+        m_texCoords.insert(m_texCoords.end(), m_clippedTexCoords.begin(), m_clippedTexCoords.end());
+    }
+}
+
 CoordStream CRefDevice::TexCoords() const {
     return {m_texCoords.data(), m_texCoordSnapshot.StageCount * CoordsPerStage};
 }
@@ -321,7 +330,7 @@ void CRefDevice::DrawTriangles(WorkerPool* workers, const DrawInput& input, cons
         m_points.resize(std::max<size_t>(m_points.size(), static_cast<size_t>(triangleCount) * 3));
         const UINT points =
             CollectTriangleCorners(m_triangles.data(), triangleCount, m_clipVertices.data(), m_points.data());
-        RasterizePoints(snapshot, target, m_windowVertices.data(), m_points.data(), points);
+        RasterizePoints(snapshot, target, m_windowVertices.data(), m_points.data(), points, TexCoords());
         return;
     }
     const Triangle* triangles = m_triangles.data();
@@ -332,16 +341,13 @@ void CRefDevice::DrawTriangles(WorkerPool* workers, const DrawInput& input, cons
         ClipTriangles(m_triangles.data(), triangleCount, m_clipVertices.data(), guard, input.VertexCount,
                       &m_clippedVertices, &m_clippedTriangles, coords, &m_clippedTexCoords);
         MapClippedVertices(input.VertexCount);
-        if (coords.Stride > 0) {
-            // The clipper's vertices follow the draw's, and so do their coordinates.
-            m_texCoords.resize(static_cast<size_t>(input.VertexCount) * coords.Stride);
-            m_texCoords.insert(m_texCoords.end(), m_clippedTexCoords.begin(), m_clippedTexCoords.end());
-        }
+        AppendClippedTexCoords(input.VertexCount);
         triangles = m_clippedTriangles.data();
         triangleCount = static_cast<UINT>(m_clippedTriangles.size());
     }
     if (fillMode == D3DFILL_WIREFRAME) {
-        RasterizeTriangleEdges(snapshot, target, m_windowVertices.data(), triangles, triangleCount);
+        RasterizeTriangleEdges(snapshot, target, m_windowVertices.data(), triangles, triangleCount,
+                               TexCoords());
         return;
     }
     const double sharedPixels = snapshot.Stages != nullptr ? SharedStagedDrawPixels : SharedDrawPixels;
@@ -357,12 +363,14 @@ void CRefDevice::DrawLines(const DrawInput& input, const GuardBand& guard) {
     const UINT kept =
         AssembleLines(input.Type, input.PrimitiveCount, input.Indices, m_clipVertices.data(), m_lines.data());
     m_clippedLines.clear();
+    m_clippedTexCoords.clear();
     ClipLines(m_lines.data(), kept, m_clipVertices.data(), guard, input.VertexCount, &m_clippedVertices,
-              &m_clippedLines);
+              &m_clippedLines, TexCoords(), &m_clippedTexCoords);
     MapClippedVertices(input.VertexCount);
+    AppendClippedTexCoords(input.VertexCount);
     const RenderTarget target = m_frameBuffers.Target();
     RasterizeLines(m_rasterSnapshot, target, m_windowVertices.data(), m_clippedLines.data(),
-                   static_cast<UINT>(m_clippedLines.size()));
+                   static_cast<UINT>(m_clippedLines.size()), TexCoords());
 }
 
 void CRefDevice::DrawPoints(const DrawInput& input) {
@@ -370,7 +378,7 @@ void CRefDevice::DrawPoints(const DrawInput& input) {
     const UINT kept =
         AssemblePoints(input.PrimitiveCount, input.Indices, m_clipVertices.data(), m_points.data());
     const RenderTarget target = m_frameBuffers.Target();
-    RasterizePoints(m_rasterSnapshot, target, m_windowVertices.data(), m_points.data(), kept);
+    RasterizePoints(m_rasterSnapshot, target, m_windowVertices.data(), m_points.data(), kept, TexCoords());
 }
 
 // Each chunk of primitives is assembled into its own stretch of the triangle array, chunk c from triangle

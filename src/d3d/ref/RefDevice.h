@@ -62,6 +62,7 @@ private:
                      UINT triangleCount);
     // The texture coordinates of the window vertices (none for a draw without).
     CoordStream TexCoords() const;
+    void AppendClippedTexCoords(UINT vertexCount);
     void RasterizeBands(WorkerPool* workers, const RasterSnapshot& snapshot, const RasterBands& bands,
                         const Triangle* triangles, UINT chunks);
     // The workers, started at the first call; null when there is only the calling thread.
