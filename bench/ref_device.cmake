@@ -2,5 +2,5 @@
 # throughput, draw calls, the memory floor of one frame (fill colour and depth, copy the colour once), and
 # each OpenGL case done with plain OpenGL calls on the same driver, all in one run.
 felvaro_add_benchmark(ref_device_bench
-  SOURCES ref_device_bench.cpp DeviceBench.cpp DrawCalls.cpp FirstFrame.cpp RawGl.cpp
+  SOURCES ref_device_bench.cpp DeviceBench.cpp DrawCalls.cpp FirstFrame.cpp RawGl.cpp Textured.cpp
   DEPS felvaro_d3d felvaro_d3d_gl felvaro_win32_headless)
