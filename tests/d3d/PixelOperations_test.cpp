@@ -465,6 +465,72 @@ TEST_P(PixelOperationTest, StatesStartAtThePlatformDefaults) {
     }
 }
 
+// A 1x1 texture of the source colour and alpha, passed on by stage 0 over white vertices: the pixel
+// operations take the stage's colour and alpha. (The OpenGL device joins when it draws textures.)
+class TexturedPixelOperationTest : public PixelOperationTest {
+protected:
+    void SetUp() override {
+        PixelOperationTest::SetUp();
+        ASSERT_EQ(m_device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &m_texture), D3D_OK);
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(m_texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        *static_cast<DWORD*>(locked.pBits) = Source;
+        ASSERT_EQ(m_texture->UnlockRect(0), D3D_OK);
+        ASSERT_EQ(m_device->SetTexture(0, m_texture), D3D_OK);
+        for (const auto& [type, value] : {std::pair{D3DTSS_COLOROP, DWORD{D3DTOP_SELECTARG1}},
+                                          {D3DTSS_COLORARG1, DWORD{D3DTA_TEXTURE}},
+                                          {D3DTSS_ALPHAOP, DWORD{D3DTOP_SELECTARG1}},
+                                          {D3DTSS_ALPHAARG1, DWORD{D3DTA_TEXTURE}}}) {
+            ASSERT_EQ(m_device->SetTextureStageState(0, type, value), D3D_OK);
+        }
+    }
+    void TearDown() override {
+        if (m_texture != nullptr) {
+            m_device->SetTexture(0, nullptr);
+            m_texture->Release();
+        }
+        PixelOperationTest::TearDown();
+    }
+
+    DWORD DrawTexturedQuad() {
+        struct TexturedVertex {
+            float X, Y, Z;
+            D3DCOLOR Diffuse;
+            float U, V;
+        };
+        const TexturedVertex a{-1, -1, 0.5f, 0xFFFFFFFF, 0, 0}, b{-1, 1, 0.5f, 0xFFFFFFFF, 0, 0},
+            c{1, 1, 0.5f, 0xFFFFFFFF, 0, 0}, d{1, -1, 0.5f, 0xFFFFFFFF, 0, 0};
+        BindVertices(std::vector<TexturedVertex>{a, b, c, a, c, d},
+                     D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+        EXPECT_EQ(ClearAll(Destination), D3D_OK);
+        EXPECT_EQ(DrawList(0, 2), D3D_OK);
+        EXPECT_EQ(Present(), D3D_OK);
+        return Pixel(WindowSize / 2, WindowSize / 2);
+    }
+
+    IDirect3DTexture8* m_texture = nullptr;
+};
+
+INSTANTIATE_TEST_SUITE_P(Devices, TexturedPixelOperationTest, ::testing::Values(D3DDEVTYPE_REF),
+                         [](const auto& info) { return std::string(DeviceTypeName(info.param)); });
+
+TEST_P(TexturedPixelOperationTest, TexelAlphaIsBlendedAndTested) {
+    Set(D3DRS_ALPHABLENDENABLE, TRUE);
+    Set(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    Set(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    EXPECT_TRUE(ColorsNear(0x7D89A2, DrawTexturedQuad(), 1));
+    Set(D3DRS_ALPHATESTENABLE, TRUE);
+    Set(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+    Set(D3DRS_ALPHAREF, 0x40);
+    EXPECT_EQ(DrawTexturedQuad() & 0xFFFFFF, Destination & 0xFFFFFF);
+}
+
+TEST_P(TexturedPixelOperationTest, TexelColourIsFogged) {
+    StartFog(FogColor);
+    Set(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR); // depth 0.5 between 0 and 1: half fogged
+    EXPECT_TRUE(ColorsNear(Fogged(0xC86432u, FogColor, 0.5f), DrawTexturedQuad(), 1));
+}
+
 // Both devices draw a translucent grid, its alpha, depth and colours varying, over an opaque one.
 struct Scene {
     std::string Name;
