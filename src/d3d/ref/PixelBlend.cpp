@@ -5,18 +5,19 @@ namespace felvaro::ref {
 namespace {
 
 // The pixel path of the span: the stage colour of the recipe, then the operations.
-template <typename DepthTest>
+template <PixelColorMode Mode, typename DepthTest>
 [[gnu::always_inline]] inline void DrawPixelWith(const RasterSnapshot& snapshot, const Color4& diffuse,
                                                  const Color4& specular, float depth, float w,
                                                  const DepthTest& depthTest, DWORD* pixel) {
-    const Color4 color = snapshot.ColorMode == PixelColorMode::Interpolated
-                             ? diffuse
-                             : CombinePixelColor(snapshot.Recipe, snapshot.AddSpecular, diffuse,
-                                                 {specular.R, specular.G, specular.B, 1.0f});
+    Color4 color = diffuse;
+    if constexpr (Mode != PixelColorMode::Interpolated) {
+        color = CombinePixelColor(snapshot.Recipe, snapshot.AddSpecular, diffuse,
+                                  {specular.R, specular.G, specular.B, 1.0f});
+    }
     DrawOperatedColor(snapshot.Pixel, color, specular.A, depth, w, depthTest, pixel);
 }
 
-template <DWORD Func, bool Write, PixelColorMode /*Mode*/> struct PixelOperationSpan {
+template <DWORD Func, bool Write, PixelColorMode Mode> struct PixelOperationSpan {
     static void Draw(const RasterSnapshot& snapshot, const RenderTarget& target, const TriangleSetup& setup,
                      const Span& span);
 };
@@ -30,9 +31,8 @@ void PixelOperationSpan<Func, Write, Mode>::Draw(const RasterSnapshot& snapshot,
                                        &setup.Specular[2]};
     // Only the colour planes the pixels read: none for a constant colour, the specular colour only for the
     // combined stage colour; the specular alpha only for interpolated fog.
-    const int planeCount = snapshot.ColorMode == PixelColorMode::Constant
-                               ? 0
-                               : (snapshot.ColorMode == PixelColorMode::Combined ? 7 : 4);
+    constexpr int planeCount =
+        Mode == PixelColorMode::Constant ? 0 : (Mode == PixelColorMode::Combined ? 7 : 4);
     const bool fogPlane = snapshot.Pixel.Fog == PixelFog::Interpolated;
     float first[7] = {};
     for (int plane = 0; plane < planeCount; ++plane) {
@@ -65,7 +65,7 @@ void PixelOperationSpan<Func, Write, Mode>::Draw(const RasterSnapshot& snapshot,
             }
             return true;
         };
-        DrawPixelWith(snapshot, diffuse, specular, depth, w, testDepth, &start.ColorRow[x]);
+        DrawPixelWith<Mode>(snapshot, diffuse, specular, depth, w, testDepth, &start.ColorRow[x]);
     }
 }
 
@@ -90,8 +90,16 @@ void DrawOperatedPixel(const RasterSnapshot& snapshot, const Color4& color, floa
 }
 
 SpanFunction ChoosePixelOperationSpanFunction(const RasterSnapshot& snapshot) {
-    return ChooseDepthVariant<PixelOperationSpan, PixelColorMode::Combined>(SpanDepthFunc(snapshot),
-                                                                            snapshot.DepthWrite);
+    const DWORD func = SpanDepthFunc(snapshot);
+    switch (snapshot.ColorMode) {
+    case PixelColorMode::Constant:
+        return ChooseDepthVariant<PixelOperationSpan, PixelColorMode::Constant>(func, snapshot.DepthWrite);
+    case PixelColorMode::Interpolated:
+        return ChooseDepthVariant<PixelOperationSpan, PixelColorMode::Interpolated>(func,
+                                                                                    snapshot.DepthWrite);
+    default:
+        return ChooseDepthVariant<PixelOperationSpan, PixelColorMode::Combined>(func, snapshot.DepthWrite);
+    }
 }
 
 } // namespace felvaro::ref
