@@ -132,15 +132,16 @@ void DrawFrame(IDirect3DDevice8* device, IDirect3DVertexBuffer8* vertexBuffer,
     device->Present(nullptr, nullptr, nullptr, nullptr);
 }
 
-std::vector<D3DMATRIX> GridOfCubes(int count) {
+std::vector<D3DMATRIX> GridOfCubes(int count, float scale, GridPlane plane) {
     const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
     const float spacing = 16.0f / static_cast<float>(side);
     std::vector<D3DMATRIX> worlds;
     for (int index = 0; index < count; ++index) {
         D3DMATRIX world = Identity;
-        world._11 = world._22 = world._33 = 0.1f;
+        world._11 = world._22 = world._33 = scale;
         world._41 = (static_cast<float>(index % side) - 0.5f * static_cast<float>(side)) * spacing;
-        world._43 = (static_cast<float>(index / side) - 0.5f * static_cast<float>(side)) * spacing;
+        const float row = (static_cast<float>(index / side) - 0.5f * static_cast<float>(side)) * spacing;
+        (plane == GridPlane::XZ ? world._43 : world._42) = row;
         worlds.push_back(world);
     }
     return worlds;

@@ -140,9 +140,11 @@ void SetUpScene(Target* device, const D3DMATRIX& view, const D3DVECTOR& eye, flo
 void DrawFrame(IDirect3DDevice8* device, IDirect3DVertexBuffer8* vertexBuffer,
                IDirect3DIndexBuffer8* indexBuffer, UINT vertexCount, UINT triangleCount);
 
-// The world matrices of the draw-call cases: count cubes scaled to a tenth, on a square grid around the
-// scene's origin, one matrix a draw.
-std::vector<D3DMATRIX> GridOfCubes(int count);
+// The world matrices of the draw-call cases: count cubes scaled by scale, on a square grid around the
+// scene's origin in its x-z plane (the floor, seen at a slant) or its x-y plane (a wall facing the eye's
+// side of the scene), one matrix a draw.
+enum class GridPlane { XZ, XY };
+std::vector<D3DMATRIX> GridOfCubes(int count, float scale = 0.1f, GridPlane plane = GridPlane::XZ);
 
 // The processor time the calling thread has used, in microseconds.
 double ThreadCpuMicroseconds();
