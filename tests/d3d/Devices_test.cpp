@@ -1195,7 +1195,9 @@ private:
 
 // Triangles of up to a fifth of the target across (times size), so that most cross band edges,
 // overlapping many times. Pairs share a plane, so the depth test's ties decide some pixels by drawing order.
-std::vector<ColoredVertex> ScatteredTriangles(UINT count, float nearestZ, float size = 1.0f) {
+// Each triangle lies at one depth, or with sloped its third corner at a depth of its own.
+std::vector<ColoredVertex> ScatteredTriangles(UINT count, float nearestZ, float size = 1.0f,
+                                              bool sloped = false) {
     Sequence random;
     std::vector<ColoredVertex> vertices;
     for (UINT index = 0; index < count; index += 2) {
@@ -1208,7 +1210,8 @@ std::vector<ColoredVertex> ScatteredTriangles(UINT count, float nearestZ, float 
             vertices.push_back({x + size * random.Between(-0.2f, 0.2f),
                                 y + size * random.Between(-0.4f, 0.4f), z, color ^ 0x00FF00u});
             vertices.push_back({x + size * random.Between(-0.4f, 0.4f),
-                                y + size * random.Between(-0.2f, 0.2f), z, color ^ 0x0000FFu});
+                                y + size * random.Between(-0.2f, 0.2f),
+                                sloped ? random.Between(nearestZ, 1.0f) : z, color ^ 0x0000FFu});
         }
     }
     return vertices;
@@ -1236,8 +1239,7 @@ void DrawColoredList(IDirect3DDevice8* device, const std::vector<ColoredVertex>&
 }
 
 // A wavy lit grid in perspective, indexed, seen at a slant so that its triangles vary in size and shape.
-void DrawLitGrid(IDirect3DDevice8* device) {
-    constexpr int cells = 110;
+void DrawLitGrid(IDirect3DDevice8* device, int cells = 110) {
     std::vector<LitVertex> vertices;
     for (int j = 0; j <= cells; ++j) {
         for (int i = 0; i <= cells; ++i) {
@@ -1325,7 +1327,16 @@ INSTANTIATE_TEST_SUITE_P(
         SharedScene{
             "ManyTrianglesSomeClipped",
             [](IDirect3DDevice8* device) { DrawColoredList(device, ScatteredTriangles(30000, -0.3f)); }},
-        SharedScene{"LitIndexedMeshInPerspective", DrawLitGrid},
+        // Many cross the near plane and are cut there.
+        SharedScene{"ManyTrianglesCrossingTheNearPlane",
+                    [](IDirect3DDevice8* device) {
+                        DrawColoredList(device, ScatteredTriangles(30000, -0.5f, 1.0f, true));
+                    }},
+        SharedScene{"LitIndexedMeshInPerspective", [](IDirect3DDevice8* device) { DrawLitGrid(device); }},
+        // More vertices than a draw's bounds are worked out for: on one thread, drawn a chunk of primitives
+        // at a time, the vertices of each processed just before it.
+        SharedScene{"LitIndexedMeshOfManyVertices",
+                    [](IDirect3DDevice8* device) { DrawLitGrid(device, 270); }},
         // Few triangles, but many pixels: rasterisation alone is shared, in bands.
         SharedScene{
             "FewLargeTriangles",

@@ -46,6 +46,11 @@ AssemblyCounts AssembleTriangles(D3DPRIMITIVETYPE type, UINT firstPrimitive, UIN
                                  const IndexSource& source, DWORD cullMode, const ClipVertex* vertices,
                                  Triangle* kept);
 
+// One more than the highest cache entry that triangles firstPrimitive .. firstPrimitive + primitiveCount - 1
+// of type read: the vertices [0, result) hold all of theirs.
+UINT TriangleEntriesRead(D3DPRIMITIVETYPE type, UINT firstPrimitive, UINT primitiveCount,
+                         const IndexSource& source);
+
 // Lines of a list or strip that may be visible, in order; kept must have room for primitiveCount lines.
 // Returns how many were kept.
 UINT AssembleLines(D3DPRIMITIVETYPE type, UINT primitiveCount, const IndexSource& source,

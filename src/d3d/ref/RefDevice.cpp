@@ -207,11 +207,19 @@ void CRefDevice::Draw(const DrawInput& input) {
     WorkerPool* workers =
         triangles && input.PrimitiveCount >= SharedDrawPrimitives ? SharedWorkers() : nullptr;
     EnsureCapacity(input.VertexCount, input.PrimitiveCount);
+    m_clippedVertices.clear();
+    if (triangles && workers == nullptr && !m_sharesDraws && m_state.Render.FillMode == D3DFILL_SOLID &&
+        input.VertexCount > BoundedDrawVertices) {
+        const RECT drawn = DrawnArea(input.VertexCount, false); // the whole viewport, without the vertices
+        m_clearedColor.Written(drawn);
+        m_clearedDepth.Written(drawn);
+        DrawTrianglesInChunks(input, vertexSnapshot);
+        return;
+    }
     VertexStage(workers, input, vertexSnapshot);
     const RECT drawn = DrawnArea(input.VertexCount, workers != nullptr);
     m_clearedColor.Written(drawn);
     m_clearedDepth.Written(drawn);
-    m_clippedVertices.clear();
     if (triangles) {
         DrawTriangles(workers, input, vertexSnapshot.Guard);
     } else if (input.Type == D3DPT_POINTLIST) {
@@ -235,15 +243,52 @@ void CRefDevice::UpdateSnapshots(DWORD changed) {
 // Each chunk of vertices is processed and then mapped to the window while it is still in the cache (also
 // on the calling thread alone).
 void CRefDevice::VertexStage(WorkerPool* workers, const DrawInput& input, const VertexSnapshot& snapshot) {
-    const UINT stride = m_state.StreamStride;
     const ViewportTransform transform = MakeViewportTransform(m_state.Viewport);
-    ClipVertex* clipVertices = m_clipVertices.data();
-    WindowVertex* windowVertices = m_windowVertices.data();
     ForEachChunk(workers, input.VertexCount, VertexChunk, [&](UINT first, UINT count) {
-        ProcessVertices(snapshot, input.FirstVertex + static_cast<size_t>(first) * stride, stride, count,
-                        clipVertices + first);
-        MapToWindow(transform, clipVertices + first, count, windowVertices + first);
+        ProcessVertexRange(input, snapshot, transform, first, count);
     });
+}
+
+void CRefDevice::ProcessVertexRange(const DrawInput& input, const VertexSnapshot& snapshot,
+                                    const ViewportTransform& transform, UINT first, UINT count) {
+    const UINT stride = m_state.StreamStride;
+    ProcessVertices(snapshot, input.FirstVertex + static_cast<size_t>(first) * stride, stride, count,
+                    m_clipVertices.data() + first);
+    MapToWindow(transform, m_clipVertices.data() + first, count, m_windowVertices.data() + first);
+}
+
+// A large draw on the calling thread alone goes through every stage a chunk of primitives at a time, the
+// vertices a chunk reads processed just before it (meshes mostly read the vertices in their order): each
+// chunk's vertices and triangles are still in the cache when assembly and setup read them again. Each
+// triangle meets the same stages in the same order as in one pass over the whole draw.
+void CRefDevice::DrawTrianglesInChunks(const DrawInput& input, const VertexSnapshot& snapshot) {
+    const ViewportTransform transform = MakeViewportTransform(m_state.Viewport);
+    const DWORD cullMode = m_state.Render.CullMode;
+    UINT processed = 0;
+    for (UINT first = 0; first < input.PrimitiveCount; first += PrimitiveChunk) {
+        const UINT count = std::min(PrimitiveChunk, input.PrimitiveCount - first);
+        const UINT read =
+            std::min(TriangleEntriesRead(input.Type, first, count, input.Indices), input.VertexCount);
+        for (; processed < read; processed += std::min(VertexChunk, read - processed)) {
+            ProcessVertexRange(input, snapshot, transform, processed,
+                               std::min(VertexChunk, read - processed));
+        }
+        const AssemblyCounts counts = AssembleTriangles(input.Type, first, count, input.Indices, cullMode,
+                                                        m_clipVertices.data(), m_triangles.data());
+        const Triangle* triangles = m_triangles.data();
+        UINT triangleCount = counts.Kept;
+        if (counts.NeedsClipping > 0) {
+            const size_t mapped = m_clippedVertices.size();
+            m_clippedTriangles.clear();
+            ClipTriangles(m_triangles.data(), counts.Kept, m_clipVertices.data(), snapshot.Guard,
+                          input.VertexCount, &m_clippedVertices, &m_clippedTriangles);
+            MapClippedVertices(input.VertexCount, mapped);
+            triangles = m_clippedTriangles.data();
+            triangleCount = static_cast<UINT>(m_clippedTriangles.size());
+        }
+        RasterizeTriangles(m_rasterSnapshot, m_frameBuffers.Target(), m_windowVertices.data(), triangles,
+                           triangleCount);
+    }
 }
 
 // A shared draw that needs no clipping goes from assembly straight to the raster bands; every other draw
@@ -356,13 +401,14 @@ UINT CRefDevice::GatherTriangles(UINT primitiveCount, UINT chunk) {
 }
 
 // The vertices the clipper made follow the draw's own among the window vertices.
-void CRefDevice::MapClippedVertices(UINT vertexCount) {
+void CRefDevice::MapClippedVertices(UINT vertexCount, size_t from) {
     const size_t windowVertexCount = vertexCount + m_clippedVertices.size();
     if (m_windowVertices.size() < windowVertexCount) {
         m_windowVertices.resize(windowVertexCount);
     }
-    MapToWindow(MakeViewportTransform(m_state.Viewport), m_clippedVertices.data(),
-                static_cast<UINT>(m_clippedVertices.size()), m_windowVertices.data() + vertexCount);
+    MapToWindow(MakeViewportTransform(m_state.Viewport), m_clippedVertices.data() + from,
+                static_cast<UINT>(m_clippedVertices.size() - from),
+                m_windowVertices.data() + vertexCount + from);
 }
 
 // A list of triangles is drawn on the calling thread, or, in a shared draw, binned by chunks and drawn in

@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace felvaro::test {
@@ -121,6 +125,68 @@ TEST(PrimitiveAssembly, DropsNonFiniteAndInvisibleTrianglesAndMarksThoseToClip) 
     EXPECT_EQ(kept[0].V[2], 8u);
     EXPECT_NE(kept[0].ClipPlanes & ref::OutcodeNear, 0u);
     EXPECT_EQ(kept[1].ClipPlanes, 0u);
+}
+
+// The vertices a run of triangles reads end after the highest entry any of them reads: a simpler model,
+// every entry of every triangle read one by one, gives the expected value. The indices are long enough
+// to be scanned in vectors and a tail, with the highest one placed in each of those, for a fan also at
+// the shared first position, and below the first vertex that the entries count from.
+TEST(PrimitiveAssembly, EntriesReadEndAfterTheHighestEntryOfTheTriangles) {
+    struct TypeCase {
+        const char* Name;
+        D3DPRIMITIVETYPE Type;
+    };
+    const TypeCase types[] = {
+        {"list", D3DPT_TRIANGLELIST}, {"strip", D3DPT_TRIANGLESTRIP}, {"fan", D3DPT_TRIANGLEFAN}};
+    constexpr UINT IndexCount = 150;
+    constexpr UINT FirstVertex = 5;
+    const UINT highPlaces[] = {0, 3, 17, 40, 100, 148, 149};
+    for (const TypeCase& type : types) {
+        for (UINT highPlace : highPlaces) {
+            for (UINT indexSize : {2u, 4u}) {
+                SCOPED_TRACE(std::string(type.Name) + ", highest index at " + std::to_string(highPlace) +
+                             ", " + std::to_string(8 * indexSize) + "-bit");
+                std::vector<DWORD> values(IndexCount);
+                for (UINT position = 0; position < IndexCount; ++position) {
+                    values[position] = FirstVertex + (position * 7) % 60;
+                }
+                values[highPlace] = FirstVertex + 1000;
+                std::vector<BYTE> bytes(IndexCount * indexSize);
+                for (UINT position = 0; position < IndexCount; ++position) {
+                    std::memcpy(&bytes[position * indexSize], &values[position], indexSize); // little-endian
+                }
+                ref::IndexSource source;
+                source.Indices = bytes.data();
+                source.IndexSize = indexSize;
+                source.FirstVertex = FirstVertex;
+                const UINT primitives = type.Type == D3DPT_TRIANGLELIST ? IndexCount / 3 : IndexCount - 2;
+                for (const auto& [first, count] : {std::pair{0u, primitives}, std::pair{1u, primitives / 2},
+                                                   std::pair{primitives / 3, primitives / 3 + 1}}) {
+                    SCOPED_TRACE("triangles " + std::to_string(first) + " + " + std::to_string(count));
+                    std::vector<Triangle> kept(count);
+                    // Culling nothing and no clip vertex rejected: every triangle read is kept.
+                    std::vector<ClipVertex> vertices(1200, AtClip(0.0f, 0.0f));
+                    ref::AssembleTriangles(type.Type, first, count, source, D3DCULL_NONE, vertices.data(),
+                                           kept.data());
+                    UINT expected = 0;
+                    for (const Triangle& triangle : kept) {
+                        for (UINT entry : triangle.V) {
+                            expected = std::max(expected, entry + 1);
+                        }
+                    }
+                    EXPECT_EQ(ref::TriangleEntriesRead(type.Type, first, count, source), expected);
+                }
+            }
+        }
+    }
+}
+
+TEST(PrimitiveAssembly, EntriesReadWithoutIndicesAreTheDrawsSequence) {
+    const ref::IndexSource sequence;
+    EXPECT_EQ(ref::TriangleEntriesRead(D3DPT_TRIANGLELIST, 2, 3, sequence), 15u);
+    EXPECT_EQ(ref::TriangleEntriesRead(D3DPT_TRIANGLESTRIP, 2, 3, sequence), 7u);
+    EXPECT_EQ(ref::TriangleEntriesRead(D3DPT_TRIANGLEFAN, 2, 3, sequence), 7u);
+    EXPECT_EQ(ref::TriangleEntriesRead(D3DPT_TRIANGLELIST, 2, 0, sequence), 0u);
 }
 
 } // namespace
