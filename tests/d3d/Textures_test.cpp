@@ -33,8 +33,8 @@ template <typename Object> ULONG CountOf(Object* object) {
     return object->Release();
 }
 
-IDirect3DTexture8* MakeTexture(IDirect3DDevice8* device, UINT width, UINT height, UINT levels, D3DFORMAT format,
-                               D3DPOOL pool = D3DPOOL_MANAGED, DWORD usage = 0) {
+IDirect3DTexture8* MakeTexture(IDirect3DDevice8* device, UINT width, UINT height, UINT levels,
+                               D3DFORMAT format, D3DPOOL pool = D3DPOOL_MANAGED, DWORD usage = 0) {
     IDirect3DTexture8* texture = nullptr;
     EXPECT_EQ(device->CreateTexture(width, height, levels, usage, format, pool, &texture), D3D_OK);
     return texture;
@@ -100,7 +100,8 @@ TEST_P(TextureTest, CreationRefusesWhatTheDeviceCannotMake) {
                   D3DERR_INVALIDCALL);
         EXPECT_EQ(texture, nullptr);
     }
-    EXPECT_EQ(m_device->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, nullptr), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_device->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, nullptr),
+              D3DERR_INVALIDCALL);
 }
 
 // Whatever the caps say about sizes that are not powers of two, creation agrees with them.
@@ -112,7 +113,8 @@ TEST_P(TextureTest, SizesThatAreNotPowersOfTwoAreMadeAsTheCapsSay) {
     for (const UINT levels : {1u, 0u}) {
         SCOPED_TRACE("levels " + std::to_string(levels));
         IDirect3DTexture8* texture = nullptr;
-        const HRESULT result = m_device->CreateTexture(12, 5, levels, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture);
+        const HRESULT result =
+            m_device->CreateTexture(12, 5, levels, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture);
         const bool allowed = !pow2Only || (conditional && levels == 1);
         EXPECT_EQ(result, allowed ? D3D_OK : D3DERR_INVALIDCALL);
         if (texture != nullptr) {
@@ -144,14 +146,16 @@ TEST_P(TextureTest, EachFormatDecodesToTheDocumentedColour) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        EXPECT_EQ(m_direct3D->CheckDeviceFormat(0, GetParam(), D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, c.Format),
-                  D3D_OK);
+        EXPECT_EQ(
+            m_direct3D->CheckDeviceFormat(0, GetParam(), D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, c.Format),
+            D3D_OK);
         IDirect3DTexture8* texture = MakeTexture(m_device, 4, 2, 1, c.Format);
         ASSERT_NE(texture, nullptr);
         WriteTexel(texture, 0, 3, 1, &c.Bits, 4);
         const DWORD* decoded = Inside(texture).DecodedTexels(0);
         EXPECT_EQ(decoded[1 * 4 + 3], c.Expected);
-        EXPECT_EQ(decoded[1 * 4 + 2], c.Expected == 0x7F000000u ? 0u : decoded[0]) << "its neighbour is untouched";
+        EXPECT_EQ(decoded[1 * 4 + 2], c.Expected == 0x7F000000u ? 0u : decoded[0])
+            << "its neighbour is untouched";
         texture->Release();
     }
 }
@@ -176,7 +180,8 @@ TEST_P(TextureTest, LocksAnswerThePublishedErrors) {
         {"EmptyRectangle", [&] { return managed->LockRect(0, &locked, &empty, 0); }},
         {"NoOutPointer", [&] { return managed->LockRect(0, nullptr, nullptr, 0); }},
         {"DiscardWithoutDynamic", [&] { return managed->LockRect(0, &locked, nullptr, D3DLOCK_DISCARD); }},
-        {"NoOverwriteOnATexture", [&] { return managed->LockRect(0, &locked, nullptr, D3DLOCK_NOOVERWRITE); }},
+        {"NoOverwriteOnATexture",
+         [&] { return managed->LockRect(0, &locked, nullptr, D3DLOCK_NOOVERWRITE); }},
         {"DefaultPoolWithoutDynamic", [&] { return inDefault->LockRect(0, &locked, nullptr, 0); }},
         {"UnlockNotLocked", [&] { return managed->UnlockRect(0); }},
         {"UnlockLevelOutOfRange", [&] { return managed->UnlockRect(2); }},
@@ -224,7 +229,7 @@ TEST_P(TextureTest, WritesReachTheDecodedTexelsAndTheDirtyRegion) {
     ASSERT_EQ(texture->LockRect(0, &locked, &rect, 0), D3D_OK);
     ASSERT_GE(locked.Pitch, 8);
     BYTE* bits = static_cast<BYTE*>(locked.pBits);
-    bits[0] = 0x10;                 // (5, 1)
+    bits[0] = 0x10;                // (5, 1)
     bits[locked.Pitch + 1] = 0x20; // (6, 2)
     ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
     EXPECT_GT(inside.ContentVersion(), version);

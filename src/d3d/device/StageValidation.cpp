@@ -112,7 +112,8 @@ HRESULT ValidateCoordinates(const TextureStageStates& stage, const D3DCAPS8& cap
         !(caps.VertexProcessingCaps & D3DVTXPCAPS_TEXGEN)) {
         return D3DERR_CONFLICTINGRENDERSTATE;
     }
-    if ((stage.TextureTransformFlags & D3DTTFF_PROJECTED) && !(caps.TextureCaps & D3DPTEXTURECAPS_PROJECTED)) {
+    if ((stage.TextureTransformFlags & D3DTTFF_PROJECTED) &&
+        !(caps.TextureCaps & D3DPTEXTURECAPS_PROJECTED)) {
         return D3DERR_CONFLICTINGRENDERSTATE;
     }
     return D3D_OK;

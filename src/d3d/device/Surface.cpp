@@ -9,7 +9,8 @@ namespace felvaro::device {
 
 namespace {
 
-constexpr DWORD SurfaceLockFlags = D3DLOCK_READONLY | D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK | D3DLOCK_NO_DIRTY_UPDATE;
+constexpr DWORD SurfaceLockFlags =
+    D3DLOCK_READONLY | D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK | D3DLOCK_NO_DIRTY_UPDATE;
 
 // Rows are padded to whole 32-bit words, as display memory is.
 UINT PitchOf(UINT width, D3DFORMAT format) {
@@ -31,7 +32,8 @@ std::unique_ptr<Surface> Surface::Create(SurfaceOwner* owner, UINT width, UINT h
                                          DWORD usage, D3DPOOL pool) {
     std::unique_ptr<Surface> surface(FaultFires(DeviceFaults::Allocation)
                                          ? nullptr
-                                         : new (std::nothrow) Surface(owner, width, height, format, usage, pool));
+                                         : new (std::nothrow)
+                                               Surface(owner, width, height, format, usage, pool));
     if (surface == nullptr) {
         return nullptr;
     }
@@ -63,8 +65,8 @@ HRESULT Surface::GetDesc(D3DSURFACE_DESC* desc) {
     if (desc == nullptr) {
         return D3DERR_INVALIDCALL;
     }
-    *desc = {m_format, D3DRTYPE_SURFACE, m_usage, m_pool, m_pitch * m_height, D3DMULTISAMPLE_NONE, m_width,
-             m_height};
+    *desc = {m_format,           D3DRTYPE_SURFACE,    m_usage, m_pool,
+             m_pitch * m_height, D3DMULTISAMPLE_NONE, m_width, m_height};
     return D3D_OK;
 }
 

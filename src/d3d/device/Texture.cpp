@@ -62,8 +62,9 @@ HRESULT Texture::Create(FixedFunctionDevice* device, UINT width, UINT height, UI
         levels > FullChainLevels(width, height)) {
         return D3DERR_INVALIDCALL;
     }
-    Texture* created =
-        FaultFires(DeviceFaults::Allocation) ? nullptr : new (std::nothrow) Texture(device, usage, format, pool);
+    Texture* created = FaultFires(DeviceFaults::Allocation) ? nullptr
+                                                            : new (std::nothrow)
+                                                                  Texture(device, usage, format, pool);
     if (created == nullptr) {
         return E_OUTOFMEMORY;
     }
@@ -91,9 +92,10 @@ HRESULT Texture::AllocateLevels(UINT width, UINT height, UINT levels) {
     for (UINT level = 0; level < levels; ++level) {
         const UINT levelWidth = LevelSize(width, level);
         const UINT levelHeight = LevelSize(height, level);
-        std::unique_ptr<Surface> surface = Surface::Create(this, levelWidth, levelHeight, m_format, m_usage, m_pool);
-        std::unique_ptr<DWORD[]> decoded(NewArrayOrFail<DWORD>(
-            DeviceFaults::Allocation, static_cast<size_t>(levelWidth) * levelHeight));
+        std::unique_ptr<Surface> surface =
+            Surface::Create(this, levelWidth, levelHeight, m_format, m_usage, m_pool);
+        std::unique_ptr<DWORD[]> decoded(
+            NewArrayOrFail<DWORD>(DeviceFaults::Allocation, static_cast<size_t>(levelWidth) * levelHeight));
         if (surface == nullptr || decoded == nullptr) {
             return E_OUTOFMEMORY;
         }

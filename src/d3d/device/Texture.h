@@ -103,7 +103,7 @@ private:
     D3DPOOL m_pool;
     std::vector<std::unique_ptr<Surface>> m_levels;
     std::vector<std::unique_ptr<DWORD[]>> m_decoded;
-    std::vector<RECT> m_dirty;      // of each level; empty (right == left) when nothing was written
+    std::vector<RECT> m_dirty; // of each level; empty (right == left) when nothing was written
     UINT64 m_contentVersion = 1;
     DWORD m_lod = 0;
     DWORD m_priority = 0;

@@ -37,7 +37,8 @@ DWORD DecodeTexel(D3DFORMAT format, const BYTE* texel) {
     case D3DFMT_X1R5G5B5:
     case D3DFMT_A1R5G5B5: {
         const DWORD alpha = format == D3DFMT_X1R5G5B5 || (word & 0x8000) ? 0xFF : 0;
-        return Pack(alpha, Widen((word >> 10) & 0x1F, 5), Widen((word >> 5) & 0x1F, 5), Widen(word & 0x1F, 5));
+        return Pack(alpha, Widen((word >> 10) & 0x1F, 5), Widen((word >> 5) & 0x1F, 5),
+                    Widen(word & 0x1F, 5));
     }
     case D3DFMT_A4R4G4B4:
     case D3DFMT_X4R4G4B4: {
