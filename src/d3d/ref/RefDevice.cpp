@@ -7,6 +7,10 @@
 #include "d3d/device/DeviceFaults.h"
 #include "win32/windows.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -184,20 +188,55 @@ RECT CRefDevice::DrawnArea(UINT vertexCount, bool shared) const {
     if (shared || vertexCount == 0 || vertexCount > BoundedDrawVertices) {
         return wholeViewport;
     }
-    float left = m_windowVertices[0].X;
-    float right = left;
-    float top = m_windowVertices[0].Y;
-    float bottom = top;
+    DWORD outcodes = 0;
+    for (UINT index = 0; index < vertexCount; ++index) {
+        outcodes |= m_clipVertices[index].Outcode;
+    }
+    if ((outcodes & Unbounded) != 0) {
+        return wholeViewport;
+    }
+    float left;
+    float right;
+    float top;
+    float bottom;
+    bool finite;
+#if defined(__SSE2__)
+    // The window vertices' x and y in the two low lanes; any value that is not finite makes a lane of
+    // notFinite a NaN (x * 0 is a NaN for infinities and NaNs, and stays one when added to).
+    const __m128 zero = _mm_setzero_ps();
+    __m128 low = _mm_loadu_ps(&m_windowVertices[0].X);
+    __m128 high = low;
+    __m128 notFinite = zero;
+    for (UINT index = 0; index < vertexCount; ++index) {
+        const __m128 position = _mm_loadu_ps(&m_windowVertices[index].X);
+        low = _mm_min_ps(low, position);
+        high = _mm_max_ps(high, position);
+        notFinite = _mm_add_ps(notFinite, _mm_mul_ps(position, zero));
+    }
+    alignas(16) float lanes[3][4];
+    _mm_store_ps(lanes[0], low);
+    _mm_store_ps(lanes[1], high);
+    _mm_store_ps(lanes[2], notFinite);
+    left = lanes[0][0];
+    top = lanes[0][1];
+    right = lanes[1][0];
+    bottom = lanes[1][1];
+    finite = lanes[2][0] == 0.0f && lanes[2][1] == 0.0f;
+#else
+    left = right = m_windowVertices[0].X;
+    top = bottom = m_windowVertices[0].Y;
+    finite = true;
     for (UINT index = 0; index < vertexCount; ++index) {
         const WindowVertex& vertex = m_windowVertices[index];
-        if ((m_clipVertices[index].Outcode & Unbounded) != 0 || !std::isfinite(vertex.X) ||
-            !std::isfinite(vertex.Y)) {
-            return wholeViewport;
-        }
+        finite = finite && std::isfinite(vertex.X) && std::isfinite(vertex.Y);
         left = std::min(left, vertex.X);
         right = std::max(right, vertex.X);
         top = std::min(top, vertex.Y);
         bottom = std::max(bottom, vertex.Y);
+    }
+#endif
+    if (!finite) {
+        return wholeViewport;
     }
     // Bounded by the guard band, so the conversions cannot overflow.
     const RECT box{static_cast<LONG>(std::floor(left)) - 1, static_cast<LONG>(std::floor(top)) - 1,
