@@ -595,6 +595,35 @@ ColoredVertex AtPixel(float x, float y, D3DCOLOR color) {
     return {x / 8.0f - 1.0f, 1.0f - y / 8.0f, 0.5f, color};
 }
 
+// A whole clear to the colour of the last one rewrites only what the draws since then may have written:
+// the box of their vertices. Small triangles inside the window, each reaching furthest to one side, must
+// leave nothing there.
+TEST_P(DeviceTest, WholeClearAfterASmallDrawClearsEveryPixelItDrew) {
+    UseScreenSpaceColors();
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE), D3D_OK);
+    struct Reach {
+        const char* Side;
+        std::vector<ColoredVertex> Triangle;
+    };
+    const Reach reaches[] = {
+        {"right", {AtPixel(4, 5, Red), AtPixel(4, 10, Red), AtPixel(11.6f, 7.5f, Red)}},
+        {"left", {AtPixel(11, 5, Red), AtPixel(11, 10, Red), AtPixel(3.4f, 7.5f, Red)}},
+        {"down", {AtPixel(5, 4, Red), AtPixel(10, 4, Red), AtPixel(7.5f, 11.6f, Red)}},
+        {"up", {AtPixel(5, 11, Red), AtPixel(10, 11, Red), AtPixel(7.5f, 3.4f, Red)}},
+    };
+    for (const Reach& reach : reaches) {
+        SCOPED_TRACE(reach.Side);
+        BindVertices(reach.Triangle, ColoredFvf);
+        ASSERT_EQ(ClearAll(Grey), D3D_OK);
+        ASSERT_EQ(DrawList(0, 1), D3D_OK);
+        ASSERT_EQ(Present(), D3D_OK);
+        ASSERT_GT(std::count(Frame()->pixels.begin(), Frame()->pixels.end(), Red), 10);
+        ASSERT_EQ(ClearAll(Grey), D3D_OK);
+        ASSERT_EQ(Present(), D3D_OK);
+        EXPECT_EQ(std::count(Frame()->pixels.begin(), Frame()->pixels.end(), Red), 0);
+    }
+}
+
 struct PixelRule {
     const char* Name;
     D3DPRIMITIVETYPE Type;
