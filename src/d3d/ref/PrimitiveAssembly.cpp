@@ -1,11 +1,9 @@
 #include "d3d/ref/PrimitiveAssembly.h"
 
+#include "d3d/device/IndexRange.h"
+
 #include <algorithm>
 #include <cstring>
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#endif
 
 namespace felvaro::ref {
 
@@ -198,63 +196,17 @@ PositionRange PositionsRead(D3DPRIMITIVETYPE type, UINT firstPrimitive, UINT pri
     }
 }
 
-// The highest of count indices from first on, a lane of eight at a time where the processor has AVX2 (a
-// draw's indices are read here once more, just before assembly reads them).
-template <typename Index> UINT HighestIndexOneByOne(const BYTE* first, UINT count) {
-    UINT highest = 0;
-    for (UINT position = 0; position < count; ++position) {
-        Index index;
-        std::memcpy(&index, first + static_cast<size_t>(position) * sizeof(Index), sizeof index);
-        highest = std::max<UINT>(highest, index);
-    }
-    return highest;
-}
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-
-template <typename Index>
-__attribute__((target("avx2"))) UINT HighestIndexEightWide(const BYTE* first, UINT count) {
-    constexpr UINT PerLoad = 32 / sizeof(Index);
-    __m256i highest = _mm256_setzero_si256();
-    UINT position = 0;
-    for (; position + PerLoad <= count; position += PerLoad) {
-        const __m256i indices =
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + position * sizeof(Index)));
-        highest =
-            sizeof(Index) == 2 ? _mm256_max_epu16(highest, indices) : _mm256_max_epu32(highest, indices);
-    }
-    alignas(32) Index lanes[PerLoad];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), highest);
-    UINT result = HighestIndexOneByOne<Index>(first + position * sizeof(Index), count - position);
-    for (Index lane : lanes) {
-        result = std::max<UINT>(result, lane);
-    }
-    return result;
-}
-
-template <typename Index> UINT HighestIndex(const BYTE* first, UINT count) {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2 ? HighestIndexEightWide<Index>(first, count) : HighestIndexOneByOne<Index>(first, count);
-}
-
-#else
-
-template <typename Index> UINT HighestIndex(const BYTE* first, UINT count) {
-    return HighestIndexOneByOne<Index>(first, count);
-}
-
-#endif
-
-// The highest cache entry read by the positions of range (and position 0 for a fan), plus one.
-template <typename Index>
+// The highest cache entry read by the positions of range (and position 0 for a fan), plus one. The
+// indices are scanned as the draw's checks scan them (eight at a time where the processor has AVX2); they
+// are read here once more just before assembly reads them.
 UINT EntriesReadByIndices(PositionRange range, bool fan, const IndexSource& source) {
-    UINT highest = HighestIndex<Index>(source.Indices + static_cast<size_t>(range.First) * sizeof(Index),
-                                       range.End - range.First);
+    IndexRange scanned = ScanIndexRange(source.Indices + static_cast<size_t>(range.First) * source.IndexSize,
+                                        source.IndexSize, range.End - range.First);
     if (fan) {
-        highest = std::max(highest, HighestIndex<Index>(source.Indices, 1));
+        scanned = MergeIndexRanges(scanned, ScanIndexRange(source.Indices, source.IndexSize, 1));
     }
     // Indices below the first vertex do not pass the draw's checks; were there any, every vertex counts.
-    return highest >= source.FirstVertex ? highest - source.FirstVertex + 1 : ~UINT{0};
+    return scanned.Smallest >= source.FirstVertex ? scanned.Largest - source.FirstVertex + 1 : ~UINT{0};
 }
 
 } // namespace
@@ -269,8 +221,7 @@ UINT TriangleEntriesRead(D3DPRIMITIVETYPE type, UINT firstPrimitive, UINT primit
     if (source.Indices == nullptr) {
         return range.End;
     }
-    return source.IndexSize == 2 ? EntriesReadByIndices<WORD>(range, fan, source)
-                                 : EntriesReadByIndices<DWORD>(range, fan, source);
+    return EntriesReadByIndices(range, fan, source);
 }
 
 AssemblyCounts AssembleTriangles(D3DPRIMITIVETYPE type, UINT firstPrimitive, UINT primitiveCount,

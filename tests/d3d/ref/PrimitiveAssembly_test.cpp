@@ -127,10 +127,10 @@ TEST(PrimitiveAssembly, DropsNonFiniteAndInvisibleTrianglesAndMarksThoseToClip) 
     EXPECT_EQ(kept[1].ClipPlanes, 0u);
 }
 
-// The vertices a run of triangles reads end after the highest entry any of them reads: a simpler model,
-// every entry of every triangle read one by one, gives the expected value. The indices are long enough
-// to be scanned in vectors and a tail, with the highest one placed in each of those, for a fan also at
-// the shared first position, and below the first vertex that the entries count from.
+// The vertices a run of triangles reads end after the highest entry any of them reads: the entries of the
+// triangles assembly keeps (culling nothing) give the expected value. The indices, counted from a first
+// vertex above zero, are long enough to be scanned in vectors and a tail, and the highest is placed in
+// each of those and, which a fan reads with every triangle, at the first position.
 TEST(PrimitiveAssembly, EntriesReadEndAfterTheHighestEntryOfTheTriangles) {
     struct TypeCase {
         const char* Name;
