@@ -272,37 +272,23 @@ FELVARO_AVX2 Lit8 LightVertices(const LightingSnapshot& lighting, const Float3x8
             {Saturate(specular.R), Saturate(specular.G), Saturate(specular.B), Saturate(specularMaterial.A)}};
 }
 
-// Four values of eight vertices (a, b, c, d lane by lane) as four consecutive floats of each vertex, from
-// member on: a 4x4 transpose in each half of the registers.
-template <typename Member>
-FELVARO_AVX2 inline void StoreFours(__m256 a, __m256 b, __m256 c, __m256 d, Member ClipVertex::*member,
-                                    ClipVertex* out) {
-    const __m256 abLow = _mm256_unpacklo_ps(a, b); // a0 b0 a1 b1 | a4 b4 a5 b5
-    const __m256 cdLow = _mm256_unpacklo_ps(c, d);
-    const __m256 abHigh = _mm256_unpackhi_ps(a, b); // a2 b2 a3 b3 | a6 b6 a7 b7
-    const __m256 cdHigh = _mm256_unpackhi_ps(c, d);
-    const __m256 lanes[4] = {_mm256_shuffle_ps(abLow, cdLow, _MM_SHUFFLE(1, 0, 1, 0)),    // lanes 0 | 4
-                             _mm256_shuffle_ps(abLow, cdLow, _MM_SHUFFLE(3, 2, 3, 2)),    // lanes 1 | 5
-                             _mm256_shuffle_ps(abHigh, cdHigh, _MM_SHUFFLE(1, 0, 1, 0)),  // lanes 2 | 6
-                             _mm256_shuffle_ps(abHigh, cdHigh, _MM_SHUFFLE(3, 2, 3, 2))}; // lanes 3 | 7
-    static_assert(sizeof(Member) == 4 * sizeof(float));
-    for (int lane = 0; lane < 4; ++lane) {
-        _mm_storeu_ps(reinterpret_cast<float*>(&(out[lane].*member)), _mm256_castps256_ps128(lanes[lane]));
-        _mm_storeu_ps(reinterpret_cast<float*>(&(out[lane + 4].*member)),
-                      _mm256_extractf128_ps(lanes[lane], 1));
-    }
-}
-
 // The eight results, lane by lane, into out[0 .. 8).
 FELVARO_AVX2 void StoreVertices(const Float4x8& position, const Color4x8& diffuse, const Color4x8& specular,
                                 __m256i outcode, ClipVertex* out) {
-    StoreFours(position.X, position.Y, position.Z, position.W, &ClipVertex::Position, out);
-    StoreFours(diffuse.R, diffuse.G, diffuse.B, diffuse.A, &ClipVertex::Diffuse, out);
-    StoreFours(specular.R, specular.G, specular.B, specular.A, &ClipVertex::Specular, out);
+    alignas(32) float lanes[12][Lanes];
     alignas(32) DWORD codes[Lanes];
+    const __m256 values[12] = {position.X, position.Y, position.Z, position.W, diffuse.R,  diffuse.G,
+                               diffuse.B,  diffuse.A,  specular.R, specular.G, specular.B, specular.A};
+    for (int value = 0; value < 12; ++value) {
+        _mm256_store_ps(lanes[value], values[value]);
+    }
     _mm256_store_si256(reinterpret_cast<__m256i*>(codes), outcode);
     for (int lane = 0; lane < Lanes; ++lane) {
-        out[lane].Outcode = codes[lane];
+        ClipVertex& vertex = out[lane];
+        vertex.Position = {lanes[0][lane], lanes[1][lane], lanes[2][lane], lanes[3][lane]};
+        vertex.Diffuse = {lanes[4][lane], lanes[5][lane], lanes[6][lane], lanes[7][lane]};
+        vertex.Specular = {lanes[8][lane], lanes[9][lane], lanes[10][lane], lanes[11][lane]};
+        vertex.Outcode = codes[lane];
     }
 }
 
