@@ -64,7 +64,8 @@ constexpr size_t DepthBytes = size_t{Width} * Height * sizeof(WORD);
 TEST(FrameBuffers, DepthPagesArePresentBeforeTheFirstClear) {
     FrameBuffers buffers;
     ASSERT_EQ(buffers.Allocate(Width, Height, true), D3D_OK);
-    EXPECT_EQ(PresentPages(buffers.Target().Depth, DepthBytes), WholePages(buffers.Target().Depth, DepthBytes));
+    EXPECT_EQ(PresentPages(buffers.Target().Depth, DepthBytes),
+              WholePages(buffers.Target().Depth, DepthBytes));
 }
 
 TEST(FrameBuffers, OwnColorTakesNoMemoryUntilAFrameIsDrawnThere) {
@@ -83,7 +84,8 @@ TEST(FrameBuffers, OwnColorTakesNoMemoryUntilAFrameIsDrawnThere) {
 
     buffers.Follow(nullptr);
     ASSERT_EQ(buffers.Target().Color, ownColor);
-    EXPECT_EQ(PresentPages(ownColor, ColorBytes), WholePages(ownColor, ColorBytes)) << "drawn in the own memory";
+    EXPECT_EQ(PresentPages(ownColor, ColorBytes), WholePages(ownColor, ColorBytes))
+        << "drawn in the own memory";
 }
 
 #endif
