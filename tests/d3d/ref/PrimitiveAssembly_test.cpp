@@ -111,6 +111,37 @@ TEST(PrimitiveAssembly, IndicesAreRelativeToTheFirstVertexOfTheRange) {
     EXPECT_EQ(kept.V[2], 2u);
 }
 
+// Every kind of primitive reads 16- and 32-bit indices alike, counted from the first vertex of the range.
+TEST(PrimitiveAssembly, EveryPrimitiveReadsIndicesOfEitherWidthFromTheFirstVertex) {
+    const std::vector<ClipVertex> vertices = Clockwise;
+    const DWORD values[] = {9, 7, 8};
+    for (UINT indexSize : {2u, 4u}) {
+        SCOPED_TRACE(std::to_string(8 * indexSize) + "-bit indices");
+        std::vector<BYTE> bytes(std::size(values) * indexSize);
+        for (size_t position = 0; position < std::size(values); ++position) {
+            std::memcpy(&bytes[position * indexSize], &values[position], indexSize); // little-endian
+        }
+        ref::IndexSource source;
+        source.Indices = bytes.data();
+        source.IndexSize = indexSize;
+        source.FirstVertex = 7;
+        Triangle triangle;
+        ASSERT_EQ(
+            ref::AssembleTriangles(D3DPT_TRIANGLELIST, 0, 1, source, D3DCULL_NONE, vertices.data(), &triangle)
+                .Kept,
+            1u);
+        EXPECT_EQ(std::vector<UINT>(std::begin(triangle.V), std::end(triangle.V)),
+                  (std::vector<UINT>{2, 0, 1}));
+        ref::Line lines[2];
+        ASSERT_EQ(ref::AssembleLines(D3DPT_LINESTRIP, 2, source, vertices.data(), lines), 2u);
+        EXPECT_EQ((std::vector<UINT>{lines[0].V[0], lines[0].V[1], lines[1].V[0], lines[1].V[1]}),
+                  (std::vector<UINT>{2, 0, 0, 1}));
+        UINT points[3];
+        ASSERT_EQ(ref::AssemblePoints(3, source, vertices.data(), points), 3u);
+        EXPECT_EQ(std::vector<UINT>(std::begin(points), std::end(points)), (std::vector<UINT>{2, 0, 1}));
+    }
+}
+
 TEST(PrimitiveAssembly, DropsNonFiniteAndInvisibleTrianglesAndMarksThoseToClip) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float infinity = std::numeric_limits<float>::infinity();
