@@ -150,10 +150,10 @@ private:
         const device::VertexSnapshot vertex = device::MakeVertexSnapshot(settings, layout);
         const device::RasterSnapshot raster = device::MakeRasterSnapshot(
             settings, static_cast<UINT>(m_widthPx), static_cast<UINT>(m_heightPx), true);
-        m_program = m_programs.Find(gl::MakeProgramKey(vertex, raster));
+        m_program = m_programs.Find(gl::MakeProgramKey(vertex, raster, gl::MakeStagesKey(settings)));
         if (m_program != nullptr) {
             glUseProgram(m_program->Name);
-            gl::SetUniforms(*m_program, vertex, settings.Viewport);
+            gl::SetUniforms(*m_program, vertex, settings.Viewport, gl::StageUniformValues{});
         }
     }
 

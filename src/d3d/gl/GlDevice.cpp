@@ -89,6 +89,7 @@ constexpr DWORD RasterSnapshotSettings =
     device::ChangedViewport | device::ChangedRenderStates | device::ChangedStageStates;
 constexpr DWORD ProgramKeySettings =
     device::ChangedRenderStates | device::ChangedStageStates | device::ChangedVertexFormat;
+constexpr DWORD StageUniformSettings = device::ChangedRenderStates;
 
 // The uniform groups made from the changed settings. The lights are carried into camera space, so they
 // follow the view too.
@@ -102,6 +103,9 @@ unsigned StaleUniforms(DWORD changed) {
     }
     if (changed & (VertexSnapshotSettings & ~device::ChangedViewport)) {
         groups |= UniformLighting;
+    }
+    if (changed & StageUniformSettings) {
+        groups |= UniformStages;
     }
     return groups;
 }
@@ -270,6 +274,11 @@ void CGlDevice::Refresh(const device::BufferStorage& storage, GLenum target, Dri
     }
 }
 
+StageUniformValues CGlDevice::StageUniforms() const {
+    StageUniformValues values;
+    return values;
+}
+
 void CGlDevice::ApplyViewport() {
     const D3DVIEWPORT8& viewport = m_state.Viewport;
     const auto x = static_cast<GLint>(viewport.X);
@@ -328,7 +337,7 @@ void CGlDevice::UpdateSnapshots(DWORD changed) {
         m_raster = device::MakeRasterSnapshot(m_state, BackBufferWidth(), BackBufferHeight(), HasDepth());
     }
     if (changed & ProgramKeySettings) {
-        m_program = m_programs.Find(MakeProgramKey(m_vertex, m_raster));
+        m_program = m_programs.Find(MakeProgramKey(m_vertex, m_raster, MakeStagesKey(m_state)));
     }
     m_programs.MarkStale(StaleUniforms(changed));
 }
@@ -357,7 +366,7 @@ bool CGlDevice::PrepareDraw() {
         m_programInUse = m_program->Name;
     }
     if (m_program->StaleUniforms != 0) {
-        SetUniforms(*m_program, m_vertex, m_state.Viewport, m_program->StaleUniforms);
+        SetUniforms(*m_program, m_vertex, m_state.Viewport, StageUniforms(), m_program->StaleUniforms);
         m_program->StaleUniforms = 0;
     }
     if (m_contextStale & ContextViewport) {

@@ -66,6 +66,7 @@ private:
     DriverBuffer* Upload(const device::BufferStorage& storage, GLenum target);
     // The driver's copy of a bound buffer, copied again when its bytes changed; *copy remembers it.
     void Refresh(const device::BufferStorage& storage, GLenum target, DriverBuffer** copy);
+    StageUniformValues StageUniforms() const;
     void ApplyViewport();
     void ApplyRasterState();
     void BindVertexStream();
