@@ -24,6 +24,23 @@ float Dot3(vec3 arg1, vec3 arg2) {
     return 4.0 * dot(arg1 - 0.5, arg2 - 0.5);
 }
 
+// The texel at coord / divisor (the divisor is 1 but for projected coordinates), its level of detail
+// found here rather than by the driver, from the exact derivatives at the pixel: with B = 1/w linear on
+// the screen (gl_FragCoord.w), A = coord B and C = divisor B are linear too, so their differences across
+// the pixel quad are exact, and d(A/C) = (dA - (A/C) dC) / C. lambda = log2 of the larger length of the
+// derivatives along x and y in texels of the base level (size), plus the bias; magnification when it is
+// not above 0, as the sampler decides from it.
+vec4 Sample(sampler2D texture, vec2 size, float bias, vec2 coord, float divisor) {
+    float inverseW = gl_FragCoord.w;
+    vec2 a = coord * inverseW;
+    float c = divisor * inverseW;
+    vec2 uv = a / c;
+    vec2 alongX = (dFdx(a) - uv * dFdx(c)) / c * size;
+    vec2 alongY = (dFdy(a) - uv * dFdy(c)) / c * size;
+    float lambda = log2(max(length(alongX), length(alongY))) + bias;
+    return textureLod(texture, uv, lambda);
+}
+
 void main() {
     vec4 color = CombineStages(vDiffuse, vSpecular);
 #if ADD_SPECULAR

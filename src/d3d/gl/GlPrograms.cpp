@@ -201,15 +201,21 @@ void FindUniforms(Program* program) {
     program->Power = glGetUniformLocation(name, "uPower");
     program->LightCount = glGetUniformLocation(name, "uLightCount");
     program->TextureFactor = glGetUniformLocation(name, "uTextureFactor");
+    // Each stage samples on the texture unit of its number, for good; set once with the program in use.
+    GLint programInUse = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &programInUse);
+    glUseProgram(name);
     for (unsigned unit = 0; unit < TextureUnitCount; ++unit) {
         const std::string number = std::to_string(unit);
         program->TextureTransforms[unit] = glGetUniformLocation(name, ("uTextureTransform" + number).c_str());
-        // Each stage samples on the texture unit of its number, for good.
+        program->TextureSizes[unit] = glGetUniformLocation(name, ("uTextureSize" + number).c_str());
+        program->LodBiases[unit] = glGetUniformLocation(name, ("uLodBias" + number).c_str());
         const GLint sampler = glGetUniformLocation(name, ("uTexture" + number).c_str());
         if (sampler >= 0) {
-            glProgramUniform1i(name, sampler, static_cast<GLint>(unit));
+            glUniform1i(sampler, static_cast<GLint>(unit));
         }
     }
+    glUseProgram(static_cast<GLuint>(programInUse));
     for (int index = 0; index < static_cast<int>(device::MaxActiveLights); ++index) {
         LightUniforms& light = program->Lights[index];
         light.Type = LightUniform(name, index, "type");

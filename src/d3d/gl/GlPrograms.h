@@ -97,6 +97,8 @@ struct Program {
     LightUniforms Lights[device::MaxActiveLights];
     GLint TextureFactor = -1;
     GLint TextureTransforms[TextureUnitCount] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    GLint TextureSizes[TextureUnitCount] = {-1, -1, -1, -1, -1, -1, -1, -1}; // texels of the base level
+    GLint LodBiases[TextureUnitCount] = {-1, -1, -1, -1, -1, -1, -1, -1};    // D3DTSS_MIPMAPLODBIAS
     bool CameraSpace = false; // the vertex program reads the world-view and normal matrices
 };
 

@@ -166,33 +166,41 @@ std::string ArgDeclarations(const StageKey& stage) {
     const unsigned alphaArgs = stage.ColorOp == StageOp::DotProduct3 ? 0 : UsedArgs(stage.AlphaOp);
     for (unsigned index = 0; index < 3; ++index) {
         if (colorArgs & (1u << index)) {
-            code += "        vec4 color" + Number(index) + " = " + ArgValue(stage.ColorArgs[index], stage) + ";\n";
+            code += "        vec4 color" + Number(index) + " = " + ArgValue(stage.ColorArgs[index], stage) +
+                    ";\n";
         }
         if (alphaArgs & (1u << index)) {
-            code += "        vec4 alpha" + Number(index) + " = " + ArgValue(stage.AlphaArgs[index], stage) + ";\n";
+            code += "        vec4 alpha" + Number(index) + " = " + ArgValue(stage.AlphaArgs[index], stage) +
+                    ";\n";
         }
     }
     return code;
 }
 
 // The texture coordinates a stage samples at, from what the vertex program passed on: the first two of
-// the counted components, divided by the last counted one when projected.
+// the counted components, divided by the last counted one when projected; and the divisor.
 std::string SampleCoord(unsigned unit, const CoordKey& coord) {
     const std::string passed = "vTexCoord" + Number(unit);
     if (coord.TransformCount == 1) {
         return "vec2(" + passed + ".x, 0.0)";
     }
+    return passed + ".xy";
+}
+
+std::string SampleDivisor(unsigned unit, const CoordKey& coord) {
     if (coord.Projected && coord.TransformCount >= 2) {
         static const char* const last[] = {"", "", ".y", ".z", ".w"};
-        return passed + ".xy / " + passed + last[coord.TransformCount];
+        return "vTexCoord" + Number(unit) + last[coord.TransformCount];
     }
-    return passed + ".xy";
+    return "1.0";
 }
 
 std::string StageCode(unsigned unit, const StageKey& stage, const CoordKey& coord) {
     std::string code = "    {\n";
     if (SamplesTexture(stage)) {
-        code += "        vec4 texel = texture(uTexture" + Number(unit) + ", " + SampleCoord(unit, coord) + ");\n";
+        const std::string number = Number(unit);
+        code += "        vec4 texel = Sample(uTexture" + number + ", uTextureSize" + number + ", uLodBias" +
+                number + ", " + SampleCoord(unit, coord) + ", " + SampleDivisor(unit, coord) + ");\n";
     }
     code += ArgDeclarations(stage);
     code += "        vec3 rgb = clamp(" + OpValue(stage.ColorOp, "color", ".rgb") + ", 0.0, 1.0);\n";
@@ -216,7 +224,8 @@ std::string SetInput(const CoordKey& coord) {
     case 0: // a set the vertex lacks reads as zeros
         return "vec4(0.0, 0.0, 0.0, 1.0)";
     case 1:
-        return transformed ? "vec4(" + attribute + ".x, 1.0, 0.0, 0.0)" : "vec4(" + attribute + ".x, 0.0, 0.0, 1.0)";
+        return transformed ? "vec4(" + attribute + ".x, 1.0, 0.0, 0.0)"
+                           : "vec4(" + attribute + ".x, 0.0, 0.0, 1.0)";
     case 2:
         return "vec4(" + attribute + ".xy, " + (transformed ? "1.0, 0.0)" : "0.0, 1.0)");
     case 3:
@@ -271,7 +280,6 @@ StagesKey MakeStagesKey(const device::DeviceSettings& state) {
     return key;
 }
 
-
 StageKey MakeStageKey(const RawStageStates& states, bool textured) {
     StageKey key;
     key.ColorOp = MakeOp(states.ColorOp);
@@ -288,7 +296,8 @@ StageKey MakeStageKey(const RawStageStates& states, bool textured) {
     ForgetUnusedArgs(key.ColorOp, key.ColorArgs);
     ForgetUnusedArgs(key.AlphaOp, key.AlphaArgs);
     key.ResultTemp = (states.ResultArg & ArgSelectMask) == ArgTemp;
-    key.Textured = textured && (ReadsTexture(key.ColorOp, key.ColorArgs) || ReadsTexture(key.AlphaOp, key.AlphaArgs));
+    key.Textured =
+        textured && (ReadsTexture(key.ColorOp, key.ColorArgs) || ReadsTexture(key.AlphaOp, key.AlphaArgs));
     return key;
 }
 
@@ -372,8 +381,8 @@ std::string VertexStageCode(const StagesKey& key) {
                             Number(set) + ";\n";
         }
     }
-    return declarations + "\nvoid EmitTexCoords(vec3 cameraPos, vec3 cameraNormal, vec3 toViewer) {\n" + body +
-           "}\n";
+    return declarations + "\nvoid EmitTexCoords(vec3 cameraPos, vec3 cameraNormal, vec3 toViewer) {\n" +
+           body + "}\n";
 }
 
 std::string FragmentStageCode(const StagesKey& key) {
@@ -384,6 +393,8 @@ std::string FragmentStageCode(const StagesKey& key) {
         if (SamplesTexture(stage)) {
             declarations += "in vec4 vTexCoord" + Number(unit) + ";\n";
             declarations += "uniform sampler2D uTexture" + Number(unit) + ";\n";
+            declarations += "uniform vec2 uTextureSize" + Number(unit) + ";\n";
+            declarations += "uniform float uLodBias" + Number(unit) + ";\n";
         }
         body += StageCode(unit, stage, key.Coords[unit]);
     }

@@ -75,10 +75,10 @@ struct StageKey {
 
 // Where a stage's texture coordinates come from (D3DTSS_TEXCOORDINDEX).
 enum class CoordSource : std::uint8_t {
-    Set,                // a set of the vertex
-    CameraNormal,       // the vertex normal in camera space
-    CameraPosition,     // the vertex position in camera space
-    CameraReflection,   // the vector to the viewer reflected about the normal, in camera space
+    Set,              // a set of the vertex
+    CameraNormal,     // the vertex normal in camera space
+    CameraPosition,   // the vertex position in camera space
+    CameraReflection, // the vector to the viewer reflected about the normal, in camera space
 };
 inline constexpr CoordSource LastCoordSource = CoordSource::CameraReflection;
 
