@@ -44,7 +44,7 @@ public:
     void SetMaterial(const D3DMATERIAL8* material) { m_settings.Material = *material; }
     void SetTexture(DWORD, const void*) {}
     void SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
-        device::SetTextureStageValue(&m_settings.Stage, stage, type, value);
+        device::SetTextureStageValue(m_settings.Stages, stage, type, value);
     }
     device::DeviceSettings& Settings() { return m_settings; }
 

@@ -52,6 +52,10 @@ enum D3DFORMAT : DWORD {
     D3DFMT_X1R5G5B5 = 24,
     D3DFMT_A1R5G5B5 = 25,
     D3DFMT_A4R4G4B4 = 26,
+    D3DFMT_A8 = 28,
+    D3DFMT_X4R4G4B4 = 30,
+    D3DFMT_L8 = 50,
+    D3DFMT_A8L8 = 51,
     D3DFMT_D16_LOCKABLE = 70,
     D3DFMT_D32 = 71,
     D3DFMT_D15S1 = 73,
@@ -154,6 +158,14 @@ enum D3DRENDERSTATETYPE : DWORD {
     D3DRS_STENCILMASK = 58,
     D3DRS_STENCILWRITEMASK = 59,
     D3DRS_TEXTUREFACTOR = 60,
+    D3DRS_WRAP0 = 128,
+    D3DRS_WRAP1 = 129,
+    D3DRS_WRAP2 = 130,
+    D3DRS_WRAP3 = 131,
+    D3DRS_WRAP4 = 132,
+    D3DRS_WRAP5 = 133,
+    D3DRS_WRAP6 = 134,
+    D3DRS_WRAP7 = 135,
     D3DRS_CLIPPING = 136,
     D3DRS_LIGHTING = 137,
     D3DRS_AMBIENT = 139,
@@ -226,6 +238,27 @@ enum D3DTEXTURESTAGESTATETYPE : DWORD {
     D3DTSS_ALPHAOP = 4,
     D3DTSS_ALPHAARG1 = 5,
     D3DTSS_ALPHAARG2 = 6,
+    D3DTSS_BUMPENVMAT00 = 7, // the bump-mapping states hold floats as their bit patterns
+    D3DTSS_BUMPENVMAT01 = 8,
+    D3DTSS_BUMPENVMAT10 = 9,
+    D3DTSS_BUMPENVMAT11 = 10,
+    D3DTSS_TEXCOORDINDEX = 11,
+    D3DTSS_ADDRESSU = 13,
+    D3DTSS_ADDRESSV = 14,
+    D3DTSS_BORDERCOLOR = 15,
+    D3DTSS_MAGFILTER = 16,
+    D3DTSS_MINFILTER = 17,
+    D3DTSS_MIPFILTER = 18,
+    D3DTSS_MIPMAPLODBIAS = 19, // a float as its bit pattern
+    D3DTSS_MAXMIPLEVEL = 20,
+    D3DTSS_MAXANISOTROPY = 21,
+    D3DTSS_BUMPENVLSCALE = 22,
+    D3DTSS_BUMPENVLOFFSET = 23,
+    D3DTSS_TEXTURETRANSFORMFLAGS = 24,
+    D3DTSS_ADDRESSW = 25,
+    D3DTSS_COLORARG0 = 26,
+    D3DTSS_ALPHAARG0 = 27,
+    D3DTSS_RESULTARG = 28,
 };
 
 enum D3DTEXTUREOP : DWORD {
@@ -236,17 +269,78 @@ enum D3DTEXTUREOP : DWORD {
     D3DTOP_MODULATE2X = 5,
     D3DTOP_MODULATE4X = 6,
     D3DTOP_ADD = 7,
+    D3DTOP_ADDSIGNED = 8,
+    D3DTOP_ADDSIGNED2X = 9,
+    D3DTOP_SUBTRACT = 10,
+    D3DTOP_ADDSMOOTH = 11,
+    D3DTOP_BLENDDIFFUSEALPHA = 12,
+    D3DTOP_BLENDTEXTUREALPHA = 13,
+    D3DTOP_BLENDFACTORALPHA = 14,
+    D3DTOP_BLENDTEXTUREALPHAPM = 15,
+    D3DTOP_BLENDCURRENTALPHA = 16,
+    D3DTOP_PREMODULATE = 17,
+    D3DTOP_MODULATEALPHA_ADDCOLOR = 18,
+    D3DTOP_MODULATECOLOR_ADDALPHA = 19,
+    D3DTOP_MODULATEINVALPHA_ADDCOLOR = 20,
+    D3DTOP_MODULATEINVCOLOR_ADDALPHA = 21,
+    D3DTOP_BUMPENVMAP = 22,
+    D3DTOP_BUMPENVMAPLUMINANCE = 23,
+    D3DTOP_DOTPRODUCT3 = 24,
+    D3DTOP_MULTIPLYADD = 25,
+    D3DTOP_LERP = 26,
 };
 
-// Texture-stage arguments (D3DTSS_COLORARG1 and the like).
+enum D3DTEXTUREFILTERTYPE : DWORD {
+    D3DTEXF_NONE = 0,
+    D3DTEXF_POINT = 1,
+    D3DTEXF_LINEAR = 2,
+    D3DTEXF_ANISOTROPIC = 3,
+    D3DTEXF_FLATCUBIC = 4,
+    D3DTEXF_GAUSSIANCUBIC = 5,
+};
+
+enum D3DTEXTUREADDRESS : DWORD {
+    D3DTADDRESS_WRAP = 1,
+    D3DTADDRESS_MIRROR = 2,
+    D3DTADDRESS_CLAMP = 3,
+    D3DTADDRESS_BORDER = 4,
+    D3DTADDRESS_MIRRORONCE = 5,
+};
+
+enum D3DTEXTURETRANSFORMFLAGS : DWORD {
+    D3DTTFF_DISABLE = 0,
+    D3DTTFF_COUNT1 = 1,
+    D3DTTFF_COUNT2 = 2,
+    D3DTTFF_COUNT3 = 3,
+    D3DTTFF_COUNT4 = 4,
+    D3DTTFF_PROJECTED = 256,
+};
+
+// Texture-stage arguments (D3DTSS_COLORARG1 and the like): a source and its modifiers.
 #define D3DTA_SELECTMASK 0x0000000f
 #define D3DTA_DIFFUSE 0x00000000
 #define D3DTA_CURRENT 0x00000001
 #define D3DTA_TEXTURE 0x00000002
 #define D3DTA_TFACTOR 0x00000003
 #define D3DTA_SPECULAR 0x00000004
+#define D3DTA_TEMP 0x00000005
 #define D3DTA_COMPLEMENT 0x00000010
 #define D3DTA_ALPHAREPLICATE 0x00000020
+
+// D3DTSS_TEXCOORDINDEX: the set index in the low bits, and how the coordinates are made in the high word.
+#define D3DTSS_TCI_PASSTHRU 0x00000000
+#define D3DTSS_TCI_CAMERASPACENORMAL 0x00010000
+#define D3DTSS_TCI_CAMERASPACEPOSITION 0x00020000
+#define D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR 0x00030000
+
+// D3DRS_WRAP0..7: which coordinates of a set wrap around the shortest way.
+#define D3DWRAP_U 0x00000001
+#define D3DWRAP_V 0x00000002
+#define D3DWRAP_W 0x00000004
+#define D3DWRAPCOORD_0 0x00000001
+#define D3DWRAPCOORD_1 0x00000002
+#define D3DWRAPCOORD_2 0x00000004
+#define D3DWRAPCOORD_3 0x00000008
 
 // ---- Flags.
 
@@ -263,6 +357,22 @@ enum D3DTEXTUREOP : DWORD {
 #define D3DFVF_TEXCOUNT_SHIFT 8
 #define D3DFVF_TEX0 0x000
 #define D3DFVF_TEX1 0x100
+#define D3DFVF_TEX2 0x200
+#define D3DFVF_TEX3 0x300
+#define D3DFVF_TEX4 0x400
+#define D3DFVF_TEX5 0x500
+#define D3DFVF_TEX6 0x600
+#define D3DFVF_TEX7 0x700
+#define D3DFVF_TEX8 0x800
+// The number of floats of texture coordinate set i, in two bits per set from bit 16 (0 = two floats).
+#define D3DFVF_TEXTUREFORMAT1 3
+#define D3DFVF_TEXTUREFORMAT2 0
+#define D3DFVF_TEXTUREFORMAT3 1
+#define D3DFVF_TEXTUREFORMAT4 2
+#define D3DFVF_TEXCOORDSIZE1(i) (D3DFVF_TEXTUREFORMAT1 << ((i)*2 + 16))
+#define D3DFVF_TEXCOORDSIZE2(i) (D3DFVF_TEXTUREFORMAT2)
+#define D3DFVF_TEXCOORDSIZE3(i) (D3DFVF_TEXTUREFORMAT3 << ((i)*2 + 16))
+#define D3DFVF_TEXCOORDSIZE4(i) (D3DFVF_TEXTUREFORMAT4 << ((i)*2 + 16))
 
 #define D3DCLEAR_TARGET 0x00000001
 #define D3DCLEAR_ZBUFFER 0x00000002
@@ -282,6 +392,7 @@ enum D3DTEXTUREOP : DWORD {
 #define D3DLOCK_DISCARD 0x00002000
 #define D3DLOCK_NOOVERWRITE 0x00001000
 #define D3DLOCK_NOSYSLOCK 0x00000800
+#define D3DLOCK_NO_DIRTY_UPDATE 0x00008000
 
 #define D3DCREATE_FPU_PRESERVE 0x00000002
 #define D3DCREATE_MULTITHREADED 0x00000004
@@ -302,9 +413,12 @@ enum D3DTEXTUREOP : DWORD {
 // ---- Capability bits (D3DCAPS8 fields).
 
 #define D3DCAPS2_CANRENDERWINDOWED 0x00080000
+#define D3DCAPS2_DYNAMICTEXTURES 0x20000000
 
 #define D3DDEVCAPS_EXECUTESYSTEMMEMORY 0x00000010
 #define D3DDEVCAPS_TLVERTEXSYSTEMMEMORY 0x00000040
+#define D3DDEVCAPS_TEXTURESYSTEMMEMORY 0x00000100
+#define D3DDEVCAPS_TEXTUREVIDEOMEMORY 0x00000200
 #define D3DDEVCAPS_DRAWPRIMTLVERTEX 0x00000400
 #define D3DDEVCAPS_HWTRANSFORMANDLIGHT 0x00010000
 #define D3DDEVCAPS_HWRASTERIZATION 0x00080000
@@ -330,20 +444,78 @@ enum D3DTEXTUREOP : DWORD {
 #define D3DPSHADECAPS_COLORGOURAUDRGB 0x00000008
 #define D3DPSHADECAPS_SPECULARGOURAUDRGB 0x00000200
 
+#define D3DPTEXTURECAPS_PERSPECTIVE 0x00000001
 #define D3DPTEXTURECAPS_POW2 0x00000002
+#define D3DPTEXTURECAPS_ALPHA 0x00000004
+#define D3DPTEXTURECAPS_SQUAREONLY 0x00000020
+#define D3DPTEXTURECAPS_TEXREPEATNOTSCALEDBYSIZE 0x00000040
+#define D3DPTEXTURECAPS_ALPHAPALETTE 0x00000080
+#define D3DPTEXTURECAPS_NONPOW2CONDITIONAL 0x00000100
+#define D3DPTEXTURECAPS_PROJECTED 0x00000400
+#define D3DPTEXTURECAPS_CUBEMAP 0x00000800
+#define D3DPTEXTURECAPS_VOLUMEMAP 0x00002000
+#define D3DPTEXTURECAPS_MIPMAP 0x00004000
+#define D3DPTEXTURECAPS_MIPVOLUMEMAP 0x00008000
+#define D3DPTEXTURECAPS_MIPCUBEMAP 0x00010000
+#define D3DPTEXTURECAPS_CUBEMAP_POW2 0x00020000
+#define D3DPTEXTURECAPS_VOLUMEMAP_POW2 0x00040000
+
+#define D3DPTFILTERCAPS_MINFPOINT 0x00000100
+#define D3DPTFILTERCAPS_MINFLINEAR 0x00000200
+#define D3DPTFILTERCAPS_MINFANISOTROPIC 0x00000400
+#define D3DPTFILTERCAPS_MIPFPOINT 0x00010000
+#define D3DPTFILTERCAPS_MIPFLINEAR 0x00020000
+#define D3DPTFILTERCAPS_MAGFPOINT 0x01000000
+#define D3DPTFILTERCAPS_MAGFLINEAR 0x02000000
+#define D3DPTFILTERCAPS_MAGFANISOTROPIC 0x04000000
+#define D3DPTFILTERCAPS_MAGFAFLATCUBIC 0x08000000
+#define D3DPTFILTERCAPS_MAGFGAUSSIANCUBIC 0x10000000
+
+#define D3DPTADDRESSCAPS_WRAP 0x00000001
+#define D3DPTADDRESSCAPS_MIRROR 0x00000002
+#define D3DPTADDRESSCAPS_CLAMP 0x00000004
+#define D3DPTADDRESSCAPS_BORDER 0x00000008
+#define D3DPTADDRESSCAPS_INDEPENDENTUV 0x00000010
+#define D3DPTADDRESSCAPS_MIRRORONCE 0x00000020
 
 #define D3DTEXOPCAPS_DISABLE 0x00000001
 #define D3DTEXOPCAPS_SELECTARG1 0x00000002
 #define D3DTEXOPCAPS_SELECTARG2 0x00000004
 #define D3DTEXOPCAPS_MODULATE 0x00000008
+#define D3DTEXOPCAPS_MODULATE2X 0x00000010
+#define D3DTEXOPCAPS_MODULATE4X 0x00000020
+#define D3DTEXOPCAPS_ADD 0x00000040
+#define D3DTEXOPCAPS_ADDSIGNED 0x00000080
+#define D3DTEXOPCAPS_ADDSIGNED2X 0x00000100
+#define D3DTEXOPCAPS_SUBTRACT 0x00000200
+#define D3DTEXOPCAPS_ADDSMOOTH 0x00000400
+#define D3DTEXOPCAPS_BLENDDIFFUSEALPHA 0x00000800
+#define D3DTEXOPCAPS_BLENDTEXTUREALPHA 0x00001000
+#define D3DTEXOPCAPS_BLENDFACTORALPHA 0x00002000
+#define D3DTEXOPCAPS_BLENDTEXTUREALPHAPM 0x00004000
+#define D3DTEXOPCAPS_BLENDCURRENTALPHA 0x00008000
+#define D3DTEXOPCAPS_PREMODULATE 0x00010000
+#define D3DTEXOPCAPS_MODULATEALPHA_ADDCOLOR 0x00020000
+#define D3DTEXOPCAPS_MODULATECOLOR_ADDALPHA 0x00040000
+#define D3DTEXOPCAPS_MODULATEINVALPHA_ADDCOLOR 0x00080000
+#define D3DTEXOPCAPS_MODULATEINVCOLOR_ADDALPHA 0x00100000
+#define D3DTEXOPCAPS_BUMPENVMAP 0x00200000
+#define D3DTEXOPCAPS_BUMPENVMAPLUMINANCE 0x00400000
+#define D3DTEXOPCAPS_DOTPRODUCT3 0x00800000
+#define D3DTEXOPCAPS_MULTIPLYADD 0x01000000
+#define D3DTEXOPCAPS_LERP 0x02000000
 
 #define D3DLINECAPS_ZTEST 0x00000002
 
+#define D3DVTXPCAPS_TEXGEN 0x00000001
 #define D3DVTXPCAPS_DIRECTIONALLIGHTS 0x00000008
 #define D3DVTXPCAPS_POSITIONALLIGHTS 0x00000010
 #define D3DVTXPCAPS_LOCALVIEWER 0x00000020
 
 #define D3DFVFCAPS_TEXCOORDCOUNTMASK 0x0000ffff
+#define D3DFVFCAPS_DONOTSTRIPELEMENTS 0x00080000
+
+#define D3DPMISCCAPS_TSSARGTEMP 0x00000400
 
 // ---- Records, with their published field order.
 
@@ -475,6 +647,22 @@ struct D3DVERTEXBUFFER_DESC {
     DWORD FVF;
 };
 
+struct D3DSURFACE_DESC {
+    D3DFORMAT Format;
+    D3DRESOURCETYPE Type;
+    DWORD Usage;
+    D3DPOOL Pool;
+    UINT Size; // bytes
+    D3DMULTISAMPLE_TYPE MultiSampleType;
+    UINT Width;
+    UINT Height;
+};
+
+struct D3DLOCKED_RECT {
+    INT Pitch; // bytes from one row to the next
+    void* pBits;
+};
+
 struct D3DINDEXBUFFER_DESC {
     D3DFORMAT Format;
     D3DRESOURCETYPE Type;
@@ -490,8 +678,10 @@ struct D3DINDEXBUFFER_DESC {
 struct IDirect3DDevice8;
 struct IDirect3DVertexBuffer8;
 struct IDirect3DIndexBuffer8;
-struct IDirect3DBaseTexture8; // no texture objects exist; SetTexture accepts only null
-struct RGNDATA;               // Present's dirty region; a hint this layer ignores
+struct IDirect3DBaseTexture8;
+struct IDirect3DTexture8;
+struct IDirect3DSurface8;
+struct RGNDATA; // Present's dirty region; a hint this layer ignores
 
 struct IDirect3D8 {
     virtual ULONG AddRef() = 0;
@@ -523,7 +713,10 @@ struct IDirect3DDevice8 {
     virtual HRESULT Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) = 0;
     virtual HRESULT Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDestWindowOverride,
                             const RGNDATA* pDirtyRegion) = 0;
-    // Buffers hold one reference on their device.
+    // Resources hold one reference on their device while the caller holds one on them. levels 0 makes the
+    // full chain down to 1x1.
+    virtual HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                                  D3DPOOL pool, IDirect3DTexture8** ppTexture) = 0;
     virtual HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                        IDirect3DVertexBuffer8** ppVertexBuffer) = 0;
     virtual HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
@@ -544,9 +737,15 @@ struct IDirect3DDevice8 {
     virtual HRESULT GetLightEnable(DWORD index, BOOL* pEnable) = 0;
     virtual HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) = 0;
     virtual HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* pValue) = 0;
+    // The texture of a stage with one more reference (null when none is bound).
+    virtual HRESULT GetTexture(DWORD stage, IDirect3DBaseTexture8** ppTexture) = 0;
+    // The bound texture holds one reference until it is replaced, the device is reset or released.
     virtual HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture8* pTexture) = 0;
     virtual HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* pValue) = 0;
     virtual HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) = 0;
+    // Whether the device draws the current stage and sampler states: the passes it needs (always 1), or
+    // the error naming the first state it cannot honour.
+    virtual HRESULT ValidateDevice(DWORD* pNumPasses) = 0;
     virtual HRESULT DrawPrimitive(D3DPRIMITIVETYPE primitiveType, UINT startVertex, UINT primitiveCount) = 0;
     // Indices are relative to the base vertex index given to SetIndices; minIndex and numVertices name the
     // range of vertices (relative to the same base) that the indices use.
@@ -591,10 +790,64 @@ protected:
     virtual ~IDirect3DIndexBuffer8() = default;
 };
 
+struct IDirect3DBaseTexture8 {
+    virtual ULONG AddRef() = 0;
+    virtual ULONG Release() = 0;
+
+    virtual HRESULT GetDevice(IDirect3DDevice8** ppDevice) = 0;
+    // Managed textures only; for the others SetPriority returns 0 and changes nothing. Returns the
+    // previous priority.
+    virtual DWORD SetPriority(DWORD priorityNew) = 0;
+    virtual DWORD GetPriority() = 0;
+    virtual void PreLoad() = 0;
+    virtual D3DRESOURCETYPE GetType() = 0;
+    // Managed textures only: the most detailed level drawn (held to the last level). Returns the previous
+    // one; 0 and no change for the other pools.
+    virtual DWORD SetLOD(DWORD lodNew) = 0;
+    virtual DWORD GetLOD() = 0;
+    virtual DWORD GetLevelCount() = 0;
+
+protected:
+    virtual ~IDirect3DBaseTexture8() = default;
+};
+
+struct IDirect3DTexture8 : IDirect3DBaseTexture8 {
+    virtual HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* pDesc) = 0;
+    // The level as a surface; it holds one reference on the texture.
+    virtual HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface8** ppSurfaceLevel) = 0;
+    // A null rectangle locks the whole level.
+    virtual HRESULT LockRect(UINT level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD flags) = 0;
+    virtual HRESULT UnlockRect(UINT level) = 0;
+    // Marks a region of level 0 (null: all of it), and the same region of the smaller levels, as changed.
+    virtual HRESULT AddDirtyRect(const RECT* pDirtyRect) = 0;
+
+protected:
+    ~IDirect3DTexture8() override = default;
+};
+
+struct IDirect3DSurface8 {
+    virtual ULONG AddRef() = 0;
+    virtual ULONG Release() = 0;
+
+    virtual HRESULT GetDevice(IDirect3DDevice8** ppDevice) = 0;
+    // The texture whose level this is, with one more reference; D3DERR_INVALIDCALL for a surface of its
+    // own. (Reduced from the interface-identifier form: textures are the only containers.)
+    virtual HRESULT GetContainer(IDirect3DBaseTexture8** ppContainer) = 0;
+    virtual HRESULT GetDesc(D3DSURFACE_DESC* pDesc) = 0;
+    virtual HRESULT LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD flags) = 0;
+    virtual HRESULT UnlockRect() = 0;
+
+protected:
+    virtual ~IDirect3DSurface8() = default;
+};
+
 typedef IDirect3D8* LPDIRECT3D8;
 typedef IDirect3DDevice8* LPDIRECT3DDEVICE8;
 typedef IDirect3DVertexBuffer8* LPDIRECT3DVERTEXBUFFER8;
 typedef IDirect3DIndexBuffer8* LPDIRECT3DINDEXBUFFER8;
+typedef IDirect3DBaseTexture8* LPDIRECT3DBASETEXTURE8;
+typedef IDirect3DTexture8* LPDIRECT3DTEXTURE8;
+typedef IDirect3DSurface8* LPDIRECT3DSURFACE8;
 
 // The Direct3D object with one reference, or null for an SDK version other than D3D_SDK_VERSION.
 IDirect3D8* Direct3DCreate8(UINT sdkVersion);

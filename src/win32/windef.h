@@ -12,6 +12,7 @@ typedef std::int32_t LONG;
 typedef std::uint32_t ULONG;
 typedef unsigned int UINT;
 typedef int INT;
+typedef std::uint64_t UINT64;
 typedef float FLOAT;
 typedef char CHAR;
 typedef std::int32_t HRESULT;

@@ -825,7 +825,7 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidCall{"UnknownTransform",
                     [](auto* d) {
                         D3DMATRIX m{};
-                        return d->SetTransform(D3DTS_TEXTURE0, &m);
+                        return d->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(24), &m);
                     }},
         InvalidCall{"NullMatrix", [](auto* d) { return d->SetTransform(D3DTS_VIEW, nullptr); }},
         InvalidCall{"UnknownRenderState", [](auto* d) { return d->SetRenderState((D3DRENDERSTATETYPE)1000, 0); }},
@@ -857,15 +857,11 @@ INSTANTIATE_TEST_SUITE_P(
                         D3DLIGHT8 light{};
                         return d->GetLight(5, &light);
                     }},
-        InvalidCall{"TextureThatDoesNotExist",
-                    [](auto* d) { return d->SetTexture(0, reinterpret_cast<IDirect3DBaseTexture8*>(0x10)); }},
-        InvalidCall{"UnsupportedStageOperation",
-                    [](auto* d) { return d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_ADD); }},
-        InvalidCall{"SecondStageDoingSomething",
-                    [](auto* d) {
-                        EXPECT_EQ(d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE), D3D_OK);
-                        return d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
-                    }},
+        InvalidCall{"TextureOnTheNinthStage", [](auto* d) { return d->SetTexture(8, nullptr); }},
+        InvalidCall{"UnknownStageOperation",
+                    [](auto* d) { return d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_LERP + 1); }},
+        InvalidCall{"StageArgumentWithUnknownModifier",
+                    [](auto* d) { return d->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE | 0x40); }},
         InvalidCall{"NinthStage",
                     [](auto* d) { return d->SetTextureStageState(8, D3DTSS_COLOROP, D3DTOP_DISABLE); }},
         InvalidCall{"ViewportOutsideTheBackBuffer",

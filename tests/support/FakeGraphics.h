@@ -189,6 +189,27 @@ public:
     HRESULT GetLightEnable(DWORD index, BOOL* pEnable) override;
     HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
     HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* pValue) override;
+    // The program above the view makes no textures, so the fake has none: CreateTexture answers
+    // D3DERR_OUTOFVIDEOMEMORY, GetTexture null, ValidateDevice one pass.
+    HRESULT CreateTexture(UINT, UINT, UINT, DWORD, D3DFORMAT, D3DPOOL,
+                          IDirect3DTexture8** ppTexture) override {
+        if (ppTexture != nullptr) {
+            *ppTexture = nullptr;
+        }
+        return D3DERR_OUTOFVIDEOMEMORY;
+    }
+    HRESULT GetTexture(DWORD, IDirect3DBaseTexture8** ppTexture) override {
+        if (ppTexture != nullptr) {
+            *ppTexture = nullptr;
+        }
+        return D3D_OK;
+    }
+    HRESULT ValidateDevice(DWORD* pNumPasses) override {
+        if (pNumPasses != nullptr) {
+            *pNumPasses = 1;
+        }
+        return D3D_OK;
+    }
     HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture8* pTexture) override;
     HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* pValue) override;
     HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override;

@@ -1,6 +1,7 @@
 #include "d3d/device/BufferStorage.h"
 
 #include "d3d/device/DeviceFaults.h"
+#include "d3d/device/DeviceLimits.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -14,17 +15,6 @@ constexpr DWORD BufferUsages = D3DUSAGE_WRITEONLY | D3DUSAGE_SOFTWAREPROCESSING 
                                D3DUSAGE_POINTS | D3DUSAGE_RTPATCHES | D3DUSAGE_NPATCHES | D3DUSAGE_DYNAMIC;
 
 constexpr DWORD LockFlags = D3DLOCK_READONLY | D3DLOCK_DISCARD | D3DLOCK_NOOVERWRITE | D3DLOCK_NOSYSLOCK;
-
-bool IsKnownPool(D3DPOOL pool) {
-    switch (pool) {
-    case D3DPOOL_DEFAULT:
-    case D3DPOOL_MANAGED:
-    case D3DPOOL_SYSTEMMEM:
-        return true;
-    default:
-        return false;
-    }
-}
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "d3d/device/DeviceLimits.h"
 #include "d3d/device/LightTable.h"
 #include "d3d/device/DeviceFaults.h"
+#include "d3d/device/TextureFormat.h"
 
 namespace felvaro::device {
 
@@ -29,7 +30,7 @@ bool IsD16DepthAvailable() {
 void FillCommonDeviceCaps(UINT adapter, D3DCAPS8* caps) {
     *caps = D3DCAPS8{};
     caps->AdapterOrdinal = adapter;
-    caps->Caps2 = D3DCAPS2_CANRENDERWINDOWED;
+    caps->Caps2 = D3DCAPS2_CANRENDERWINDOWED | D3DCAPS2_DYNAMICTEXTURES;
     caps->PresentationIntervals = D3DPRESENT_INTERVAL_IMMEDIATE;
     caps->DevCaps = D3DDEVCAPS_EXECUTESYSTEMMEMORY | D3DDEVCAPS_TLVERTEXSYSTEMMEMORY;
     caps->PrimitiveMiscCaps =
@@ -38,8 +39,10 @@ void FillCommonDeviceCaps(UINT adapter, D3DCAPS8* caps) {
     caps->ZCmpCaps = AllDepthTests;
     caps->ShadeCaps = D3DPSHADECAPS_COLORGOURAUDRGB | D3DPSHADECAPS_SPECULARGOURAUDRGB;
     caps->LineCaps = D3DLINECAPS_ZTEST;
+    caps->MaxTextureWidth = MaxTextureSize;
+    caps->MaxTextureHeight = MaxTextureSize;
     caps->MaxVertexW = 1e10f;
-    caps->FVFCaps = 8; // texture coordinate sets a vertex may carry (they are skipped: there are no textures)
+    caps->FVFCaps = 8; // texture coordinate sets a vertex may carry
     caps->TextureOpCaps =
         D3DTEXOPCAPS_DISABLE | D3DTEXOPCAPS_SELECTARG1 | D3DTEXOPCAPS_SELECTARG2 | D3DTEXOPCAPS_MODULATE;
     caps->MaxTextureBlendStages = 1;
@@ -61,6 +64,11 @@ HRESULT CheckCommonDeviceFormat(D3DFORMAT adapterFormat, DWORD usage, D3DRESOURC
     }
     if (!IsDisplayFormat(adapterFormat)) {
         return D3DERR_NOTAVAILABLE;
+    }
+    if (resourceType == D3DRTYPE_TEXTURE) {
+        // Textures are sampled, never drawn into: no render-target or depth textures.
+        return TexelBytes(checkFormat) != 0 && (usage & ~D3DUSAGE_DYNAMIC) == 0 ? D3D_OK
+                                                                                : D3DERR_NOTAVAILABLE;
     }
     switch (checkFormat) {
     case D3DFMT_D16:

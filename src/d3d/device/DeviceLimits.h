@@ -12,7 +12,19 @@ inline constexpr UINT MaxVertexIndex = 0x00FFFFFF;
 inline constexpr UINT MaxStreamStride = 255; // bytes between vertices of a stream
 inline constexpr UINT MaxActiveLights = 8;   // lights enabled at once
 inline constexpr UINT MaxTargetSize = 8192;  // pixels on either side of a back buffer
-inline constexpr UINT TextureStageCount = 8; // stages a program may address (only the first one works)
+inline constexpr UINT MaxTextureStages = 8;  // texture stages and samplers a program may address
+inline constexpr UINT MaxTextureSize = 4096; // texels on either side of a texture, unless a device says less
+
+inline bool IsKnownPool(D3DPOOL pool) {
+    switch (pool) {
+    case D3DPOOL_DEFAULT:
+    case D3DPOOL_MANAGED:
+    case D3DPOOL_SYSTEMMEM:
+        return true;
+    default:
+        return false;
+    }
+}
 
 // The desktop formats a device opens windowed on, and so the back-buffer formats a windowed device takes.
 // Whatever the format, the devices draw at 32 bits a pixel and present X8R8G8B8 frames; the window system

@@ -1,7 +1,10 @@
 #include "d3d/device/FixedFunctionDevice.h"
 
+#include "d3d/device/DeviceCaps.h"
 #include "d3d/device/DeviceFaults.h"
 #include "d3d/device/IndexBuffer.h"
+#include "d3d/device/StageValidation.h"
+#include "d3d/device/Texture.h"
 #include "d3d/device/VertexBuffer.h"
 #include "d3d/device/VertexFormat.h"
 #include "win32/windows.h"
@@ -9,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 namespace felvaro::device {
 
@@ -47,21 +51,47 @@ auto FindTransform(State* state, D3DTRANSFORMSTATETYPE type) -> decltype(&state-
         return &state->View;
     case D3DTS_PROJECTION:
         return &state->Projection;
+    case D3DTS_TEXTURE0:
+    case D3DTS_TEXTURE1:
+    case D3DTS_TEXTURE2:
+    case D3DTS_TEXTURE3:
+    case D3DTS_TEXTURE4:
+    case D3DTS_TEXTURE5:
+    case D3DTS_TEXTURE6:
+    case D3DTS_TEXTURE7:
+        return &state->TextureTransforms[type - D3DTS_TEXTURE0];
     default:
         return nullptr;
     }
 }
 
-// The group a transform state belongs to (FindTransform has told it is one of the three kept).
+// The group a transform state belongs to (FindTransform has told it is one of those kept).
 DWORD TransformChange(D3DTRANSFORMSTATETYPE type) {
     switch (type) {
     case D3DTS_WORLD:
         return ChangedWorld;
     case D3DTS_VIEW:
         return ChangedView;
-    default:
+    case D3DTS_PROJECTION:
         return ChangedProjection;
+    default:
+        return ChangedTextureTransforms;
     }
+}
+
+bool IsPowerOfTwo(UINT size) {
+    return (size & (size - 1)) == 0;
+}
+
+// Whether the caps take a texture of width x height with levels levels (0: the full chain).
+bool IsTextureSizeAllowed(const D3DCAPS8& caps, UINT width, UINT height, UINT levels) {
+    if (width > caps.MaxTextureWidth || height > caps.MaxTextureHeight) {
+        return false;
+    }
+    if (!(caps.TextureCaps & D3DPTEXTURECAPS_POW2) || (IsPowerOfTwo(width) && IsPowerOfTwo(height))) {
+        return true;
+    }
+    return (caps.TextureCaps & D3DPTEXTURECAPS_NONPOW2CONDITIONAL) && levels == 1;
 }
 
 // A state value handed out to the caller; D3DERR_INVALIDCALL for a null out-pointer.
@@ -102,6 +132,13 @@ FixedFunctionDevice::FixedFunctionDevice(IDirect3D8* direct3D, HWND focusWindow)
     m_direct3D->AddRef();
 }
 
+ULONG FixedFunctionDevice::Release() {
+    if (ReferenceCount() == 1) {
+        UnbindTextures();
+    }
+    return ReferenceCounted::Release();
+}
+
 FixedFunctionDevice::~FixedFunctionDevice() {
     if (m_displayListener != 0) {
         RemoveDisplayChangeListener(m_displayListener);
@@ -138,7 +175,16 @@ HRESULT FixedFunctionDevice::ApplyPresentParameters(D3DPRESENT_PARAMETERS* param
     return D3D_OK;
 }
 
+void FixedFunctionDevice::UnbindTextures() {
+    for (Texture*& bound : m_state.Textures) {
+        if (Texture* texture = std::exchange(bound, nullptr)) {
+            texture->Unbind();
+        }
+    }
+}
+
 void FixedFunctionDevice::ResetState() {
+    UnbindTextures();
     m_state = DeviceSettings{};
     m_state.Render.ZEnable = m_hasDepth ? D3DZB_TRUE : D3DZB_FALSE;
     m_state.Viewport = {0, 0, m_backBufferWidth, m_backBufferHeight, 0.0f, 1.0f};
@@ -197,8 +243,8 @@ HRESULT FixedFunctionDevice::Reset(D3DPRESENT_PARAMETERS* parameters) {
         result = D3DERR_DEVICELOST;
     } else if (FaultFires(DeviceFaults::Reset, &result)) {
         // the plan's result stands
-    } else if (m_defaultPoolBuffers > 0) {
-        result = D3DERR_INVALIDCALL; // buffers in the default pool must be released before a reset
+    } else if (m_defaultPoolResources > 0) {
+        result = D3DERR_INVALIDCALL; // resources in the default pool must be released before a reset
     } else {
         result = ApplyPresentParameters(parameters);
     }
@@ -232,6 +278,24 @@ HRESULT FixedFunctionDevice::Present(const RECT* sourceRect, const RECT* destRec
         return fault;
     }
     return PresentRect(window, source) ? D3D_OK : D3DERR_INVALIDCALL;
+}
+
+HRESULT FixedFunctionDevice::CheckTextureFormat(DWORD usage, D3DFORMAT format) {
+    return CheckCommonDeviceFormat(D3DFMT_X8R8G8B8, usage, D3DRTYPE_TEXTURE, format);
+}
+
+HRESULT FixedFunctionDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
+                                           D3DFORMAT format, D3DPOOL pool, IDirect3DTexture8** texture) {
+    if (texture == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    *texture = nullptr;
+    D3DCAPS8 caps{};
+    if (GetDeviceCaps(&caps) != D3D_OK || CheckTextureFormat(usage, format) != D3D_OK ||
+        !IsTextureSizeAllowed(caps, width, height, levels)) {
+        return D3DERR_INVALIDCALL;
+    }
+    return Texture::Create(this, width, height, levels, usage, format, pool, texture);
 }
 
 HRESULT FixedFunctionDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
@@ -375,17 +439,58 @@ HRESULT FixedFunctionDevice::GetRenderState(D3DRENDERSTATETYPE state, DWORD* val
     return GetRenderStateValue(m_state.Render, state, value);
 }
 
-// The devices make no textures, so the only texture they can be given is none.
+HRESULT FixedFunctionDevice::GetTexture(DWORD stage, IDirect3DBaseTexture8** texture) {
+    if (stage >= MaxTextureStages || texture == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    *texture = m_state.Textures[stage];
+    if (*texture != nullptr) {
+        (*texture)->AddRef();
+    }
+    return D3D_OK;
+}
+
 HRESULT FixedFunctionDevice::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
-    return stage < TextureStageCount && texture == nullptr ? D3D_OK : D3DERR_INVALIDCALL;
+    auto* ours = dynamic_cast<Texture*>(texture);
+    if (stage >= MaxTextureStages || (texture != nullptr && (ours == nullptr || ours->Device() != this ||
+                                                             ours->Pool() == D3DPOOL_SYSTEMMEM))) {
+        return D3DERR_INVALIDCALL;
+    }
+    // Bound before the old one goes, so that binding a texture again never frees it.
+    if (ours != nullptr) {
+        ours->Bind();
+    }
+    if (Texture* previous = std::exchange(m_state.Textures[stage], ours)) {
+        previous->Unbind();
+    }
+    m_changed |= ChangedTextures;
+    return D3D_OK;
 }
 
 HRESULT FixedFunctionDevice::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) {
-    return GetTextureStageValue(m_state.Stage, stage, type, value);
+    return GetTextureStageValue(m_state.Stages, stage, type, value);
 }
 
 HRESULT FixedFunctionDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
-    return NoteChange(ChangedStageStates, SetTextureStageValue(&m_state.Stage, stage, type, value));
+    return NoteChange(ChangedStageStates, SetTextureStageValue(m_state.Stages, stage, type, value));
+}
+
+HRESULT FixedFunctionDevice::ValidateDevice(DWORD* passes) {
+    if (passes == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    D3DCAPS8 caps{};
+    HRESULT result = GetDeviceCaps(&caps);
+    if (result == D3D_OK) {
+        result = ValidateStageStates(m_state, caps);
+    }
+    if (result == D3D_OK) {
+        result = ValidateStates();
+    }
+    if (result == D3D_OK) {
+        *passes = 1;
+    }
+    return result;
 }
 
 HRESULT FixedFunctionDevice::SetVertexShader(DWORD handle) {
@@ -442,11 +547,21 @@ HRESULT FixedFunctionDevice::SetIndices(IDirect3DIndexBuffer8* indexData, UINT b
 }
 
 void FixedFunctionDevice::OnBufferCreated(D3DPOOL pool) {
-    m_defaultPoolBuffers += pool == D3DPOOL_DEFAULT ? 1 : 0;
+    m_defaultPoolResources += pool == D3DPOOL_DEFAULT ? 1 : 0;
+}
+
+void FixedFunctionDevice::OnTextureCreated(Texture* texture) {
+    m_defaultPoolResources += texture->Pool() == D3DPOOL_DEFAULT ? 1 : 0;
+    m_textures.push_back(texture);
+}
+
+void FixedFunctionDevice::OnTextureDestroyed(Texture* texture) {
+    m_defaultPoolResources -= texture->Pool() == D3DPOOL_DEFAULT ? 1 : 0;
+    m_textures.erase(std::find(m_textures.begin(), m_textures.end(), texture));
 }
 
 void FixedFunctionDevice::OnBufferDestroyed(const VertexBuffer* buffer, D3DPOOL pool) {
-    m_defaultPoolBuffers -= pool == D3DPOOL_DEFAULT ? 1 : 0;
+    m_defaultPoolResources -= pool == D3DPOOL_DEFAULT ? 1 : 0;
     if (m_state.StreamSource == buffer) {
         m_state.StreamSource = nullptr;
         m_state.StreamStride = 0;
@@ -456,7 +571,7 @@ void FixedFunctionDevice::OnBufferDestroyed(const VertexBuffer* buffer, D3DPOOL 
 }
 
 void FixedFunctionDevice::OnBufferDestroyed(const IndexBuffer* buffer, D3DPOOL pool) {
-    m_defaultPoolBuffers -= pool == D3DPOOL_DEFAULT ? 1 : 0;
+    m_defaultPoolResources -= pool == D3DPOOL_DEFAULT ? 1 : 0;
     if (m_state.Indices == buffer) {
         m_state.Indices = nullptr;
         m_changed |= ChangedIndices;

@@ -12,18 +12,27 @@
 #include "d3d/device/Primitives.h"
 #include "d3d/device/PresentParameters.h"
 
+#include <vector>
+
 namespace felvaro::device {
 
 class VertexBuffer;
 class IndexBuffer;
+class Texture;
 
 class FixedFunctionDevice : public ReferenceCounted<IDirect3DDevice8> {
 public:
+    // The last release first drops the textures the device still binds, while the device type is whole.
+    ULONG Release() override;
     HRESULT TestCooperativeLevel() override;
     HRESULT GetDirect3D(IDirect3D8** direct3D) override;
     HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) override;
     HRESULT Present(const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride,
                     const RGNDATA* dirtyRegion) override;
+    // Also refuses (D3DERR_INVALIDCALL) a format CheckTextureFormat refuses and sizes the caps do not take
+    // (MaxTextureWidth/Height; D3DPTEXTURECAPS_POW2, with NONPOW2CONDITIONAL for one level only).
+    HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                          IDirect3DTexture8** texture) override;
     HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                IDirect3DVertexBuffer8** vertexBuffer) override;
     HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
@@ -44,9 +53,15 @@ public:
     HRESULT GetLightEnable(DWORD index, BOOL* enable) override;
     HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
     HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override;
+    HRESULT GetTexture(DWORD stage, IDirect3DBaseTexture8** texture) override;
+    // Takes a texture of this device in the default or managed pool (a system-memory texture cannot be
+    // drawn, as the caps say without D3DDEVCAPS_TEXTURESYSTEMMEMORY), or null.
     HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) override;
     HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) override;
     HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override;
+    // The states checked against the device's caps (ValidateStageStates), then the device type's own
+    // ValidateStates.
+    HRESULT ValidateDevice(DWORD* passes) override;
     HRESULT DrawPrimitive(D3DPRIMITIVETYPE primitiveType, UINT startVertex, UINT primitiveCount) override;
     HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE primitiveType, UINT minIndex, UINT numVertices,
                                  UINT startIndex, UINT primitiveCount) override;
@@ -85,6 +100,9 @@ public:
     void OnBufferCreated(D3DPOOL pool);
     void OnBufferDestroyed(const VertexBuffer* buffer, D3DPOOL pool);
     void OnBufferDestroyed(const IndexBuffer* buffer, D3DPOOL pool);
+    // Book-keeping of the textures this device made (a bound texture is never destroyed: it is referenced).
+    void OnTextureCreated(Texture* texture);
+    void OnTextureDestroyed(Texture* texture);
 
 protected:
     // What one checked draw reads from the bound buffers.
@@ -120,6 +138,13 @@ protected:
     virtual void BufferDestroyed(const BufferStorage* /*storage*/) {}
     // Why a device that is not lost by a display change cannot be used now (0: it can).
     virtual HRESULT DeviceFault() { return D3D_OK; }
+    // D3D_OK when the device type makes textures of format with usage; by default what every device takes
+    // (CheckCommonDeviceFormat). A type overrides it to answer as its CheckDeviceFormat does.
+    virtual HRESULT CheckTextureFormat(DWORD usage, D3DFORMAT format);
+    // The device type's own part of ValidateDevice, after the checks against its caps have passed.
+    virtual HRESULT ValidateStates() { return D3D_OK; }
+    // Every texture of this device alive now (for a device that drops what it keeps of them).
+    const std::vector<Texture*>& LiveTextures() const { return m_textures; }
 
     bool IsLost();
     UINT BackBufferWidth() const { return m_backBufferWidth; }
@@ -134,6 +159,7 @@ protected:
 private:
     HRESULT ApplyPresentParameters(D3DPRESENT_PARAMETERS* parameters);
     void ResetState();
+    void UnbindTextures();
     static void OnDisplayChange(void* context);
     HRESULT ValidateDrawCommon(D3DPRIMITIVETYPE type, UINT primitiveCount) const;
     // Hands a checked draw to the device with what changed since its last one; a lost device draws nothing.
@@ -149,7 +175,8 @@ private:
     UINT m_backBufferHeight = 0;
     bool m_hasDepth = false;
     bool m_inScene = false;
-    UINT m_defaultPoolBuffers = 0;
+    UINT m_defaultPoolResources = 0; // buffers and textures: while any lives, Reset fails
+    std::vector<Texture*> m_textures;
     DWORD m_changed = ChangedEverything; // ChangedSettings since the last draw the device was given
 };
 

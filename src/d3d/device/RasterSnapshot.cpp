@@ -33,7 +33,7 @@ RasterSnapshot MakeRasterSnapshot(const DeviceSettings& state, UINT widthPx, UIN
     snapshot.DepthTest = state.Render.ZEnable != D3DZB_FALSE && hasDepth;
     snapshot.DepthFunc = state.Render.ZFunc;
     snapshot.DepthWrite = snapshot.DepthTest && state.Render.ZWriteEnable != FALSE;
-    snapshot.Recipe = ResolveStageColor(state.Stage);
+    snapshot.Recipe = ResolveStageColor(state.Stages[0]);
     snapshot.AddSpecular = state.Render.SpecularEnable != FALSE;
     snapshot.ColorMode = ChooseColorMode(snapshot.Flat, snapshot.Recipe, snapshot.AddSpecular);
     return snapshot;

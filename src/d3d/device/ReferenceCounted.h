@@ -24,6 +24,8 @@ protected:
     ReferenceCounted() = default;
     ~ReferenceCounted() override = default;
 
+    ULONG ReferenceCount() const { return m_referenceCount; }
+
 private:
     ULONG m_referenceCount = 1;
 };

@@ -32,9 +32,16 @@ const FixedState* FindFixedState(D3DRENDERSTATETYPE state) {
     return nullptr;
 }
 
+bool IsWrapState(D3DRENDERSTATETYPE state) {
+    return state >= D3DRS_WRAP0 && state <= D3DRS_WRAP7;
+}
+
 // The field that holds a state, or null for a state without one (const or not, as states is).
 template <typename States>
 auto FindField(States* states, D3DRENDERSTATETYPE state) -> decltype(&states->ZEnable) {
+    if (IsWrapState(state)) {
+        return &states->Wrap[state - D3DRS_WRAP0];
+    }
     switch (state) {
     case D3DRS_ZENABLE:
         return &states->ZEnable;
@@ -72,6 +79,8 @@ auto FindField(States* states, D3DRENDERSTATETYPE state) -> decltype(&states->ZE
         return &states->AmbientMaterialSource;
     case D3DRS_EMISSIVEMATERIALSOURCE:
         return &states->EmissiveMaterialSource;
+    case D3DRS_TEXTUREFACTOR:
+        return &states->TextureFactor;
     default:
         return nullptr;
     }
@@ -79,6 +88,9 @@ auto FindField(States* states, D3DRENDERSTATETYPE state) -> decltype(&states->ZE
 
 // Whether value is one the state can take. Booleans take any value (non-zero is TRUE).
 bool IsValidValue(D3DRENDERSTATETYPE state, DWORD value) {
+    if (IsWrapState(state)) {
+        return (value & ~(D3DWRAPCOORD_0 | D3DWRAPCOORD_1 | D3DWRAPCOORD_2 | D3DWRAPCOORD_3)) == 0;
+    }
     switch (state) {
     case D3DRS_ZENABLE:
         return value == D3DZB_FALSE || value == D3DZB_TRUE; // no W buffer

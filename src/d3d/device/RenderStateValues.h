@@ -26,6 +26,8 @@ struct RenderStateValues {
     DWORD SpecularMaterialSource = D3DMCS_COLOR2;
     DWORD AmbientMaterialSource = D3DMCS_MATERIAL;
     DWORD EmissiveMaterialSource = D3DMCS_MATERIAL;
+    DWORD TextureFactor = 0xFFFFFFFF; // the D3DTA_TFACTOR colour, A8R8G8B8
+    DWORD Wrap[8] = {};               // D3DRS_WRAP0..7: D3DWRAPCOORD_0..3 of each coordinate set
 };
 
 // Stores value, or answers D3DERR_INVALIDCALL (and changes nothing) for a state this device does not

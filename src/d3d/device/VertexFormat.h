@@ -12,11 +12,15 @@ struct VertexLayout {
     int NormalOffset = -1;
     int DiffuseOffset = -1;
     int SpecularOffset = -1;
+    UINT TexCoordSets = 0; // sets of texture coordinates, after the colours
+    int TexCoordOffset[8] = {-1, -1, -1, -1, -1, -1, -1, -1}; // of set i; -1 from TexCoordSets on
+    BYTE TexCoordSize[8] = {}; // floats in set i, 1 to 4 (0 from TexCoordSets on)
 };
 
 // The layout of fvf, or FALSE for a code the devices cannot draw: it needs untransformed positions
 // (D3DFVF_XYZ) and takes normals, a point size, diffuse and specular colours and up to eight sets of
-// two-dimensional texture coordinates (which it skips: it has no textures).
+// texture coordinates of one to four floats each (D3DFVF_TEXCOORDSIZEn; the size bits of sets past the
+// count are ignored).
 BOOL DescribeVertexFormat(DWORD fvf, VertexLayout* layout);
 
 // The size in bytes of a vertex of any well-formed code (also positions the devices cannot draw), 0 for

@@ -250,32 +250,30 @@ std::string CoordInput(const CoordKey& coord) {
 
 // The stage states as the program key reads them.
 RawStageStates RawStates(const device::TextureStageStates& stage) {
-    RawStageStates raw{};
-    raw.ColorOp = stage.ColorOp;
-    raw.ColorArg0 = D3DTA_CURRENT;
-    raw.ColorArg1 = stage.ColorArg1;
-    raw.ColorArg2 = stage.ColorArg2;
-    raw.AlphaOp = stage.AlphaOp;
-    raw.AlphaArg0 = D3DTA_CURRENT;
-    raw.AlphaArg1 = stage.AlphaArg1;
-    raw.AlphaArg2 = stage.AlphaArg2;
-    raw.ResultArg = D3DTA_CURRENT;
-    return raw;
+    return {stage.ColorOp,
+            stage.ColorArg0,
+            stage.ColorArg1,
+            stage.ColorArg2,
+            stage.AlphaOp,
+            stage.AlphaArg0,
+            stage.AlphaArg1,
+            stage.AlphaArg2,
+            stage.ResultArg,
+            stage.TexCoordIndex,
+            stage.TextureTransformFlags};
 }
 
 } // namespace
 
 StagesKey MakeStagesKey(const device::DeviceSettings& state) {
     StagesKey key;
-    const std::uint8_t inputSizes[TextureUnitCount] = {};
-    if (state.Stage.ColorOp == D3DTOP_DISABLE) {
-        return key;
-    }
-    const RawStageStates raw = RawStates(state.Stage);
-    key.StageCount = 1;
-    key.Stages[0] = MakeStageKey(raw, false);
-    if (SamplesTexture(key.Stages[0])) {
-        key.Coords[0] = MakeCoordKey(raw, inputSizes);
+    key.StageCount = static_cast<std::uint8_t>(device::ActiveStageCount(state));
+    for (unsigned unit = 0; unit < key.StageCount; ++unit) {
+        const RawStageStates raw = RawStates(state.Stages[unit]);
+        key.Stages[unit] = MakeStageKey(raw, false);
+        if (SamplesTexture(key.Stages[unit])) {
+            key.Coords[unit] = MakeCoordKey(raw, state.Layout.TexCoordSize);
+        }
     }
     return key;
 }

@@ -12,7 +12,7 @@
 
 namespace felvaro::gl {
 
-inline constexpr unsigned TextureUnitCount = device::TextureStageCount; // a stage samples on its own unit
+inline constexpr unsigned TextureUnitCount = device::MaxTextureStages; // a stage samples on its own unit
 inline constexpr unsigned TexCoordAttribute = 4; // the vertex attribute of coordinate set 0; set n at 4 + n
 
 // The stage operations, numbered as the platform numbers D3DTOP values.

@@ -3,6 +3,7 @@
 #include "d3d/device/FixedFunctionDevice.h"
 
 #include "d3d/DeviceFixture.h"
+#include "d3d/device/DeviceCaps.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,10 @@ public:
                       [&] { return new (std::nothrow) RecordingDevice(direct3D, window, changes); });
     }
 
-    HRESULT GetDeviceCaps(D3DCAPS8* /*caps*/) override { return D3D_OK; }
+    HRESULT GetDeviceCaps(D3DCAPS8* caps) override {
+        device::FillCommonDeviceCaps(0, caps);
+        return D3D_OK;
+    }
 
 private:
     RecordingDevice(IDirect3D8* direct3D, HWND window, std::vector<DWORD>* changes)
@@ -49,12 +53,16 @@ protected:
                                                &m_buffer),
                   D3D_OK);
         ASSERT_EQ(m_device->CreateIndexBuffer(6, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &m_indices), D3D_OK);
+        ASSERT_EQ(m_device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &m_texture), D3D_OK);
         ASSERT_EQ(m_device->SetStreamSource(0, m_buffer, sizeof(ColoredVertex)), D3D_OK);
         ASSERT_EQ(m_device->SetVertexShader(ColoredFvf), D3D_OK);
         ASSERT_EQ(m_device->BeginScene(), D3D_OK);
     }
 
     void TearDown() override {
+        if (m_texture != nullptr) {
+            m_texture->Release();
+        }
         if (m_indices != nullptr) {
             m_indices->Release();
         }
@@ -78,6 +86,7 @@ protected:
     IDirect3DDevice8* m_device = nullptr;
     IDirect3DVertexBuffer8* m_buffer = nullptr;
     IDirect3DIndexBuffer8* m_indices = nullptr;
+    IDirect3DTexture8* m_texture = nullptr;
     std::vector<DWORD> m_changes;
 };
 
@@ -117,7 +126,12 @@ TEST_F(ChangedSettingsTest, EachCallMarksItsOwnGroupAndAFailedCallNone) {
         {"SetStreamSource", [&](auto* d) { return d->SetStreamSource(0, m_buffer, sizeof(ColoredVertex)); },
          device::ChangedStream},
         {"SetIndices", [&](auto* d) { return d->SetIndices(m_indices, 0); }, device::ChangedIndices},
-        {"FailedSetTransform", [&](auto* d) { return d->SetTransform(D3DTS_TEXTURE0, &identity); }, 0},
+        {"SetTexture", [&](auto* d) { return d->SetTexture(1, m_texture); }, device::ChangedTextures},
+        {"SetTextureTransform", [&](auto* d) { return d->SetTransform(D3DTS_TEXTURE7, &identity); },
+         device::ChangedTextureTransforms},
+        {"FailedSetTransform",
+         [&](auto* d) { return d->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(24), &identity); }, 0},
+        {"FailedSetTexture", [&](auto* d) { return d->SetTexture(8, m_texture); }, 0},
         {"FailedSetRenderState", [](auto* d) { return d->SetRenderState(D3DRS_FOGENABLE, 7); }, 0},
         {"FailedSetLight", [](auto* d) { return d->SetLight(0, nullptr); }, 0},
         {"FailedSetViewport", [](auto* d) { return d->SetViewport(nullptr); }, 0},
