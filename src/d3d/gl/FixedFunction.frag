@@ -30,7 +30,7 @@ float Dot3(vec3 arg1, vec3 arg2) {
 // the pixel quad are exact, and d(A/C) = (dA - (A/C) dC) / C. lambda = log2 of the larger length of the
 // derivatives along x and y in texels of the base level (size), plus the bias; magnification when it is
 // not above 0, as the sampler decides from it.
-vec4 Sample(sampler2D texture, vec2 size, float bias, vec2 coord, float divisor) {
+vec4 Sample(sampler2D source, vec2 size, float bias, vec2 coord, float divisor) {
     float inverseW = gl_FragCoord.w;
     vec2 a = coord * inverseW;
     float c = divisor * inverseW;
@@ -38,7 +38,7 @@ vec4 Sample(sampler2D texture, vec2 size, float bias, vec2 coord, float divisor)
     vec2 alongX = (dFdx(a) - uv * dFdx(c)) / c * size;
     vec2 alongY = (dFdy(a) - uv * dFdy(c)) / c * size;
     float lambda = log2(max(length(alongX), length(alongY))) + bias;
-    return textureLod(texture, uv, lambda);
+    return textureLod(source, uv, lambda);
 }
 
 void main() {

@@ -8,7 +8,9 @@
 // frame, typically the world matrix alone).
 #pragma once
 
+#include "d3d/gl/GlDriver.h"
 #include "d3d/gl/GlPrograms.h"
+#include "d3d/gl/GlTextures.h"
 #include "d3d/device/FixedFunctionDevice.h"
 #include "win32/surface.h"
 
@@ -59,14 +61,14 @@ private:
     bool OpenContext(HWND window);
     void CloseContext();
     bool MakeCurrent();
-    // Brings the snapshots, the program and the context up to date with what changed since the last draw;
-    // FALSE when the driver has no program for the settings.
-    bool PrepareDraw();
+    // Brings the snapshots, the program and the context up to date with what changed since the last draw,
+    // for a draw of triangles or not; FALSE when the driver has no program for the settings.
+    bool PrepareDraw(bool triangles);
+    void ChooseProgram(bool triangles);
     void UpdateSnapshots(DWORD changed);
     DriverBuffer* Upload(const device::BufferStorage& storage, GLenum target);
     // The driver's copy of a bound buffer, copied again when its bytes changed; *copy remembers it.
     void Refresh(const device::BufferStorage& storage, GLenum target, DriverBuffer** copy);
-    StageUniformValues StageUniforms() const;
     void ApplyViewport();
     void ApplyRasterState();
     void BindVertexStream();
@@ -80,6 +82,9 @@ private:
     GLuint m_colorBuffer = 0;
     GLuint m_depthBuffer = 0;
     ProgramCache m_programs;
+    TextureUnits m_textureUnits;
+    DriverTextureLimits m_textureLimits; // of the driver, read on the first context
+    bool m_textureLimitsRead = false;
     std::unordered_map<const device::BufferStorage*, DriverBuffer> m_driverBuffers;
 
     // The state of the last draw, kept between draws and made again only where the settings changed.
@@ -87,6 +92,9 @@ private:
     unsigned m_contextStale = ContextEverything;
     device::VertexSnapshot m_vertex;
     device::RasterSnapshot m_raster;
+    StagesKey m_stages;                   // of the settings
+    bool m_programStale = true;           // the settings of the program changed
+    bool m_programTriangles = true;       // the program's primitives: only triangles wrap coordinates
     Program* m_program = nullptr;         // of the settings; null when the driver refused it
     GLuint m_programInUse = 0;            // glUseProgram's
     DriverBuffer* m_streamCopy = nullptr; // the bound stream's and index buffer's copies

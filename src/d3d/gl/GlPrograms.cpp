@@ -66,6 +66,7 @@ void AddStages(const StagesKey& stages, KeyPacker* packer) {
         packer->Add(coord.InputSize, 3);
         packer->Add(coord.TransformCount, 3);
         packer->Add(coord.Projected);
+        packer->Add(coord.Wrap, 2);
     }
 }
 
@@ -163,11 +164,17 @@ GLuint CompileShader(GLenum type, const std::string& source) {
 GLuint LinkProgram(const ProgramKey& key) {
     const GLuint vertexShader = CompileShader(GL_VERTEX_SHADER, VertexShaderSource(key));
     const GLuint fragmentShader = CompileShader(GL_FRAGMENT_SHADER, FragmentShaderSource(key));
+    const std::string geometrySource = GeometryShaderSource(key);
+    const GLuint geometryShader =
+        geometrySource.empty() ? 0 : CompileShader(GL_GEOMETRY_SHADER, geometrySource);
     GLuint program = 0;
-    if (vertexShader != 0 && fragmentShader != 0) {
+    if (vertexShader != 0 && fragmentShader != 0 && (geometrySource.empty() || geometryShader != 0)) {
         program = glCreateProgram();
         glAttachShader(program, vertexShader);
         glAttachShader(program, fragmentShader);
+        if (geometryShader != 0) {
+            glAttachShader(program, geometryShader);
+        }
         glLinkProgram(program);
         GLint linked = GL_FALSE;
         glGetProgramiv(program, GL_LINK_STATUS, &linked);
@@ -178,6 +185,7 @@ GLuint LinkProgram(const ProgramKey& key) {
     }
     glDeleteShader(vertexShader);
     glDeleteShader(fragmentShader);
+    glDeleteShader(geometryShader);
     return program;
 }
 
@@ -308,7 +316,13 @@ PackedProgramKey PackProgramKey(const ProgramKey& key) {
 }
 
 std::string VertexShaderSource(const ProgramKey& key) {
-    return ShaderSource(key, g_FixedFunctionVertexShader, VertexStageCode(key.Stages));
+    return ShaderSource(key, GeometryRenames(key.Stages) + std::string(g_FixedFunctionVertexShader),
+                        VertexStageCode(key.Stages));
+}
+
+std::string GeometryShaderSource(const ProgramKey& key) {
+    const std::string code = GeometryStageCode(key.Stages);
+    return code.empty() ? code : ShaderSource(key, "", code);
 }
 
 std::string FragmentShaderSource(const ProgramKey& key) {
@@ -342,6 +356,15 @@ void ProgramCache::MarkStale(unsigned groups) {
     for (auto& [key, program] : m_programs) {
         program.StaleUniforms |= groups;
     }
+}
+
+StageUniformValues MakeStageUniformValues(const device::DeviceSettings& state) {
+    StageUniformValues values;
+    values.TextureFactor = state.Render.TextureFactor;
+    for (unsigned unit = 0; unit < TextureUnitCount; ++unit) {
+        values.TextureTransforms[unit] = &state.TextureTransforms[unit];
+    }
+    return values;
 }
 
 void SetUniforms(const Program& program, const device::VertexSnapshot& vertex, const D3DVIEWPORT8& viewport,

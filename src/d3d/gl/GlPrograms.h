@@ -53,8 +53,10 @@ ProgramKey MakeProgramKey(const device::VertexSnapshot& vertex, const device::Ra
 using PackedProgramKey = std::array<std::uint64_t, 8>;
 PackedProgramKey PackProgramKey(const ProgramKey& key);
 
-// The sources of the two shaders of a key: the version line, the preamble, then the embedded shader text.
+// The sources of the shaders of a key: the version line, the preamble, then the embedded shader text and
+// the code generated for the stages. The geometry shader's is empty when the key needs none.
 std::string VertexShaderSource(const ProgramKey& key);
+std::string GeometryShaderSource(const ProgramKey& key);
 std::string FragmentShaderSource(const ProgramKey& key);
 
 struct LightUniforms {
@@ -107,6 +109,9 @@ struct StageUniformValues {
     D3DCOLOR TextureFactor = 0xFFFFFFFF;
     const D3DMATRIX* TextureTransforms[TextureUnitCount] = {};
 };
+
+// The values of the settings (which must outlive them).
+StageUniformValues MakeStageUniformValues(const device::DeviceSettings& state);
 
 // The programs of one context, made on first use.
 class ProgramCache {

@@ -6,19 +6,22 @@ namespace felvaro::gl {
 
 namespace {
 
-constexpr DWORD ArgSelectMask = 0x0000000F;
-constexpr DWORD ArgComplement = 0x00000010;
-constexpr DWORD ArgAlphaReplicate = 0x00000020;
-constexpr DWORD ArgTemp = 5;
+static_assert(static_cast<DWORD>(StageOp::Lerp) == D3DTOP_LERP &&
+                  static_cast<DWORD>(StageOp::DotProduct3) == D3DTOP_DOTPRODUCT3,
+              "the operations are numbered as the platform numbers them");
+static_assert(static_cast<DWORD>(ArgSource::Temp) == D3DTA_TEMP &&
+                  static_cast<DWORD>(ArgSource::Factor) == D3DTA_TFACTOR,
+              "the sources are numbered as the platform numbers them");
+
 constexpr DWORD CoordIndexMask = 0x0000FFFF;
-constexpr DWORD CoordGenerationShift = 16;
+constexpr DWORD CoordGenerationShift = 16; // D3DTSS_TCI_CAMERASPACENORMAL is 1 << 16, and so on
 constexpr DWORD TransformCountMask = 0xFF;
-constexpr DWORD TransformProjected = 256;
 
 StageArg MakeArg(DWORD value) {
-    const DWORD source = value & ArgSelectMask;
+    const DWORD source = value & D3DTA_SELECTMASK;
     assert(source <= static_cast<DWORD>(LastArgSource) && "MakeArg: an argument the core let through");
-    return {static_cast<ArgSource>(source), (value & ArgComplement) != 0, (value & ArgAlphaReplicate) != 0};
+    return {static_cast<ArgSource>(source), (value & D3DTA_COMPLEMENT) != 0,
+            (value & D3DTA_ALPHAREPLICATE) != 0};
 }
 
 StageOp MakeOp(DWORD value) {
@@ -188,8 +191,8 @@ std::string SampleCoord(unsigned unit, const CoordKey& coord) {
 }
 
 std::string SampleDivisor(unsigned unit, const CoordKey& coord) {
-    if (coord.Projected && coord.TransformCount >= 2) {
-        static const char* const last[] = {"", "", ".y", ".z", ".w"};
+    if (coord.Projected && coord.TransformCount >= 1) {
+        static const char* const last[] = {"", ".x", ".y", ".z", ".w"};
         return "vTexCoord" + Number(unit) + last[coord.TransformCount];
     }
     return "1.0";
@@ -214,20 +217,18 @@ std::string StageCode(unsigned unit, const StageKey& stage, const CoordKey& coor
     return code;
 }
 
-// A set of the vertex as the four components a texture transform multiplies: the missing ones are 1 for
-// the first after the set's last and 0 for the others. Without a transform only the first two are read,
-// and the missing ones are 0.
+// A set of the vertex as the four values a texture transform multiplies: the set's values followed by a
+// 1 and zeros ((u, v) becomes (u, v, 1, 0), so that a matrix translates 2D coordinates by its third row);
+// a set the vertex lacks reads as (0, 0, 1, 0). Without a transform the first two are sampled at.
 std::string SetInput(const CoordKey& coord) {
     const std::string attribute = "aTexCoord" + Number(coord.Set);
-    const bool transformed = coord.TransformCount != 0;
     switch (coord.InputSize) {
-    case 0: // a set the vertex lacks reads as zeros
-        return "vec4(0.0, 0.0, 0.0, 1.0)";
+    case 0:
+        return "vec4(0.0, 0.0, 1.0, 0.0)";
     case 1:
-        return transformed ? "vec4(" + attribute + ".x, 1.0, 0.0, 0.0)"
-                           : "vec4(" + attribute + ".x, 0.0, 0.0, 1.0)";
+        return "vec4(" + attribute + ".x, 1.0, 0.0, 0.0)";
     case 2:
-        return "vec4(" + attribute + ".xy, " + (transformed ? "1.0, 0.0)" : "0.0, 1.0)");
+        return "vec4(" + attribute + ".xy, 1.0, 0.0)";
     case 3:
         return "vec4(" + attribute + ".xyz, 1.0)";
     default:
@@ -266,15 +267,25 @@ RawStageStates RawStates(const device::TextureStageStates& stage) {
 } // namespace
 
 StagesKey MakeStagesKey(const device::DeviceSettings& state) {
+    unsigned textured = 0;
+    for (unsigned unit = 0; unit < TextureUnitCount; ++unit) {
+        textured |= state.Textures[unit] != nullptr ? 1u << unit : 0u;
+    }
+    return MakeStagesKey(state, textured);
+}
+
+StagesKey MakeStagesKey(const device::DeviceSettings& state, unsigned texturedStages) {
     StagesKey key;
+    const device::VertexLayout& layout = state.Layout;
     key.StageCount = static_cast<std::uint8_t>(device::ActiveStageCount(state));
     for (unsigned unit = 0; unit < key.StageCount; ++unit) {
         const RawStageStates raw = RawStates(state.Stages[unit]);
-        key.Stages[unit] = MakeStageKey(raw, false);
+        key.Stages[unit] = MakeStageKey(raw, (texturedStages & (1u << unit)) != 0);
         if (SamplesTexture(key.Stages[unit])) {
-            key.Coords[unit] = MakeCoordKey(raw, state.Layout.TexCoordSize);
+            key.Coords[unit] = MakeCoordKey(raw, layout.TexCoordSize, state.Render.Wrap);
         }
     }
+    key.LocalViewer = NeedsReflection(key) && state.Render.LocalViewer != FALSE;
     return key;
 }
 
@@ -293,14 +304,20 @@ StageKey MakeStageKey(const RawStageStates& states, bool textured) {
     }
     ForgetUnusedArgs(key.ColorOp, key.ColorArgs);
     ForgetUnusedArgs(key.AlphaOp, key.AlphaArgs);
-    key.ResultTemp = (states.ResultArg & ArgSelectMask) == ArgTemp;
+    key.ResultTemp = (states.ResultArg & D3DTA_SELECTMASK) == D3DTA_TEMP;
     key.Textured =
         textured && (ReadsTexture(key.ColorOp, key.ColorArgs) || ReadsTexture(key.AlphaOp, key.AlphaArgs));
     return key;
 }
 
-CoordKey MakeCoordKey(const RawStageStates& states, const std::uint8_t inputSizes[TextureUnitCount]) {
+CoordKey MakeCoordKey(const RawStageStates& states, const std::uint8_t inputSizes[TextureUnitCount],
+                      const DWORD wraps[TextureUnitCount]) {
     CoordKey key;
+    // The index names the set whose wrapping applies also when the coordinates are generated.
+    const DWORD index = states.TexCoordIndex & CoordIndexMask;
+    if (index < TextureUnitCount) {
+        key.Wrap = static_cast<std::uint8_t>(wraps[index] & (D3DWRAPCOORD_0 | D3DWRAPCOORD_1));
+    }
     const DWORD generation = states.TexCoordIndex >> CoordGenerationShift;
     assert(generation <= static_cast<DWORD>(LastCoordSource) && "MakeCoordKey: a generation out of range");
     key.Source = static_cast<CoordSource>(generation);
@@ -311,11 +328,26 @@ CoordKey MakeCoordKey(const RawStageStates& states, const std::uint8_t inputSize
     }
     const DWORD count = states.TextureTransformFlags & TransformCountMask;
     key.TransformCount = static_cast<std::uint8_t>(count <= 4 ? count : 0);
-    key.Projected = key.TransformCount >= 2 && (states.TextureTransformFlags & TransformProjected) != 0;
+    key.Projected = key.TransformCount != 0 && (states.TextureTransformFlags & D3DTTFF_PROJECTED) != 0;
     if (!key.Projected && key.TransformCount > 2) {
         key.TransformCount = 2;
     }
     return key;
+}
+
+bool HasWrapping(const StagesKey& key) {
+    for (unsigned unit = 0; unit < key.StageCount; ++unit) {
+        if (key.Coords[unit].Wrap != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void DropWrapping(StagesKey* key) {
+    for (CoordKey& coord : key->Coords) {
+        coord.Wrap = 0;
+    }
 }
 
 bool SamplesTexture(const StageKey& stage) {
@@ -381,6 +413,74 @@ std::string VertexStageCode(const StagesKey& key) {
     }
     return declarations + "\nvoid EmitTexCoords(vec3 cameraPos, vec3 cameraNormal, vec3 toViewer) {\n" +
            body + "}\n";
+}
+
+std::string GeometryRenames(const StagesKey& key) {
+    if (!HasWrapping(key)) {
+        return "";
+    }
+    std::string text = "#define vDiffuse gsDiffuse\n#define vSpecular gsSpecular\n";
+    for (unsigned unit = 0; unit < key.StageCount; ++unit) {
+        if (SamplesTexture(key.Stages[unit])) {
+            text += "#define vTexCoord" + Number(unit) + " gsTexCoord" + Number(unit) + "\n";
+        }
+    }
+    return text;
+}
+
+// Corners 1 and 2 of the coordinates c moved by whole turns of axis (s/q or t/q) to within half a turn of
+// corner 0's; q is 1 unless the coordinates are projected.
+std::string WrapCode(const std::string& c, const CoordKey& coord, int axis) {
+    static const char* const components[] = {".x", ".y", ".z", ".w"};
+    const auto divisor = [&](int corner) {
+        return coord.Projected ? c + "[" + Number(corner) + "]" + components[coord.TransformCount - 1]
+                               : std::string("1.0");
+    };
+    const std::string part = components[axis];
+    std::string code = "    {\n        float reference = " + c + "[0]" + part + " / " + divisor(0) + ";\n";
+    for (int corner = 1; corner < 3; ++corner) {
+        const std::string at = c + "[" + Number(corner) + "]" + part;
+        code += "        " + at + " -= roundEven(" + at + " / " + divisor(corner) + " - reference) * " +
+                divisor(corner) + ";\n";
+    }
+    return code + "    }\n";
+}
+
+std::string GeometryStageCode(const StagesKey& key) {
+    if (!HasWrapping(key)) {
+        return "";
+    }
+    std::string declarations = "layout(triangles) in;\nlayout(triangle_strip, max_vertices = 3) out;\n"
+                               "SHADING in vec4 gsDiffuse[];\nSHADING in vec4 gsSpecular[];\n"
+                               "SHADING out vec4 vDiffuse;\nSHADING out vec4 vSpecular;\n";
+    std::string body;
+    std::string emit;
+    for (unsigned unit = 0; unit < key.StageCount; ++unit) {
+        if (!SamplesTexture(key.Stages[unit])) {
+            continue;
+        }
+        const CoordKey& coord = key.Coords[unit];
+        const std::string number = Number(unit);
+        const std::string c = "coords" + number;
+        declarations += "in vec4 gsTexCoord" + number + "[];\nout vec4 vTexCoord" + number + ";\n";
+        body += "    vec4 " + c + "[3] = vec4[3](gsTexCoord" + number + "[0], gsTexCoord" + number +
+                "[1], gsTexCoord" + number + "[2]);\n";
+        // t is sampled only with two or more components, and is the divisor itself with two projected.
+        const bool hasT = coord.TransformCount != 1 && !(coord.Projected && coord.TransformCount == 2);
+        if (coord.Wrap & 1u) {
+            body += WrapCode(c, coord, 0);
+        }
+        if ((coord.Wrap & 2u) && hasT) {
+            body += WrapCode(c, coord, 1);
+        }
+        emit += "        vTexCoord" + number + " = " + c + "[corner];\n";
+    }
+    return declarations + "\nvoid main() {\n" + body +
+           "    for (int corner = 0; corner < 3; ++corner) {\n"
+           "        gl_Position = gl_in[corner].gl_Position;\n"
+           "        vDiffuse = gsDiffuse[corner];\n"
+           "        vSpecular = gsSpecular[corner];\n" +
+           emit + "        EmitVertex();\n    }\n    EndPrimitive();\n}\n";
 }
 
 std::string FragmentStageCode(const StagesKey& key) {

@@ -88,8 +88,9 @@ struct CoordKey {
     std::uint8_t InputSize = 0;      // floats of that set in the vertex format, 0 when it has no such set
     std::uint8_t TransformCount = 0; // D3DTTFF_COUNTn: 0 when the texture transform is off; 2 for 2 to 4
                                      // unless projected, as only the first two are sampled at
-    bool Projected = false;          // D3DTTFF_PROJECTED with a count of 2 or more: divided by the last
-                                     // of the counted components
+    bool Projected = false;          // D3DTTFF_PROJECTED with a transform: divided by the last of the
+                                     // counted components
+    std::uint8_t Wrap = 0;           // D3DRS_WRAPn of the index's set: bit 0 s, bit 1 t, the short way round
 };
 
 // What of the stages decides the code. Stages past the first disabled one are left at their defaults,
@@ -102,7 +103,7 @@ struct StagesKey {
     bool LocalViewer = false; // D3DRS_LOCALVIEWER where a stage reflects the view; the program key's field
 };
 
-// The raw stage states of one stage, by D3DTSS number, as the device keeps them.
+// The stage states the key is made from, as the device keeps them.
 struct RawStageStates {
     DWORD ColorOp, ColorArg0, ColorArg1, ColorArg2;
     DWORD AlphaOp, AlphaArg0, AlphaArg1, AlphaArg2;
@@ -111,14 +112,21 @@ struct RawStageStates {
     DWORD TextureTransformFlags;
 };
 
-// The key of the stages of the settings.
+// The key of the stages of the settings; texturedStages, a bit for each stage, in place of the textures
+// the settings bind. Cylindrical wrapping (D3DRS_WRAPn) is kept for triangles only: DropWrapping makes the
+// key of a draw of points or lines.
 StagesKey MakeStagesKey(const device::DeviceSettings& state);
+StagesKey MakeStagesKey(const device::DeviceSettings& state, unsigned texturedStages);
+bool HasWrapping(const StagesKey& key);
+void DropWrapping(StagesKey* key);
 
 // The key of one stage's states (already checked by the device core) and whether a texture is bound.
 StageKey MakeStageKey(const RawStageStates& states, bool textured);
 // The coordinate key of a stage: inputSizes holds the floats of each coordinate set of the vertex format
 // (0 for a set it lacks).
-CoordKey MakeCoordKey(const RawStageStates& states, const std::uint8_t inputSizes[TextureUnitCount]);
+// wraps holds D3DRS_WRAP0..7.
+CoordKey MakeCoordKey(const RawStageStates& states, const std::uint8_t inputSizes[TextureUnitCount],
+                      const DWORD wraps[TextureUnitCount]);
 
 // Whether the stage reads its texture (an argument or an operation that does), with one bound.
 bool SamplesTexture(const StageKey& stage);
@@ -131,6 +139,12 @@ bool NeedsReflection(const StagesKey& key);
 // The code after the vertex program's text: its texture coordinate inputs and outputs, the texture
 // transforms, and EmitTexCoords(cameraPos, cameraNormal, toViewer), which main calls.
 std::string VertexStageCode(const StagesKey& key);
+// The geometry program between the two when a stage wraps (empty otherwise): it moves each triangle's
+// wrapped coordinates by whole turns to within half a turn of its first vertex's. The vertex program's
+// outputs are then renamed for it (GeometryRenames, for the vertex program's preamble).
+std::string GeometryStageCode(const StagesKey& key);
+std::string GeometryRenames(const StagesKey& key);
+
 // The code after the fragment program's text: the samplers, the coordinate inputs and
 // CombineStages(diffuse, specular), which main calls.
 std::string FragmentStageCode(const StagesKey& key);

@@ -100,6 +100,9 @@ void AddStageChanges(unsigned unit, std::vector<KeyChange>* changes) {
             [=](ProgramKey* key) { key->Stages.Coords[unit].TransformCount = count; });
     }
     add("NotProjected", [=](ProgramKey* key) { key->Stages.Coords[unit].Projected = false; });
+    for (std::uint8_t wrap : {1, 2, 3}) {
+        add("Wrap" + std::to_string(wrap), [=](ProgramKey* key) { key->Stages.Coords[unit].Wrap = wrap; });
+    }
 }
 
 // Every value but the base's of each field, so that a field packed in too few bits shows too; the
@@ -139,7 +142,7 @@ std::vector<KeyChange> KeyChanges() {
 }
 
 std::string ProgramSources(const ProgramKey& key) {
-    return gl::VertexShaderSource(key) + gl::FragmentShaderSource(key);
+    return gl::VertexShaderSource(key) + gl::GeometryShaderSource(key) + gl::FragmentShaderSource(key);
 }
 
 // Each change must give its own entry in the cache and its own code; no two changes may pack alike.
@@ -239,6 +242,8 @@ TEST_F(ProgramCompileTest, EveryStageKeyCompiles) {
         key.Lighting = lighting;
         key.Stages.Coords[2].Source = CoordSource::CameraReflection;
         key.Stages.Coords[5].Source = CoordSource::CameraPosition;
+        key.Stages.Coords[3].Wrap = 3;
+        key.Flat = lighting; // flat colours through the geometry program too
         EXPECT_NE(m_programs.Find(key), nullptr) << "all eight stages, lighting " << lighting;
     }
 }
