@@ -121,11 +121,12 @@ bool FillCube(IDirect3DDevice8* device, IDirect3DVertexBuffer8** vertexBuffer,
 }
 
 void DrawFrame(IDirect3DDevice8* device, IDirect3DVertexBuffer8* vertexBuffer,
-               IDirect3DIndexBuffer8* indexBuffer, UINT vertexCount, UINT triangleCount) {
+               IDirect3DIndexBuffer8* indexBuffer, UINT vertexCount, UINT triangleCount, UINT stride,
+               DWORD fvf) {
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF545454, 1.0f, 0);
     device->BeginScene();
-    device->SetStreamSource(0, vertexBuffer, sizeof(LitVertex));
-    device->SetVertexShader(LitFvf);
+    device->SetStreamSource(0, vertexBuffer, stride);
+    device->SetVertexShader(fvf);
     device->SetIndices(indexBuffer, 0);
     device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, vertexCount, 0, triangleCount);
     device->EndScene();
