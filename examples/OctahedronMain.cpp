@@ -1,8 +1,10 @@
 // The octahedron program: its one application object, and the process's entry, which registers the
-// resources, starts the host of real windows and hands over to the framework's entry point.
+// resources, starts the host of real windows (named after the program) and hands over to the framework's
+// entry point; or, asked for frames (--render-frames=N --output=DIR), draws them without a window.
 #include "OctahedronApp.h"
 #include "OctahedronResources.h"
 
+#include "afx/frames/AfxRenderFrames.h"
 #include "win32/qt/QtHost.h"
 
 #include <cstdio>
@@ -25,7 +27,10 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "octahedron: the program's resources could not be registered\n");
         return 1;
     }
-    std::unique_ptr<Host> host = CreateQtHost(&ReportNoWindow);
+    if (AfxWantsFrames(argc, argv)) {
+        return AfxRenderFrames(argc, argv);
+    }
+    std::unique_ptr<Host> host = CreateQtHost(&ReportNoWindow, theApp.m_pszExeName);
     if (host == nullptr) {
         return 1;
     }

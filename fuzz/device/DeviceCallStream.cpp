@@ -24,6 +24,11 @@ constexpr size_t MaxBuffers = 4;
 constexpr UINT MaxStreamStride = 255;
 constexpr UINT MaxPrimitiveCount = 0x00FFFFFF;
 constexpr DWORD KnownClearFlags = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL;
+constexpr size_t MaxImages = 4;
+constexpr LONG MaxImageSidePx = 16;
+// The desktop of the harness: smaller than the largest window, so that a window may reach beyond it.
+constexpr UINT DesktopWidthPx = 48;
+constexpr UINT DesktopHeightPx = 32;
 
 [[noreturn]] void Fail(const std::string& what) {
     std::fprintf(stderr, "device call stream: %s\n", what.c_str());
@@ -166,6 +171,45 @@ struct ShadowBuffer {
     ULONG Release() { return isIndex ? indices->Release() : vertices->Release(); }
 };
 
+// An image surface this stream made.
+struct ShadowImage {
+    IDirect3DSurface8* surface = nullptr;
+    UINT width = 0;
+    UINT height = 0;
+    D3DFORMAT format = D3DFMT_UNKNOWN;
+};
+
+// Bytes of a texel of the formats this stream makes image surfaces of; 0 for those it must be refused.
+UINT ImageTexelBytes(D3DFORMAT format) {
+    switch (format) {
+    case D3DFMT_X8R8G8B8:
+    case D3DFMT_A8R8G8B8:
+        return 4;
+    case D3DFMT_R5G6B5:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+// The texels of a surface, row after row without padding; empty when it cannot be locked.
+std::vector<BYTE> ReadTexels(IDirect3DSurface8* surface) {
+    D3DSURFACE_DESC desc{};
+    D3DLOCKED_RECT locked{};
+    std::vector<BYTE> texels;
+    if (surface->GetDesc(&desc) != D3D_OK ||
+        surface->LockRect(&locked, nullptr, D3DLOCK_READONLY) != D3D_OK) {
+        return texels;
+    }
+    const size_t rowBytes = size_t(desc.Width) * ImageTexelBytes(desc.Format);
+    for (UINT y = 0; y < desc.Height; ++y) {
+        const BYTE* row = static_cast<const BYTE*>(locked.pBits) + size_t(y) * size_t(locked.Pitch);
+        texels.insert(texels.end(), row, row + rowBytes);
+    }
+    Expect(surface->UnlockRect(), D3D_OK, "UnlockRect of an image surface");
+    return texels;
+}
+
 // What the device's state must be, as far as the calls made so far decide it.
 struct Shadow {
     UINT widthPx = 0;
@@ -224,6 +268,12 @@ private:
     void DoReset();
     void DoRelease();
     void DoGetWithNull();
+    void DoCreateImage();
+    void DoFrontBuffer();
+    void DoCopyRects();
+    void DoDepthSurface();
+    ShadowImage* TakeImage();
+    RECT TakeRect();
 
     bool PresentWhole(HeadlessHost::Frame* frame);
     HRESULT DrawValidation(D3DPRIMITIVETYPE type, UINT count) const;
@@ -235,6 +285,7 @@ private:
     IDirect3DDevice8* m_device = nullptr;
     Shadow m_shadow;
     std::vector<ShadowBuffer> m_buffers;
+    std::vector<ShadowImage> m_images;
     StreamOutcome m_outcome;
 };
 
@@ -917,7 +968,7 @@ void StreamRunner::DoRelease() {
 }
 
 void StreamRunner::DoGetWithNull() {
-    switch (m_input.ConsumeIntegralInRange<int>(0, 5)) {
+    switch (m_input.ConsumeIntegralInRange<int>(0, 9)) {
     case 0:
         Expect(Call(m_device->GetTransform(D3DTS_WORLD, nullptr)), D3DERR_INVALIDCALL, "GetTransform(NULL)");
         break;
@@ -934,10 +985,242 @@ void StreamRunner::DoGetWithNull() {
     case 4:
         Expect(Call(m_device->GetVertexShader(nullptr)), D3DERR_INVALIDCALL, "GetVertexShader(NULL)");
         break;
-    default:
+    case 5:
         Expect(Call(m_device->GetLight(0, nullptr)), D3DERR_INVALIDCALL, "GetLight(0, NULL)");
         break;
+    case 6:
+        Expect(Call(m_device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, nullptr)), D3DERR_INVALIDCALL,
+               "GetBackBuffer(NULL)");
+        break;
+    case 7:
+        Expect(Call(m_device->GetRenderTarget(nullptr)), D3DERR_INVALIDCALL, "GetRenderTarget(NULL)");
+        break;
+    case 8:
+        Expect(Call(m_device->GetDepthStencilSurface(nullptr)), D3DERR_INVALIDCALL,
+               "GetDepthStencilSurface(NULL)");
+        break;
+    default:
+        Expect(Call(m_device->CreateImageSurface(4, 4, D3DFMT_X8R8G8B8, nullptr)), D3DERR_INVALIDCALL,
+               "CreateImageSurface(NULL)");
+        break;
     }
+}
+
+// One of the image surfaces made so far, or null.
+ShadowImage* StreamRunner::TakeImage() {
+    if (m_images.empty()) {
+        return nullptr;
+    }
+    const size_t index = m_input.ConsumeIntegralInRange<size_t>(0, m_images.size());
+    return index < m_images.size() ? &m_images[index] : nullptr;
+}
+
+// Small rectangles near the corner, where the small surfaces are, now and then reaching out of them.
+RECT StreamRunner::TakeRect() {
+    RECT rect;
+    rect.left = m_input.ConsumeIntegralInRange<LONG>(-1, MaxImageSidePx + 1);
+    rect.top = m_input.ConsumeIntegralInRange<LONG>(-1, MaxImageSidePx + 1);
+    rect.right = rect.left + m_input.ConsumeIntegralInRange<LONG>(-1, 8);
+    rect.bottom = rect.top + m_input.ConsumeIntegralInRange<LONG>(-1, 8);
+    return rect;
+}
+
+void StreamRunner::DoCreateImage() {
+    static const D3DFORMAT formats[] = {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_R5G6B5,
+                                        D3DFMT_A8R8G8B8, D3DFMT_D16,      D3DFMT_UNKNOWN};
+    const bool desktop = m_input.ConsumeBool();
+    const UINT width = desktop ? DesktopWidthPx : m_input.ConsumeIntegralInRange<UINT>(0, MaxImageSidePx);
+    const UINT height = desktop ? DesktopHeightPx : m_input.ConsumeIntegralInRange<UINT>(0, MaxImageSidePx);
+    const D3DFORMAT format = m_input.PickValueInArray(formats);
+    if (m_images.size() >= MaxImages) {
+        m_images.front().surface->Release();
+        m_images.erase(m_images.begin());
+    }
+    IDirect3DSurface8* surface = nullptr;
+    const HRESULT result = Call(m_device->CreateImageSurface(width, height, format, &surface));
+    Expect(result, ExpectedIf(width > 0 && height > 0 && ImageTexelBytes(format) != 0), "CreateImageSurface");
+    if (result != D3D_OK) {
+        if (surface != nullptr) {
+            Fail("a refused CreateImageSurface left a surface");
+        }
+        return;
+    }
+    const std::vector<BYTE> texels = ReadTexels(surface);
+    if (texels.size() != size_t(width) * height * ImageTexelBytes(format) ||
+        std::any_of(texels.begin(), texels.end(), [](BYTE texel) { return texel != 0; })) {
+        Fail("a new image surface does not hold its size of zero texels");
+    }
+    // Texels that tell every place from every other, for the copies to move around.
+    D3DLOCKED_RECT locked{};
+    Expect(Call(surface->LockRect(&locked, nullptr, 0)), D3D_OK, "LockRect of an image surface");
+    const UINT rowBytes = width * ImageTexelBytes(format);
+    const auto seed = m_input.ConsumeIntegral<BYTE>();
+    for (UINT y = 0; y < height; ++y) {
+        BYTE* row = static_cast<BYTE*>(locked.pBits) + size_t(y) * size_t(locked.Pitch);
+        for (UINT x = 0; x < rowBytes; ++x) {
+            row[x] = static_cast<BYTE>(seed + y * rowBytes + x);
+        }
+    }
+    Expect(Call(surface->UnlockRect()), D3D_OK, "UnlockRect of an image surface");
+    m_images.push_back({surface, width, height, format});
+}
+
+// The desktop as the window shows it: the window sits at the desktop's top-left corner.
+void StreamRunner::DoFrontBuffer() {
+    ShadowImage* image = TakeImage();
+    const HRESULT result = Call(m_device->GetFrontBuffer(image != nullptr ? image->surface : nullptr));
+    const bool valid = image != nullptr && image->format == D3DFMT_A8R8G8B8 &&
+                       image->width == DesktopWidthPx && image->height == DesktopHeightPx;
+    Expect(result, !valid ? D3DERR_INVALIDCALL : (m_shadow.lost ? D3DERR_DEVICELOST : D3D_OK),
+           "GetFrontBuffer");
+    if (result != D3D_OK) {
+        return;
+    }
+    const std::vector<BYTE> texels = ReadTexels(image->surface);
+    RECT client{};
+    GetClientRect(m_harness.window, &client);
+    for (UINT y = 0; y < DesktopHeightPx; ++y) {
+        for (UINT x = 0; x < DesktopWidthPx; ++x) {
+            const bool inWindow = LONG(x) < client.right && LONG(y) < client.bottom;
+            const DWORD expected =
+                0xFF000000u | (inWindow ? m_harness.host->SurfacePixel(m_harness.window, int(x), int(y)) : 0);
+            DWORD actual = 0;
+            std::memcpy(&actual, texels.data() + (size_t(y) * DesktopWidthPx + x) * 4, 4);
+            if (actual != expected) {
+                char line[160];
+                std::snprintf(line, sizeof line,
+                              "front buffer pixel (%u, %u) is 0x%08lX, the desktop shows 0x%08lX", x, y,
+                              static_cast<unsigned long>(actual), static_cast<unsigned long>(expected));
+                Fail(line);
+            }
+        }
+    }
+}
+
+// Copies between image surfaces and the back buffer (X8R8G8B8, the shadow's size); the pixels copied are
+// checked against a model of the copy, or against the frame the back buffer presents.
+void StreamRunner::DoCopyRects() {
+    const int kind = m_input.ConsumeIntegralInRange<int>(0, 3); // image to image, from, into, within the back
+    const bool fromBack = kind == 1 || kind == 3;
+    const bool toBack = kind == 2 || kind == 3;
+    ShadowImage* source = fromBack ? nullptr : TakeImage();
+    ShadowImage* target = toBack ? nullptr : TakeImage();
+    const ShadowImage back{nullptr, m_shadow.widthPx, m_shadow.heightPx, D3DFMT_X8R8G8B8};
+    const ShadowImage* from = fromBack ? &back : source;
+    const ShadowImage* to = toBack ? &back : target;
+    const UINT count = m_input.ConsumeIntegralInRange<UINT>(0, 3);
+    std::vector<RECT> rects(count);
+    std::vector<POINT> points(count);
+    for (UINT index = 0; index < count; ++index) {
+        rects[index] = TakeRect();
+        // Mostly near the rectangle itself, so that copies within one surface overlap.
+        const bool near = m_input.ConsumeBool();
+        const LONG x = m_input.ConsumeIntegralInRange<LONG>(-3, near ? 3 : MaxImageSidePx + 1);
+        const LONG y = m_input.ConsumeIntegralInRange<LONG>(-3, near ? 3 : MaxImageSidePx + 1);
+        points[index] = near ? POINT{rects[index].left + x, rects[index].top + y} : POINT{x, y};
+    }
+    const bool nullRects = count == 0 || m_input.ConsumeIntegralInRange<int>(0, 7) == 0;
+    const bool nullPoints = count == 0 || m_input.ConsumeIntegralInRange<int>(0, 3) == 0;
+    IDirect3DSurface8* backBuffer = nullptr;
+    if (fromBack || toBack) {
+        Expect(Call(m_device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &backBuffer)), D3D_OK,
+               "GetBackBuffer");
+        D3DLOCKED_RECT locked{};
+        Expect(Call(backBuffer->LockRect(&locked, nullptr, 0)), D3DERR_INVALIDCALL,
+               "LockRect of a back buffer that is not lockable");
+    }
+    IDirect3DSurface8* sourceSurface =
+        fromBack ? backBuffer : (source != nullptr ? source->surface : nullptr);
+    IDirect3DSurface8* targetSurface = toBack ? backBuffer : (target != nullptr ? target->surface : nullptr);
+
+    // The regions the call copies, and whether every one lies inside both surfaces.
+    std::vector<RECT> sources = nullRects ? std::vector<RECT>{} : rects;
+    std::vector<POINT> destinations;
+    bool valid = from != nullptr && to != nullptr && from->format == to->format;
+    if (valid && nullRects) {
+        sources = {RECT{0, 0, LONG(from->width), LONG(from->height)}};
+    }
+    for (size_t index = 0; valid && index < sources.size(); ++index) {
+        const RECT& rect = sources[index];
+        const POINT at = nullPoints ? POINT{rect.left, rect.top} : points[index];
+        destinations.push_back(at);
+        valid = rect.left >= 0 && rect.top >= 0 && rect.left < rect.right && rect.top < rect.bottom &&
+                rect.right <= LONG(from->width) && rect.bottom <= LONG(from->height) && at.x >= 0 &&
+                at.y >= 0 && at.x + (rect.right - rect.left) <= LONG(to->width) &&
+                at.y + (rect.bottom - rect.top) <= LONG(to->height);
+    }
+    const std::vector<BYTE> before = target != nullptr ? ReadTexels(target->surface) : std::vector<BYTE>{};
+    const std::vector<BYTE> sourceBefore =
+        source != nullptr ? ReadTexels(source->surface) : std::vector<BYTE>{};
+    const HRESULT result = Call(m_device->CopyRects(sourceSurface, nullRects ? nullptr : rects.data(), count,
+                                                    targetSurface, nullPoints ? nullptr : points.data()));
+    HRESULT expected = ExpectedIf(valid);
+    if (valid && (fromBack || toBack) && m_shadow.lost) {
+        expected = D3DERR_DEVICELOST;
+    }
+    Expect(result, expected, "CopyRects");
+    if (result == D3D_OK && toBack) {
+        m_shadow.clearedOnly = false;
+    }
+    if (result == D3D_OK && !fromBack && !toBack) {
+        // The model: each region in turn reads what the surfaces hold at that moment.
+        std::vector<BYTE> model = before;
+        const UINT texelBytes = ImageTexelBytes(to->format);
+        for (size_t index = 0; index < sources.size(); ++index) {
+            const std::vector<BYTE> reading = source == target ? model : sourceBefore;
+            const RECT& rect = sources[index];
+            for (LONG y = rect.top; y < rect.bottom; ++y) {
+                std::memcpy(model.data() + (size_t(destinations[index].y + (y - rect.top)) * to->width +
+                                            size_t(destinations[index].x)) *
+                                               texelBytes,
+                            reading.data() + (size_t(y) * from->width + size_t(rect.left)) * texelBytes,
+                            size_t(rect.right - rect.left) * texelBytes);
+            }
+        }
+        if (ReadTexels(target->surface) != model) {
+            Fail("CopyRects between image surfaces gave other texels than the copy's model");
+        }
+    }
+    if (result == D3D_OK && fromBack && !toBack && !m_shadow.inScene) {
+        HeadlessHost::Frame frame;
+        if (PresentWhole(&frame) && frame.widthPx == m_shadow.widthPx &&
+            frame.heightPx == m_shadow.heightPx) {
+            // The last region copied to a place holds the back buffer's pixels of its rectangle.
+            const std::vector<BYTE> texels = ReadTexels(target->surface);
+            const RECT& rect = sources.back();
+            for (LONG y = rect.top; y < rect.bottom; ++y) {
+                for (LONG x = rect.left; x < rect.right; ++x) {
+                    DWORD copied = 0;
+                    std::memcpy(&copied,
+                                texels.data() + (size_t(destinations.back().y + (y - rect.top)) * to->width +
+                                                 size_t(destinations.back().x + (x - rect.left))) *
+                                                    4,
+                                4);
+                    if (copied != (0xFF000000u | frame.pixels[size_t(y) * frame.widthPx + size_t(x)])) {
+                        Fail("CopyRects from the back buffer gave other pixels than the frame it presents");
+                    }
+                }
+            }
+        }
+    }
+    if (backBuffer != nullptr) {
+        backBuffer->Release();
+    }
+}
+
+void StreamRunner::DoDepthSurface() {
+    IDirect3DSurface8* depth = nullptr;
+    const HRESULT result = Call(m_device->GetDepthStencilSurface(&depth));
+    Expect(result, m_shadow.hasDepth ? D3D_OK : D3DERR_NOTFOUND, "GetDepthStencilSurface");
+    if (result != D3D_OK) {
+        return;
+    }
+    D3DLOCKED_RECT locked{};
+    Expect(Call(depth->LockRect(&locked, nullptr, D3DLOCK_READONLY)), D3DERR_INVALIDCALL,
+           "LockRect of the depth buffer");
+    Expect(Call(m_device->CopyRects(depth, nullptr, 0, depth, nullptr)), D3DERR_INVALIDCALL,
+           "CopyRects of the depth buffer");
+    depth->Release();
 }
 
 StreamOutcome StreamRunner::Run() {
@@ -964,7 +1247,7 @@ StreamOutcome StreamRunner::Run() {
     m_outcome.created = true;
     AfterReset(parameters);
     for (int call = 0; call < MaxCalls && m_input.remaining_bytes() > 0; ++call) {
-        switch (m_input.ConsumeIntegralInRange<int>(0, 20)) {
+        switch (m_input.ConsumeIntegralInRange<int>(0, 24)) {
         case 0:
             DoRenderState();
             break;
@@ -1027,6 +1310,18 @@ StreamOutcome StreamRunner::Run() {
         case 19:
             DoRelease();
             break;
+        case 21:
+            DoCreateImage();
+            break;
+        case 22:
+            DoFrontBuffer();
+            break;
+        case 23:
+            DoCopyRects();
+            break;
+        case 24:
+            DoDepthSurface();
+            break;
         default:
             DoGetWithNull();
             break;
@@ -1034,6 +1329,9 @@ StreamOutcome StreamRunner::Run() {
     }
     for (ShadowBuffer& buffer : m_buffers) {
         buffer.Release();
+    }
+    for (ShadowImage& image : m_images) {
+        image.surface->Release();
     }
     if (m_lifetime == DeviceLifetime::NewEachRun && m_device->Release() != 0) {
         Fail("the device is still referenced after its last Release");
@@ -1048,6 +1346,7 @@ DeviceHarness& GetDeviceHarness() {
         DeviceHarness made;
         made.host = new HeadlessHost;
         made.host->Install();
+        made.host->SetScreens({{DesktopWidthPx, DesktopHeightPx, 60, 32}});
         WNDCLASS windowClass{};
         windowClass.lpfnWndProc = DefWindowProc;
         windowClass.lpszClassName = "FelvaroFuzzWindow";

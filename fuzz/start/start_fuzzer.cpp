@@ -41,7 +41,8 @@ const std::string& Folder() {
 
 // What the command line asks for, read from the arguments as a person would: --help, -h and --version
 // answer at once (the first of them, before "--"); otherwise an unknown option, a --device other than
-// hal or ref, or a second file name refuses to start.
+// hal or ref, or a second file name refuses to start. The framework's frame and seed options are left to
+// the framework.
 StartAction ExpectedAction(const std::vector<std::string>& arguments) {
     bool refused = false;
     bool optionsEnded = false;
@@ -55,6 +56,10 @@ StartAction ExpectedAction(const std::vector<std::string>& arguments) {
             return StartAction::ShowVersion;
         } else if (!optionsEnded && argument.rfind("--device=", 0) == 0) {
             refused = refused || (argument != "--device=hal" && argument != "--device=ref");
+        } else if (!optionsEnded &&
+                   (argument.rfind("--render-frames=", 0) == 0 || argument.rfind("--frame-size=", 0) == 0 ||
+                    argument.rfind("--output=", 0) == 0 || argument.rfind("--seed=", 0) == 0)) {
+            // The framework's options with a value: the framework checks their values, after this.
         } else if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
             refused = true;
         } else {

@@ -1,6 +1,7 @@
 // The program's command line as the framework reads it: what to do at start-up (a new document, or
 // open the file named), and the options every program built on the framework answers: --device=
-// (which device types its views may draw with) and --help.
+// (which device types its views may draw with), --help, the frames a program draws without a window
+// (--render-frames=, --frame-size=, --output=; see afx/frames/AfxRenderFrames.h) and --seed=.
 #pragma once
 
 #include "afx/CObject.h"
@@ -21,8 +22,16 @@ public:
     enum class DeviceOption { NotDeviceOption, Named, Unknown };
     static DeviceOption ReadDeviceOption(LPCTSTR pszArgument, CString& strDevice, CString& strError);
 
-    // The lines --help shows for the framework's own options, each ending in a newline.
-    static LPCTSTR GetOptionsHelp();
+    // The lines --help shows for the framework's own options, each ending in a newline; --seed= only for
+    // a program that takes one (CWinApp::m_bTakesSeed).
+    static CString GetOptionsHelp(BOOL bWithSeed);
+    // TRUE for an argument, as typed, that is one of the framework's own options (valid or not), which a
+    // program's own start-up code passes on to the framework rather than refuse.
+    static BOOL IsFrameworkOption(LPCTSTR pszArgument);
+
+    // The most frames --render-frames= takes, and the widest and tallest --frame-size=.
+    static constexpr UINT MaxRenderFrames = 100000;
+    static constexpr int MaxFrameSidePx = 8192;
 
     enum {
         FileNew,
@@ -41,12 +50,26 @@ public:
     BOOL m_bShowHelp = FALSE;
     // The device named by the last --device= ("hal" or "ref"); empty when none was.
     CString m_strDevice;
-    // Why the command line cannot be carried out (an unknown device); empty when it can.
-    // ProcessShellCommand reports it and fails.
+    // --render-frames=N: draw N frames without a window and write them as PNG files; 0 when not given.
+    UINT m_nRenderFrames = 0;
+    // --frame-size=WxH: the view's size for those frames; 640 by 480 when not given.
+    SIZE m_sizeFrame = {640, 480};
+    BOOL m_bFrameSizeGiven = FALSE;
+    // --output=DIR: the folder the frames are written into; empty when not given.
+    CString m_strOutputFolder;
+    // --seed=S: seeds the program's random draws (for a program that takes one).
+    BOOL m_bSeedGiven = FALSE;
+    UINT m_nSeed = 0;
+    // Why the command line cannot be carried out (an unknown device, a bad number or size, options that
+    // need each other); empty when it can. ProcessShellCommand reports it and fails. The first reason
+    // found is kept, but an unknown device's, which the last --device= gives.
     CString m_strError;
 
 protected:
     void ParseParamFlag(LPCTSTR pszParam);
     void ParseParamNotFlag(LPCTSTR pszParam);
     void ParseLast(BOOL bLast);
+    // The frame and seed options; FALSE when pszParam is none of them.
+    BOOL ParseValueOption(LPCTSTR pszParam);
+    void SetError(const CString& strError);
 };

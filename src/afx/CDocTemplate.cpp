@@ -1,5 +1,6 @@
 #include "afx/CDocTemplate.h"
 
+#include "afx/AfxDiagnostics.h"
 #include "afx/CCreateContext.h"
 #include "afx/CFrameWnd.h"
 #include "afx/afxres.h"
@@ -48,10 +49,14 @@ CDocument* CDocTemplate::CreateNewDocument() {
     if (m_pDocClass == nullptr) {
         return nullptr;
     }
-    CDocument* pDocument = DYNAMIC_DOWNCAST(CDocument, m_pDocClass->CreateObject());
-    if (pDocument != nullptr) {
-        AddDocument(pDocument);
+    CObject* pObject = m_pDocClass->CreateObject();
+    CDocument* pDocument = DYNAMIC_DOWNCAST(CDocument, pObject);
+    if (pDocument == nullptr) {
+        delete pObject;
+        AfxRecordFailureReason("the document class %s cannot be created", m_pDocClass->m_lpszClassName);
+        return nullptr;
     }
+    AddDocument(pDocument);
     return pDocument;
 }
 
@@ -68,6 +73,8 @@ CFrameWnd* CDocTemplate::CreateNewFrame(CDocument* pDoc, CFrameWnd* pOther) {
     CFrameWnd* pFrame = DYNAMIC_DOWNCAST(CFrameWnd, pObject);
     if (pFrame == nullptr) {
         delete pObject;
+        AfxRecordFailureReason("the frame class %s cannot be created as a frame window",
+                               m_pFrameClass->m_lpszClassName);
         return nullptr;
     }
     // A frame that fails to load has deleted itself in PostNcDestroy.

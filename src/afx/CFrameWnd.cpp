@@ -1,5 +1,6 @@
 #include "afx/CFrameWnd.h"
 
+#include "afx/AfxDiagnostics.h"
 #include "afx/AfxStrings.h"
 #include "afx/CCmdUI.h"
 #include "afx/CCreateContext.h"
@@ -77,6 +78,7 @@ BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwSt
     if (lpszMenuName != nullptr) {
         hMenu = ::LoadMenu(AfxGetInstanceHandle(), lpszMenuName);
         if (hMenu == nullptr) {
+            AfxRecordResourceFailure("menu", lpszMenuName, "not found");
             PostNcDestroy();
             return FALSE;
         }
@@ -145,6 +147,8 @@ CWnd* CFrameWnd::CreateView(CCreateContext* pContext, UINT nID) {
     CObject* pObject = pContext->m_pNewViewClass->CreateObject();
     CWnd* pView = DYNAMIC_DOWNCAST(CWnd, pObject);
     if (pView == nullptr) {
+        AfxRecordFailureReason("the view class %s cannot be created as a window",
+                               pContext->m_pNewViewClass->m_lpszClassName);
         delete pObject;
         return nullptr;
     }

@@ -1,5 +1,6 @@
 #include "afx/CSingleDocTemplate.h"
 
+#include "afx/AfxDiagnostics.h"
 #include "afx/AfxStrings.h"
 #include "afx/CFrameWnd.h"
 #include "afx/CView.h"
@@ -60,9 +61,10 @@ CFrameWnd* CSingleDocTemplate::FrameOfDocument(CDocument* pDocument) const {
 }
 
 CDocument* CSingleDocTemplate::CreateDocumentAndFrame(CFrameWnd*& rpFrame) {
+    AfxClearFailureReason();
     CDocument* pDocument = CreateNewDocument();
     if (pDocument == nullptr) {
-        AfxMessageBox(AFX_IDP_FAILED_TO_CREATE_DOC);
+        AfxReportFailure(AFX_IDP_FAILED_TO_CREATE_DOC);
         return nullptr;
     }
     // While the frame is made the document must survive a view that comes and goes.
@@ -71,7 +73,7 @@ CDocument* CSingleDocTemplate::CreateDocumentAndFrame(CFrameWnd*& rpFrame) {
     rpFrame = CreateNewFrame(pDocument, nullptr);
     pDocument->m_bAutoDelete = bAutoDelete;
     if (rpFrame == nullptr) {
-        AfxMessageBox(AFX_IDP_FAILED_TO_CREATE_DOC);
+        AfxReportFailure(AFX_IDP_FAILED_TO_CREATE_DOC);
         delete pDocument;
         return nullptr;
     }

@@ -1,5 +1,6 @@
 #include "afx/CStatusBar.h"
 
+#include "afx/AfxDiagnostics.h"
 #include "afx/CCmdUI.h"
 #include "afx/CDC.h"
 #include "afx/CFrameWnd.h"
@@ -47,7 +48,11 @@ public:
 } // namespace
 
 BOOL CStatusBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
-    return CreateBar(STATUSCLASSNAME, pParentWnd, dwStyle, CCS_BOTTOM, nID);
+    if (!CreateBar(STATUSCLASSNAME, pParentWnd, dwStyle, CCS_BOTTOM, nID)) {
+        AfxRecordFailureReason("the status bar window could not be created");
+        return FALSE;
+    }
+    return TRUE;
 }
 
 BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount) {
@@ -59,6 +64,7 @@ BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount) {
         Pane pane = {lpIDArray[i], SBPS_NORMAL, 0, CString()};
         if (pane.nID != ID_SEPARATOR) {
             if (!pane.strText.LoadString(pane.nID)) {
+                AfxRecordFailureReason("string resource %u of status-bar pane %d not found", pane.nID, i);
                 return FALSE;
             }
             pane.cxText = dc.GetTextExtent(pane.strText).cx;

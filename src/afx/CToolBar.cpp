@@ -1,5 +1,6 @@
 #include "afx/CToolBar.h"
 
+#include "afx/AfxDiagnostics.h"
 #include "afx/AfxStrings.h"
 #include "afx/CCmdUI.h"
 #include "afx/CFrameWnd.h"
@@ -63,6 +64,7 @@ BOOL CToolBar::CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle, DWORD dwStyle, CRec
         dwCtrlBits |= TBSTYLE_TOOLTIPS;
     }
     if (!CreateBar(TOOLBARCLASSNAME, pParentWnd, dwStyle, dwCtrlBits, nID)) {
+        AfxRecordFailureReason("the toolbar window could not be created");
         return FALSE;
     }
     SendMessage(TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON));
@@ -80,12 +82,14 @@ BOOL CToolBar::LoadToolBar(UINT nIDResource) {
     HINSTANCE hInstance = AfxGetInstanceHandle();
     HRSRC hResource = ::FindResource(hInstance, MAKEINTRESOURCE(nIDResource), RT_TOOLBAR);
     if (hResource == nullptr) {
+        AfxRecordResourceFailure("toolbar", MAKEINTRESOURCE(nIDResource), "not found");
         return FALSE;
     }
     const auto* pWords = static_cast<const WORD*>(::LockResource(::LoadResource(hInstance, hResource)));
     DWORD nWords = ::SizeofResource(hInstance, hResource) / sizeof(WORD);
     // version, width, height, count, then count ids.
     if (pWords == nullptr || nWords < 4 || pWords[0] != 1 || nWords < 4u + pWords[3]) {
+        AfxRecordResourceFailure("toolbar", MAKEINTRESOURCE(nIDResource), "is malformed");
         return FALSE;
     }
     std::vector<UINT> ids(pWords + 4, pWords + 4 + pWords[3]);
@@ -96,6 +100,8 @@ BOOL CToolBar::LoadToolBar(UINT nIDResource) {
     // Every button needs its picture.
     auto nButtons = std::count_if(ids.begin(), ids.end(), [](UINT nID) { return nID != ID_SEPARATOR; });
     if (nButtons > m_nImages) {
+        AfxRecordFailureReason("bitmap resource %u has %d pictures for %d toolbar buttons", nIDResource,
+                               m_nImages, static_cast<int>(nButtons));
         return FALSE;
     }
     return SetButtons(ids.data(), static_cast<int>(ids.size()));
@@ -106,12 +112,15 @@ BOOL CToolBar::LoadBitmap(UINT nIDResource) {
     // blank buttons.
     HBITMAP hBitmap = ::LoadBitmap(AfxGetInstanceHandle(), MAKEINTRESOURCE(nIDResource));
     if (hBitmap == nullptr) {
+        AfxRecordResourceFailure("bitmap", MAKEINTRESOURCE(nIDResource), "not found or not readable");
         return FALSE;
     }
     BITMAP bitmap = {};
     int nBytes = ::GetObject(hBitmap, sizeof bitmap, &bitmap);
     ::DeleteObject(hBitmap);
     if (nBytes == 0 || m_sizeImage.cx <= 0 || bitmap.bmHeight < m_sizeImage.cy) {
+        AfxRecordResourceFailure("bitmap", MAKEINTRESOURCE(nIDResource),
+                                 "is smaller than one toolbar button");
         return FALSE;
     }
     m_nImages = bitmap.bmWidth / m_sizeImage.cx;

@@ -1,5 +1,6 @@
 #include "afx/CWinApp.h"
 
+#include "afx/AfxDiagnostics.h"
 #include "afx/AfxStrings.h"
 #include "afx/CCmdUI.h"
 #include "afx/CDocTemplate.h"
@@ -29,14 +30,6 @@ CWinApp* s_pApp = nullptr;
 constexpr LPCTSTR PromptFolderSection = "Settings";
 constexpr LPCTSTR PromptFolderEntry = "Last Folder";
 
-LPCTSTR ProgramName() {
-#ifdef __GLIBC__
-    return program_invocation_short_name;
-#else
-    return "program";
-#endif
-}
-
 } // namespace
 
 CWinApp* AfxGetApp() {
@@ -47,7 +40,13 @@ int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT nIDHelp) {
     if (s_pApp != nullptr) {
         return s_pApp->DoMessageBox(lpszText, nType, nIDHelp);
     }
-    return ::MessageBox(nullptr, lpszText, ProgramName(), nType);
+    return ::MessageBox(nullptr, lpszText, AfxGetProgramName(), nType);
+}
+
+void AfxReportFailure(UINT nIDPrompt) {
+    CString message = AfxFailureMessage(nIDPrompt);
+    AfxEchoDiagnostic(message);
+    AfxMessageBox(message, MB_OK, nIDPrompt);
 }
 
 int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {
@@ -60,7 +59,7 @@ CWinApp::CWinApp(LPCTSTR lpszAppName) {
     assert(s_pApp == nullptr && "CWinApp: only one application object may exist at a time");
     s_pApp = this;
     m_hInstance = ::GetModuleHandle(nullptr);
-    m_strExeName = ProgramName();
+    m_strExeName = AfxGetProgramName();
     m_pszExeName = m_strExeName;
     if (lpszAppName != nullptr) {
         m_bAppNameGiven = TRUE;
@@ -114,6 +113,7 @@ BOOL AfxWinInit(int argc, char* argv[]) {
     pApp->m_arguments.clear();
     pApp->m_strCmdLine.Empty();
     pApp->m_strDeviceOption.Empty();
+    pApp->m_bSeedGiven = FALSE;
     for (int i = 0; i < argc; ++i) {
         pApp->m_arguments.emplace_back(argv[i]);
         if (i > 0) {
@@ -134,7 +134,7 @@ BOOL AfxWinInit(int argc, char* argv[]) {
 int AfxWinMain(int argc, char* argv[]) {
     CWinApp* pApp = AfxGetApp();
     if (pApp == nullptr) {
-        std::fprintf(stderr, "%s: the program has no application object\n", ProgramName());
+        std::fprintf(stderr, "%s: the program has no application object\n", AfxGetProgramName());
         return 1;
     }
     if (!AfxWinInit(argc, argv)) {
@@ -145,8 +145,16 @@ int AfxWinMain(int argc, char* argv[]) {
     if (options.m_bShowHelp) {
         std::printf("Usage: %s [OPTION]... [FILE]\n\nWith no FILE, start with a new document; with FILE, "
                     "open it.\n\n%s",
-                    pApp->m_pszExeName, CCommandLineInfo::GetOptionsHelp());
+                    pApp->m_pszExeName,
+                    static_cast<LPCTSTR>(CCommandLineInfo::GetOptionsHelp(pApp->m_bTakesSeed)));
         return 0;
+    }
+    if (options.m_nRenderFrames != 0) {
+        std::fprintf(stderr,
+                     "%s: --render-frames=: this program draws only in windows (its main does not run "
+                     "AfxRenderFrames)\n",
+                     pApp->m_pszExeName);
+        return 2;
     }
     if (!pApp->InitApplication()) {
         return 1;
@@ -232,7 +240,9 @@ CDocument* CWinApp::OpenDocumentFile(LPCTSTR lpszFileName) {
         return pOpenDocument;
     }
     if (pBestTemplate == nullptr) {
-        AfxMessageBox(AFX_IDP_FAILED_TO_CREATE_DOC);
+        AfxClearFailureReason();
+        AfxRecordFailureReason("the program has no document template");
+        AfxReportFailure(AFX_IDP_FAILED_TO_CREATE_DOC);
         return nullptr;
     }
     return pBestTemplate->OpenDocumentFile(lpszFileName);
@@ -265,6 +275,24 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) {
     if (!rCmdInfo.m_strDevice.IsEmpty()) {
         m_strDeviceOption = rCmdInfo.m_strDevice;
     }
+    if (rCmdInfo.m_bSeedGiven && !m_bTakesSeed) {
+        if (rCmdInfo.m_strError.IsEmpty()) {
+            rCmdInfo.m_strError = "--seed=: this program draws nothing at random, so it takes no seed";
+        }
+    } else if (rCmdInfo.m_bSeedGiven) {
+        m_bSeedGiven = TRUE;
+        m_nSeed = rCmdInfo.m_nSeed;
+    }
+}
+
+BOOL CWinApp::GetSeedOption(UINT* pnSeed) const {
+    if (!m_bSeedGiven) {
+        return FALSE;
+    }
+    if (pnSeed != nullptr) {
+        *pnSeed = m_nSeed;
+    }
+    return TRUE;
 }
 
 BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
@@ -443,7 +471,9 @@ void CWinApp::OnFileNew() {
     // FIXME: with several templates the platform asks which kind of document to make; this takes the
     // first, which is all a single-document program has.
     if (m_templateList.empty()) {
-        AfxMessageBox(AFX_IDP_FAILED_TO_CREATE_DOC);
+        AfxClearFailureReason();
+        AfxRecordFailureReason("the program has no document template");
+        AfxReportFailure(AFX_IDP_FAILED_TO_CREATE_DOC);
         return;
     }
     m_templateList.front()->OpenDocumentFile(nullptr);

@@ -43,7 +43,8 @@ public:
     virtual void AddToRecentFileList(LPCTSTR lpszPathName);
     CRecentFileList* GetRecentFileList() const { return m_pRecentFileList.get(); }
 
-    // Fills rCmdInfo from the program's arguments, and keeps the device it names for GetDeviceOption.
+    // Fills rCmdInfo from the program's arguments, and keeps the device it names for GetDeviceOption and
+    // the seed for GetSeedOption. A --seed= for a program that takes none is an error (m_strError).
     void ParseCommandLine(CCommandLineInfo& rCmdInfo);
     // Carries out the command line: a new document, or the file opened. FALSE when that failed and
     // the program should end; also, with the reason on the standard error, when the command line
@@ -52,6 +53,8 @@ public:
     // The device the command line named ("hal" or "ref"; empty when none): the 3D views of the
     // program pass it to the graphics layer when they make their Direct3D objects.
     LPCTSTR GetDeviceOption() const { return m_strDeviceOption; }
+    // TRUE with the seed --seed= gave, for the program's random draws; FALSE when none was given.
+    BOOL GetSeedOption(UINT* pnSeed) const;
 
     CString GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszDefault = nullptr);
     // lpszValue null removes the entry. FALSE when the settings could not be written.
@@ -81,6 +84,9 @@ public:
     LPCTSTR m_lpCmdLine = "";
     HINSTANCE m_hInstance = nullptr;
     int m_nCmdShow = SW_SHOWNORMAL;
+    // Set by a program whose pictures depend on random draws (in its constructor): it takes --seed=,
+    // which --help then lists. A program that draws nothing at random refuses the option.
+    BOOL m_bTakesSeed = FALSE;
 
 protected:
     afx_msg void OnUpdateRecentFileMenu(CCmdUI* pCmdUI);
@@ -107,6 +113,8 @@ private:
     CString m_strPromptFolder;
     BOOL m_bPromptFolderRead = FALSE;
     CString m_strDeviceOption;
+    BOOL m_bSeedGiven = FALSE;
+    UINT m_nSeed = 0;
     BOOL m_bAppNameGiven = FALSE;
     std::vector<CString> m_arguments;
     int m_nWaitCursorCount = 0;
@@ -126,6 +134,9 @@ CWinApp* AfxGetApp();
 // A message box over the main window with the application's name as its caption; returns the button.
 int AfxMessageBox(LPCTSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
 int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = static_cast<UINT>(-1));
+// Tells the user that a step failed: the message nIDPrompt with the cause recorded (AfxFailureMessage),
+// in a message box and, when the program's diagnostics are echoed, on the standard error.
+void AfxReportFailure(UINT nIDPrompt);
 
 // Hands the program's arguments to the application object: argv[0] names the program, the rest are
 // what ParseCommandLine reads (file names and the framework's options). They are copied, so argv need
@@ -134,5 +145,7 @@ int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = static_cast
 BOOL AfxWinInit(int argc, char* argv[]);
 // The framework's entry point: InitInstance, then (if it succeeded) the message loop. Returns the
 // program's exit code: ExitInstance's, or 1 when there is no application object or InitInstance failed.
-// With --help (or -h) before any "--" it shows the framework's options and returns 0 instead.
+// With --help (or -h) before any "--" it shows the framework's options and returns 0 instead. Frames
+// without a window (--render-frames=) are AfxRenderFrames' (afx/frames/AfxRenderFrames.h): here they are
+// refused with status 2.
 int AfxWinMain(int argc, char* argv[]);

@@ -1,5 +1,6 @@
 #include "afx/CWnd.h"
 
+#include "afx/AfxDiagnostics.h"
 #include "afx/CCmdUI.h"
 #include "afx/CDC.h"
 #include "afx/CFrameWnd.h"
@@ -167,6 +168,8 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
         PostNcDestroy();
         return FALSE;
     }
+    // Taken now: a window that fails may delete its object (PostNcDestroy).
+    LPCTSTR lpszObjectClass = GetRuntimeClass()->m_lpszClassName;
     CWnd* pPreviousInit = s_pWndInit;
     s_pWndInit = this;
     HWND hWnd =
@@ -176,6 +179,11 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
     BOOL bNeverBound = s_pWndInit == this ? TRUE : FALSE;
     s_pWndInit = pPreviousInit;
     if (hWnd == nullptr) {
+        if (bNeverBound) {
+            AfxRecordFailureReason("the window system could not create the %s window", lpszObjectClass);
+        } else {
+            AfxRecordFailureReason("%s::OnCreate failed", lpszObjectClass);
+        }
         // A window that was bound has been through WM_NCDESTROY, and so through PostNcDestroy, already.
         if (bNeverBound) {
             PostNcDestroy();

@@ -12,7 +12,10 @@ ON_COMMAND(ID_FILE_NEW, &CWinApp::OnFileNew)
 ON_COMMAND(ID_FILE_OPEN, &CWinApp::OnFileOpen)
 END_MESSAGE_MAP()
 
-CFelvaroApp::CFelvaroApp() : CWinApp(nullptr) {}
+// The light's colours are drawn at random: --seed= seeds the draws.
+CFelvaroApp::CFelvaroApp() : CWinApp(nullptr) {
+    m_bTakesSeed = TRUE;
+}
 
 BOOL CFelvaroApp::InitInstance() {
     Enable3dControls();

@@ -1,6 +1,7 @@
 #include "app/ProgramStart.h"
 
 #include "afx/CWinApp.h"
+#include "afx/frames/AfxRenderFrames.h"
 #include "res/Resources.h"
 #include "win32/Host.h"
 
@@ -93,22 +94,22 @@ int EndOfOutput(const char* name) {
 }
 
 void PrintHelp(const char* name) {
+    // The framework's options, --seed= among them: the light's colours are drawn at random.
+    const CString frameworkOptions = CCommandLineInfo::GetOptionsHelp(TRUE);
     std::printf("Usage: %s [OPTION]... [FILE]\n"
                 "Show a lit cube whose light changes colour, in a window of its own.\n"
                 "\n"
                 "With no FILE, start with a new, empty document; with FILE, open it. The document\n"
                 "holds nothing, so any readable file opens, and Save writes nothing of the program's own.\n"
                 "\n"
-                "      --device=hal  draw through OpenGL, also on a software OpenGL driver\n"
-                "      --device=ref  draw with the program's own software device only\n"
-                "                    (default: OpenGL on a hardware driver, else the software device;\n"
-                "                    the environment variable FELVARO_DEVICE takes the same values)\n"
-                "  -h, --help        display this help and exit\n"
+                "%s"
                 "      --version     output version information and exit\n"
                 "\n"
-                "It needs a graphical display. Without one, run it on a virtual display:\n"
-                "  xvfb-run -a %s [FILE]\n",
-                name, name);
+                "It needs a graphical display, but for --render-frames=. Without one, run it on a\n"
+                "virtual display:\n"
+                "  xvfb-run -a %s [FILE]\n"
+                "or draw its frames into a folder: %s --render-frames=10 --output=frames\n",
+                name, static_cast<LPCTSTR>(frameworkOptions), name, name);
 }
 
 std::string VersionValue(LPCSTR key) {
@@ -195,6 +196,12 @@ StartRequest ReadStartRequest(int argc, char* argv[]) {
         if (!optionsEnded && std::strcmp(argument, "--version") == 0) {
             return {StartAction::ShowVersion, {}, {}};
         }
+        // The framework's options with a value are the framework's to check (AfxRenderFrames, or
+        // ProcessShellCommand, which refuses a bad one).
+        if (!optionsEnded && CCommandLineInfo::IsFrameworkOption(argument) &&
+            std::strncmp(argument, "--device=", 9) != 0) {
+            continue;
+        }
         // Read as the framework's command line reads it, which is what applies the device later.
         CString device;
         CString deviceError;
@@ -266,7 +273,22 @@ int RunFelvaroProgram(int argc, char* argv[], HostFactory createHost) {
     case StartAction::Run:
         break;
     }
+    // The framework's options with a value (frames, seed) are checked as the framework reads them, before
+    // any window: a bad one is a command line the program does not accept.
+    if (CWinApp* app = AfxGetApp(); app != nullptr && AfxWinInit(argc, argv)) {
+        CCommandLineInfo options;
+        app->ParseCommandLine(options);
+        if (!options.m_strError.IsEmpty()) {
+            std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", name,
+                         static_cast<LPCTSTR>(options.m_strError), name);
+            return ExitUsage;
+        }
+    }
     // The device named reaches the views through the framework's ParseCommandLine, as on every program.
+    // Frames without a window need neither a display nor the toolkit.
+    if (AfxWantsFrames(argc, argv)) {
+        return AfxRenderFrames(argc, argv);
+    }
 
     if (!CheckLimits(name)) {
         return ExitFailure;
@@ -274,7 +296,8 @@ int RunFelvaroProgram(int argc, char* argv[], HostFactory createHost) {
 
     s_name = name;
     s_path = argv[0];
-    std::unique_ptr<Host> host = createHost(&ReportNoWindow);
+    const CWinApp* app = AfxGetApp();
+    std::unique_ptr<Host> host = createHost(&ReportNoWindow, app != nullptr ? app->m_pszExeName : nullptr);
     if (host == nullptr || !HasEnoughColour(*host, name)) {
         return ExitFailure;
     }

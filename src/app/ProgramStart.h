@@ -30,9 +30,11 @@ StartRequest ReadStartRequest(int argc, char* argv[]);
 // The version from the program's version block ("1.0.0.1"); empty when the block is missing.
 std::string ProgramVersion();
 
-// Makes the host of real windows. When none can be had it calls noWindow with the reason and returns null
-// (or ends the process with status 1, if the toolkit gives up by itself).
-using HostFactory = std::unique_ptr<Host> (*)(void (*noWindow)(const std::string& reason));
+// Makes the host of real windows, its windows known to the desktop by programName (the application
+// object's). When none can be had it calls noWindow with the reason and returns null (or ends the process
+// with status 1, if the toolkit gives up by itself).
+using HostFactory = std::unique_ptr<Host> (*)(void (*noWindow)(const std::string& reason),
+                                              const char* programName);
 
 // The whole program: resources, options, display, host, then the framework's entry point with the one
 // application object. Returns the process's exit code: 0 after a normal end, --help or --version; 1 when

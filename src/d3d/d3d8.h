@@ -95,6 +95,12 @@ enum D3DSWAPEFFECT : DWORD {
     D3DSWAPEFFECT_COPY_VSYNC = 4,
 };
 
+enum D3DBACKBUFFER_TYPE : DWORD {
+    D3DBACKBUFFER_TYPE_MONO = 0,
+    D3DBACKBUFFER_TYPE_LEFT = 1,
+    D3DBACKBUFFER_TYPE_RIGHT = 2,
+};
+
 enum D3DPRIMITIVETYPE : DWORD {
     D3DPT_POINTLIST = 1,
     D3DPT_LINELIST = 2,
@@ -721,6 +727,22 @@ struct IDirect3DDevice8 {
                                        IDirect3DVertexBuffer8** ppVertexBuffer) = 0;
     virtual HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                       IDirect3DIndexBuffer8** ppIndexBuffer) = 0;
+    // Frames read back. An image surface is system memory of any texture format, holding one reference
+    // on the device. GetFrontBuffer fills an A8R8G8B8 image surface of the desktop's size (the display
+    // mode of adapter 0) with the desktop as the device window shows it. The back buffer (X8R8G8B8) and
+    // the depth buffer are surfaces of the device; they must be released before a Reset.
+    virtual HRESULT CreateImageSurface(UINT width, UINT height, D3DFORMAT format,
+                                       IDirect3DSurface8** ppSurface) = 0;
+    // Copies rectangles between surfaces of one format (null rectangles: the whole source; null points:
+    // to the same places), without stretching or conversion.
+    virtual HRESULT CopyRects(IDirect3DSurface8* pSourceSurface, const RECT* pSourceRectsArray, UINT cRects,
+                              IDirect3DSurface8* pDestinationSurface, const POINT* pDestPointsArray) = 0;
+    virtual HRESULT GetFrontBuffer(IDirect3DSurface8* pDestSurface) = 0;
+    virtual HRESULT GetBackBuffer(UINT backBuffer, D3DBACKBUFFER_TYPE type,
+                                  IDirect3DSurface8** ppBackBuffer) = 0;
+    virtual HRESULT GetRenderTarget(IDirect3DSurface8** ppRenderTarget) = 0;
+    // D3DERR_NOTFOUND when the device has no depth buffer.
+    virtual HRESULT GetDepthStencilSurface(IDirect3DSurface8** ppZStencilSurface) = 0;
     virtual HRESULT BeginScene() = 0;
     virtual HRESULT EndScene() = 0;
     virtual HRESULT Clear(DWORD count, const D3DRECT* pRects, DWORD flags, D3DCOLOR color, float z,

@@ -1,5 +1,6 @@
 #include "scene/FelvaroView.h"
 
+#include "afx/CWinApp.h"
 #include "math3d/Matrix.h"
 #include "math3d/Quaternion.h"
 #include "math3d/Vector.h"
@@ -145,7 +146,12 @@ HRESULT CFelvaroView::InitDeviceObjects() {
 
     m_matWorld = IdentityMatrix();
     PlaceCamera();
-    std::srand(::GetTickCount());
+    // The program's --seed= when it was given, so that a run's colours can be had again.
+    UINT seed = ::GetTickCount();
+    if (const CWinApp* pApp = AfxGetApp()) {
+        pApp->GetSeedOption(&seed);
+    }
+    std::srand(seed);
     return S_OK;
 }
 

@@ -1,5 +1,6 @@
 #include "view3d/ZYRD3DView8.h"
 
+#include "afx/AfxDiagnostics.h"
 #include "afx/CDC.h"
 #include "afx/CWinApp.h"
 #include "diag/HResultName.h"
@@ -101,6 +102,7 @@ void CZYRD3DView8::Trace(const char* format, ...) {
     va_start(arguments, format);
     FormatLineV(m_szTrace, sizeof m_szTrace, format, arguments);
     va_end(arguments);
+    AfxEchoDiagnostic(m_szTrace);
 }
 
 void CZYRD3DView8::ReportError(const char* where, const char* what, HRESULT code) {
@@ -110,6 +112,7 @@ void CZYRD3DView8::ReportError(const char* where, const char* what, HRESULT code
     FormatLine(g_szError, sizeof g_szError, "ERROR: %s: %s returned 0x%X ('%s')",
                where != nullptr ? where : "", what != nullptr ? what : "", static_cast<unsigned>(code),
                HResultName(code));
+    AfxEchoDiagnostic(g_szError);
 }
 
 // ---- Frame-move timer.

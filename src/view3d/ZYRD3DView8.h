@@ -96,10 +96,11 @@ public:
     virtual void PostDraw3D(CDC* pDC);
 
     // Writes one printf-formatted line with a newline into m_szTrace, replacing the previous one. A null
-    // format writes nothing.
+    // format writes nothing. The line also goes to the standard error when the program's diagnostics
+    // are echoed there (AfxEchoDiagnostic: in a terminal, or when FELVARO_TRACE asks).
     void Trace(const char* format, ...) ZYRD_PRINTF_FORMAT(2, 3);
     // Writes "ERROR: <where>: <what> returned 0x<code> ('<code's name>')" and a newline into g_szError,
-    // replacing the previous line. A code of 0 writes nothing.
+    // replacing the previous line, and echoes it as Trace does. A code of 0 writes nothing.
     void ReportError(const char* where, const char* what, HRESULT code);
 
     // Stops the frame-move timer, then starts it anew with the interval (0 leaves it stopped). FALSE when

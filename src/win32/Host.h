@@ -104,6 +104,12 @@ public:
     virtual BOOL IsDisplayAvailable() = 0;
     virtual BOOL PresentFrame(HWND hWnd, const DWORD* pixels, UINT widthPx, UINT heightPx,
                               UINT pitchBytes) = 0;
+    // What the window's client area shows now (see ReadWindowPixels), at the client size. The window system
+    // has already checked the window and the arguments.
+    virtual BOOL ReadShownPixels(HWND /*hWnd*/, DWORD* /*pixels*/, UINT /*widthPx*/, UINT /*heightPx*/,
+                                 UINT /*pitchBytes*/) {
+        return FALSE;
+    }
     // The memory the window is shown from, while a presenter may draw there (see GetWindowPixels). The
     // window system has already checked that the window exists.
     virtual BOOL LendWindowPixels(HWND /*hWnd*/, WINDOWPIXELS* /*pixels*/) { return FALSE; }

@@ -12,7 +12,8 @@
 // The window's client area now has this size (the user resized it, or the host laid it out): sends
 // WM_SIZE if it changed and lays a frame out again.
 void HostSetClientSize(HWND hWnd, int widthPx, int heightPx);
-// The user moved a top-level window: WM_MOVE.
+// The user moved a top-level window, or the host placed a child window of a frame it lays out (x, y in
+// the parent's client area): WM_MOVE.
 void HostSetWindowPosition(HWND hWnd, int x, int y);
 // From the host's own paint event of a window it paints: the exposed rectangle (NULL: all) becomes
 // invalid and WM_PAINT is sent at once.

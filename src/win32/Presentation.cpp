@@ -27,6 +27,16 @@ BOOL PresentToWindow(HWND hWnd, const DWORD* pixels, UINT widthPx, UINT heightPx
     return GetHost().PresentFrame(hWnd, pixels, widthPx, heightPx, pitchBytes);
 }
 
+BOOL ReadWindowPixels(HWND hWnd, DWORD* pixels, UINT widthPx, UINT heightPx, UINT pitchBytes) {
+    RECT client{};
+    if (pixels == nullptr || !GetClientRect(hWnd, &client) || widthPx != static_cast<UINT>(client.right) ||
+        heightPx != static_cast<UINT>(client.bottom) || widthPx == 0 || heightPx == 0 ||
+        pitchBytes < widthPx * sizeof(DWORD) || pitchBytes % sizeof(DWORD) != 0) {
+        return FALSE;
+    }
+    return GetHost().ReadShownPixels(hWnd, pixels, widthPx, heightPx, pitchBytes);
+}
+
 BOOL GetWindowPixels(HWND hWnd, WINDOWPIXELS* pixels) {
     if (pixels == nullptr || LookupWindow(hWnd) == nullptr) {
         return FALSE;

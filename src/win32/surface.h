@@ -26,6 +26,12 @@ BOOL IsDisplayAvailable();
 // bad arguments. The window keeps showing the frame until the next one is presented.
 BOOL PresentToWindow(HWND hWnd, const DWORD* pixels, UINT widthPx, UINT heightPx, UINT pitchBytes);
 
+// Copies what the client area of the window shows now into pixels: X8R8G8B8 pixels written as
+// 0xFFRRGGBB, top row first, pitchBytes a row; widthPx and heightPx must be the client size. Where
+// nothing was drawn the window shows black. FALSE for a window that does not exist, bad arguments, or a
+// host that cannot read what its windows show.
+BOOL ReadWindowPixels(HWND hWnd, DWORD* pixels, UINT widthPx, UINT heightPx, UINT pitchBytes);
+
 // The memory a window's client area is shown from, lent to a presenter while the window paints so that it
 // can draw its frame there and present it without a copy.
 struct WINDOWPIXELS {

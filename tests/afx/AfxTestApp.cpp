@@ -94,19 +94,42 @@ const DLGTEMPLATE s_dialog = {DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
                               "MS Sans Serif",
                               s_dialogItems};
 
-void RegisterTestResources() {
-    static const std::vector<BYTE> s_bitmap = MakeTestToolbarBitmap();
-    felvaro::test::RegisterTestFrameResources({.nFrameID = IDR_TEST,
-                                               .nDialogID = IDD_TEST,
-                                               .strings = s_strings,
-                                               .menu = s_menu,
-                                               .accelerators = s_accelerators,
-                                               .toolbar = s_toolbar,
-                                               .toolbarBitmap = s_bitmap,
-                                               .dialog = &s_dialog});
-}
-
 } // namespace
+
+void RegisterTestResources(TestResourceLeftOut leftOut) {
+    static const std::vector<BYTE> s_bitmap = MakeTestToolbarBitmap();
+    // The string table without the NUM indicator's text.
+    static const std::vector<STRINGTABLEENTRY> s_stringsWithoutNum = [] {
+        std::vector<STRINGTABLEENTRY> strings(std::begin(s_strings), std::end(s_strings));
+        std::erase_if(strings, [](const STRINGTABLEENTRY& entry) { return entry.id == ID_INDICATOR_NUM; });
+        return strings;
+    }();
+    felvaro::test::TestFrameResources resources{.nFrameID = IDR_TEST,
+                                                .nDialogID = IDD_TEST,
+                                                .strings = s_strings,
+                                                .menu = s_menu,
+                                                .accelerators = s_accelerators,
+                                                .toolbar = s_toolbar,
+                                                .toolbarBitmap = s_bitmap,
+                                                .dialog = &s_dialog};
+    switch (leftOut) {
+    case TestResourceLeftOut::Nothing:
+        break;
+    case TestResourceLeftOut::Menu:
+        resources.menu = {};
+        break;
+    case TestResourceLeftOut::Toolbar:
+        resources.toolbar = {};
+        break;
+    case TestResourceLeftOut::ToolbarBitmap:
+        resources.toolbarBitmap = {};
+        break;
+    case TestResourceLeftOut::IndicatorString:
+        resources.strings = s_stringsWithoutNum;
+        break;
+    }
+    felvaro::test::RegisterTestFrameResources(resources);
+}
 
 // --- Document ---
 

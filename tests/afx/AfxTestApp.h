@@ -118,6 +118,10 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
+// Registers the test program's resources, with one of them left out.
+enum class TestResourceLeftOut { Nothing, Menu, Toolbar, ToolbarBitmap, IndicatorString };
+void RegisterTestResources(TestResourceLeftOut leftOut = TestResourceLeftOut::Nothing);
+
 // The headless host with the test program's resources, and helpers to run the program.
 class AfxFixture : public felvaro::test::HeadlessFixture {
 protected:

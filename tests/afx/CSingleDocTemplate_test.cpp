@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -82,9 +84,48 @@ TEST_P(StartUpFailureTest, FailsStartUpAndLeavesNothing) {
 INSTANTIATE_TEST_SUITE_P(Documents, StartUpFailureTest,
                          ::testing::Values(StartUpFailure{"FrameCreation",
                                                           &TestEvents::bFailFrameCreate,
-                                                          {"Failed to create the document window."}},
+                                                          {"Failed to create the document window: "
+                                                           "CTestFrame::OnCreate failed."}},
                                            StartUpFailure{"NewDocument", &TestEvents::bFailNewDocument, {}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A resource the program's frame needs is missing: start-up fails, and the one message says which step
+// failed and on which resource, in the box and (when the diagnostics are echoed) on the standard error.
+TEST_F(CSingleDocTemplateTest, StartUpFailureNamesTheMissingResource) {
+    struct MissingCase {
+        const char* name;
+        TestResourceLeftOut leftOut;
+        const char* message;
+    };
+    const MissingCase cases[] = {
+        {"menu", TestResourceLeftOut::Menu,
+         "Failed to create the document window: menu resource 200 not found."},
+        {"toolbar", TestResourceLeftOut::Toolbar,
+         "Failed to create the document window: toolbar resource 200 not found."},
+        {"toolbar bitmap", TestResourceLeftOut::ToolbarBitmap,
+         "Failed to create the document window: bitmap resource 200 not found or not readable."},
+        {"status-bar string", TestResourceLeftOut::IndicatorString,
+         "Failed to create the document window: string resource 59138 of status-bar pane 2 not found."},
+    };
+    setenv("FELVARO_TRACE", "1", 1);
+    for (const MissingCase& missing : cases) {
+        SCOPED_TRACE(missing.name);
+        RegisterTestResources(missing.leftOut);
+        const std::size_t boxesBefore = Host().MessageBoxes().size();
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(StartApp());
+        std::string errors = testing::internal::GetCapturedStderr();
+        std::vector<std::string> messages;
+        for (std::size_t i = boxesBefore; i < Host().MessageBoxes().size(); ++i) {
+            messages.push_back(Host().MessageBoxes()[i].text);
+        }
+        EXPECT_EQ(messages, std::vector<std::string>{missing.message});
+        EXPECT_EQ(errors, std::string(program_invocation_short_name) + ": " + missing.message + "\n");
+        EXPECT_EQ(g_events.nFramesAlive, 0);
+        StopApp();
+    }
+    unsetenv("FELVARO_TRACE");
+}
 
 TEST_F(CSingleDocTemplateTest, ChangesKeptThroughAnOpenThatFailsAreAskedForAgain) {
     ASSERT_TRUE(StartApp());

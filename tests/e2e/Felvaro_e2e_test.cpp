@@ -166,15 +166,15 @@ protected:
         std::filesystem::remove_all(m_folder, ignored);
     }
 
-    // Starts felvaro with its settings in this test's folder.
-    ProgramProcess& Start(const std::vector<std::string>& arguments) {
+    // Starts felvaro (or another program) with its settings in this test's folder.
+    ProgramProcess& Start(const std::vector<std::string>& arguments, const char* program = ProgramPath) {
         m_program = std::make_unique<ProgramProcess>();
         std::vector<std::pair<std::string, std::string>> environment = {
             {"XDG_CONFIG_HOME", (m_folder / "config").string()},
             {"XDG_RUNTIME_DIR", (m_folder / "runtime").string()},
             {"QT_QPA_PLATFORM", "xcb"}};
         environment.insert(environment.end(), m_environment.begin(), m_environment.end());
-        EXPECT_TRUE(m_program->Start(ProgramPath, arguments, environment, m_folder.string()));
+        EXPECT_TRUE(m_program->Start(program, arguments, environment, m_folder.string()));
         return *m_program;
     }
 
@@ -243,6 +243,32 @@ TEST_F(FelvaroProgramTest, ShowsTheLitCubeOverDarkGreyWhereTheProjectionPutsIt) 
     std::optional<ViewPicture> picture = WaitForProjectedCube(window, [](const Rect&) { return true; });
     ASSERT_TRUE(picture) << "no view with a cube on the screen";
     ExpectLitCubeWhereTheProjectionPutsIt(*picture);
+}
+
+// What the desktop knows a program's windows by (the X11 window class, from which task bars and window
+// rules group them) is the program's own name: felvaro's for felvaro, and another program's for a
+// program of its own on the framework.
+TEST_F(FelvaroProgramTest, WindowClassIsTheProgramsOwnName) {
+    auto windowClass = [](WindowId window) {
+        std::string output;
+        EXPECT_EQ(RunTool({"xprop", "-id", std::to_string(window), "WM_CLASS"}, &output), 0);
+        return output;
+    };
+    Start({});
+    WindowId window = WaitForMainWindow("Untitled");
+    ASSERT_NE(window, 0u);
+    EXPECT_EQ(windowClass(window), "WM_CLASS(STRING) = \"felvaro\", \"felvaro\"\n");
+
+    ProgramProcess& torus = Start({}, FELVARO_NAMED_PROGRAM);
+    std::vector<WindowId> torusWindows;
+    WaitUntil(
+        [&] {
+            torusWindows = FindWindows(torus.Id(), "Torus Viewer");
+            return !torusWindows.empty() || !torus.IsRunning();
+        },
+        StartTimeout);
+    ASSERT_EQ(torusWindows.size(), 1u) << "stderr: " << torus.ErrorOutput();
+    EXPECT_EQ(windowClass(torusWindows.front()), "WM_CLASS(STRING) = \"torus-viewer\", \"torus-viewer\"\n");
 }
 
 // The device each choice opens, told from outside by the native child window the OpenGL device draws
@@ -980,6 +1006,15 @@ TEST_F(FelvaroProgramTest, AnswersWithoutAWindowWhenNoneIsNeededOrPossible) {
         {"unknown option", {"--frobnicate"}, 2, "", "unrecognized option '--frobnicate'"},
         {"two files", {"a.fvr", "b.fvr"}, 2, "", "extra operand 'b.fvr'"},
         {"unknown device", {"--device=gpu"}, 2, "", "unknown device 'gpu' (hal or ref)"},
+        {"frames", {"--render-frames=2", "--frame-size=32x24", "--output=frames", "--seed=3"}, 0, "", ""},
+        {"bad frame size",
+         {"--render-frames=1", "--frame-size=0x24", "--output=frames"},
+         2,
+         "",
+         "--frame-size=0x24: the size must be WIDTHxHEIGHT, each from 1 to 8192 pixels"},
+        {"frames without a folder", {"--render-frames=1"}, 2, "", "needs --output=DIR"},
+        {"frame size without frames", {"--frame-size=64x48"}, 2, "", "go with --render-frames=N\nTry"},
+        {"bad seed", {"--seed=x"}, 2, "", "--seed=x: the seed must be a whole number"},
     };
     for (const CommandCase& command : cases) {
         SCOPED_TRACE(command.name);
@@ -997,6 +1032,28 @@ TEST_F(FelvaroProgramTest, AnswersWithoutAWindowWhenNoneIsNeededOrPossible) {
             std::string error = program.ErrorOutput();
             EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
         }
+    }
+    // The frames were drawn without any display, two files and nothing else.
+    std::vector<std::string> frames;
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder / "frames")) {
+        frames.push_back(entry.path().filename().string());
+    }
+    std::sort(frames.begin(), frames.end());
+    EXPECT_EQ(frames, (std::vector<std::string>{"frame-0001.png", "frame-0002.png"}));
+}
+
+// --help lists every option the program takes: the framework's (the device, the frames, the seed of the
+// light's colours) and its own, and says where FELVARO_DEVICE still counts.
+TEST_F(FelvaroProgramTest, HelpListsEveryOptionItTakes) {
+    ProgramProcess program;
+    ASSERT_TRUE(program.Start(ProgramPath, {"--help"}, {{"DISPLAY", ""}}, m_folder.string()));
+    EXPECT_EQ(program.WaitForExit(10s), 0);
+    const std::string help = program.Output();
+    for (const char* option : {"--device=hal", "--device=ref", "--render-frames=N", "--frame-size=WxH",
+                               "--output=DIR", "--seed=S", "--help", "--version",
+                               "the device FELVARO_DEVICE names, hal or ref, when it is\n"
+                               "                    set"}) {
+        EXPECT_NE(help.find(option), std::string::npos) << option << " missing from:\n" << help;
     }
 }
 

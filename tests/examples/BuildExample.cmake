@@ -59,6 +59,24 @@ foreach(line "ok: the program starts with a new document" "ok: the view opened t
   endif()
 endforeach()
 
+# The program itself draws its frames without a window, as every framework program may, and refuses a
+# seed: nothing in it is drawn at random.
+if(EXISTS ${EXAMPLE_BUILD}/octahedron)
+  run(${EXAMPLE_BUILD}/octahedron --render-frames=2 --frame-size=64x48 --output=${EXAMPLE_BUILD}/frames
+      --device=ref)
+  foreach(frame frame-0001.png frame-0002.png)
+    if(NOT EXISTS ${EXAMPLE_BUILD}/frames/${frame})
+      message(FATAL_ERROR "octahedron --render-frames=2 did not write ${frame}:\n${output}")
+    endif()
+  endforeach()
+  execute_process(COMMAND ${EXAMPLE_BUILD}/octahedron --render-frames=1 --output=${EXAMPLE_BUILD}/frames
+                          --seed=1
+                  RESULT_VARIABLE result ERROR_VARIABLE errors)
+  if(NOT result EQUAL 2 OR NOT errors MATCHES "takes no seed")
+    message(FATAL_ERROR "octahedron --seed=1 should be refused (status 2), gave ${result}:\n${errors}")
+  endif()
+endif()
+
 # The device-only example asks for headless_host and d3d only: with Qt 6 and Xlib hidden it must still
 # find the package, build and draw.
 run(${CMAKE_COMMAND} -S ${EXAMPLE_SOURCE}/device-only -B ${DEVICE_EXAMPLE_BUILD} -G ${GENERATOR}

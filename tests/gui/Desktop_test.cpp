@@ -2,10 +2,14 @@
 // cursor, and the close box ending the program.
 #include "GuiTestApp.h"
 
+#include "win32/qt/QtHost.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 
+#include <cerrno>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 
@@ -23,6 +27,32 @@ TEST_F(DesktopTest, ScreenModeIsTheDisplays) {
     EXPECT_EQ(mode.BitsPerPixel, 32u);
     EXPECT_FALSE(GetScreenDisplayMode(1, &mode));
     EXPECT_TRUE(IsDisplayAvailable());
+}
+
+// The names the desktop knows the program by (Qt's application name, the desktop file, which is also
+// the Wayland app id) are the program's own; with none given, the process's.
+TEST_F(DesktopTest, HostNamesTheApplicationAfterTheProgram) {
+    const QString applicationName = QCoreApplication::applicationName();
+    const QString desktopFileName = QGuiApplication::desktopFileName();
+    struct NameCase {
+        const char* name;
+        const char* programName;
+        QString expected;
+    };
+    const NameCase cases[] = {
+        {"a program of its own", "torus-viewer", "torus-viewer"},
+        {"none given", nullptr, QString::fromLocal8Bit(program_invocation_short_name)},
+    };
+    for (const NameCase& nameCase : cases) {
+        SCOPED_TRACE(nameCase.name);
+        QGuiApplication::setDesktopFileName("unnamed");
+        std::unique_ptr<::Host> host = CreateQtHost(nullptr, nameCase.programName);
+        ASSERT_NE(host, nullptr);
+        EXPECT_EQ(QCoreApplication::applicationName(), nameCase.expected);
+        EXPECT_EQ(QGuiApplication::desktopFileName(), nameCase.expected);
+    }
+    QCoreApplication::setApplicationName(applicationName);
+    QGuiApplication::setDesktopFileName(desktopFileName);
 }
 
 TEST_F(DesktopTest, CorruptSettingsFileIsReadAsEmptyAndRewrittenCleanly) {

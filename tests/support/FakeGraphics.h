@@ -220,11 +220,33 @@ public:
     HRESULT GetVertexShader(DWORD* pHandle) override;
     HRESULT SetStreamSource(UINT streamNumber, IDirect3DVertexBuffer8* pStreamData, UINT stride) override;
     HRESULT SetIndices(IDirect3DIndexBuffer8* pIndexData, UINT baseVertexIndex) override;
+    // The program above the view reads no frames back, so the fake has no surfaces: the calls that would
+    // make or hand one out answer D3DERR_NOTAVAILABLE with a null surface, and the copies D3DERR_INVALIDCALL.
+    HRESULT CreateImageSurface(UINT, UINT, D3DFORMAT, IDirect3DSurface8** ppSurface) override {
+        return NoSurface(ppSurface);
+    }
+    HRESULT CopyRects(IDirect3DSurface8*, const RECT*, UINT, IDirect3DSurface8*, const POINT*) override {
+        return D3DERR_INVALIDCALL;
+    }
+    HRESULT GetFrontBuffer(IDirect3DSurface8*) override { return D3DERR_INVALIDCALL; }
+    HRESULT GetBackBuffer(UINT, D3DBACKBUFFER_TYPE, IDirect3DSurface8** ppBackBuffer) override {
+        return NoSurface(ppBackBuffer);
+    }
+    HRESULT GetRenderTarget(IDirect3DSurface8** ppRenderTarget) override { return NoSurface(ppRenderTarget); }
+    HRESULT GetDepthStencilSurface(IDirect3DSurface8** ppZStencilSurface) override {
+        return NoSurface(ppZStencilSurface);
+    }
 
     const FakeDeviceState& State() const { return m_state; }
     FakeDirect3D8& Direct3D() const { return m_direct3D; }
 
 private:
+    static HRESULT NoSurface(IDirect3DSurface8** surface) {
+        if (surface != nullptr) {
+            *surface = nullptr;
+        }
+        return D3DERR_NOTAVAILABLE;
+    }
     // Fails the test when a buffer bound for drawing has been released.
     void CheckBoundBuffers(const char* method) const;
 

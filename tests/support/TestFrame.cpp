@@ -1,6 +1,7 @@
 #include "support/TestFrame.h"
 
 #include <cstring>
+#include <vector>
 
 namespace felvaro::test {
 
@@ -60,6 +61,8 @@ void RegisterTestFrameResources(const TestFrameResources& resources) {
          static_cast<DWORD>(resources.toolbarBitmap.size_bytes())},
         {RT_DIALOG, MAKEINTRESOURCE(resources.nDialogID), 0, resources.dialog, sizeof(DLGTEMPLATE)},
     };
+    // A table left empty is a resource the program lacks.
+    std::erase_if(s_entries, [](const RESOURCEENTRY& entry) { return entry.size == 0; });
     UnregisterAllResources();
     RegisterResources(s_entries.data(), static_cast<UINT>(s_entries.size()));
 }

@@ -43,8 +43,8 @@ struct TestFrameResources {
     const DLGTEMPLATE* dialog = nullptr;
 };
 
-// Replaces every registered resource with these. The tables must stay valid while the test runs
-// (constant tables), as RegisterResources keeps pointers to them.
+// Replaces every registered resource with these; an empty table leaves its resource out. The tables must stay
+// valid while the test runs (constant tables), as RegisterResources keeps pointers to them.
 void RegisterTestFrameResources(const TestFrameResources& resources);
 
 // What a frame's OnCreate adds: a flat dockable toolbar loaded from nToolBarID and docked at the top, and

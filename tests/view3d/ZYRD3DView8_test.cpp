@@ -7,7 +7,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace felvaro::test {
@@ -123,6 +126,34 @@ TEST_F(ViewObjectTest, OverlongReportIsCutKeepingItsNewline) {
     ASSERT_EQ(line.size(), ZYRD_ERROR_BUFFER_SIZE - 1);
     EXPECT_EQ(line.substr(0, 7), "ERROR: ");
     EXPECT_EQ(line.back(), '\n');
+}
+
+// The lines a failed open writes reach the standard error too, when the program's diagnostics are
+// echoed there, and still fill their buffers as before.
+TEST_F(ViewObjectTest, FailedOpenIsEchoedToTheStandardErrorWhenFelvaroTraceAsks) {
+    m_graphics.Settings().adapterCount = 0;
+    auto openCapturingErrors = [&](const char* trace) {
+        setenv("FELVARO_TRACE", trace, 1);
+        testing::internal::CaptureStderr();
+        SendInitialUpdate();
+        std::string errors = testing::internal::GetCapturedStderr();
+        unsetenv("FELVARO_TRACE");
+        return errors;
+    };
+    const std::string name = std::string(program_invocation_short_name) + ": ";
+    const std::string report =
+        "ERROR: Open3D: GetAdapterCount (no adapters) returned 0x80004005 ('E_FAIL')\n";
+    const std::string lastReport = "ERROR: OnInitialUpdate: Open3D returned 0x80004005 ('E_FAIL')\n";
+
+    std::string errors = openCapturingErrors("1");
+    EXPECT_EQ(errors.rfind(name + "Open3D: Direct3D = 0x", 0), 0u) << "the trace line first: " << errors;
+    EXPECT_NE(errors.find("\n" + name + report + name + lastReport), std::string::npos) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 3) << errors;
+    EXPECT_EQ(ErrorLine(), lastReport) << "the buffer keeps its line";
+
+    View().Close3D();
+    EXPECT_EQ(openCapturingErrors("0"), "");
+    EXPECT_EQ(ErrorLine(), lastReport);
 }
 
 // ---- Frame-move timer

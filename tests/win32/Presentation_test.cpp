@@ -81,4 +81,39 @@ TEST_F(PresentationTest, PresentingChecksItsArgumentsAndTheWindowShowsTheFrame) 
     EXPECT_FALSE(PresentToWindow(hWnd, frame, 2, 1, 12));
 }
 
+TEST_F(PresentationTest, ReadingAWindowGivesWhatItShowsAtItsClientSize) {
+    TestWindow window;
+    HWND hWnd = window.Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, 2, 2);
+    // Read with a padded row; the padding is left alone.
+    std::vector<DWORD> read(6, 0x12345678);
+    ASSERT_TRUE(ReadWindowPixels(hWnd, read.data(), 2, 2, 12));
+    EXPECT_EQ(read,
+              (std::vector<DWORD>{0xFF000000, 0xFF000000, 0x12345678, 0xFF000000, 0xFF000000, 0x12345678}))
+        << "nothing drawn yet shows black";
+
+    // A frame of the client size, then a fill over part of it, then a frame of another size stretched.
+    const DWORD frame[] = {0x00010203, 0x00040506, 0x00070809, 0x000A0B0C};
+    ASSERT_TRUE(PresentToWindow(hWnd, frame, 2, 2, 8));
+    ASSERT_TRUE(ReadWindowPixels(hWnd, read.data(), 2, 2, 8));
+    EXPECT_EQ(std::vector<DWORD>(read.begin(), read.begin() + 4),
+              (std::vector<DWORD>{0xFF010203, 0xFF040506, 0xFF070809, 0xFF0A0B0C}));
+    HDC dc = GetDC(hWnd);
+    RECT right{1, 0, 2, 2};
+    FillRect(dc, &right, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    ReleaseDC(hWnd, dc);
+    ASSERT_TRUE(ReadWindowPixels(hWnd, read.data(), 2, 2, 8));
+    EXPECT_EQ(std::vector<DWORD>(read.begin(), read.begin() + 4),
+              (std::vector<DWORD>{0xFF010203, 0xFFFFFFFF, 0xFF070809, 0xFFFFFFFF}));
+    const DWORD small[] = {0x00AA0000};
+    ASSERT_TRUE(PresentToWindow(hWnd, small, 1, 1, 4));
+    ASSERT_TRUE(ReadWindowPixels(hWnd, read.data(), 2, 2, 8));
+    EXPECT_EQ(std::vector<DWORD>(read.begin(), read.begin() + 4), std::vector<DWORD>(4, 0xFFAA0000));
+
+    EXPECT_FALSE(ReadWindowPixels(hWnd, read.data(), 1, 2, 8)) << "not the client size";
+    EXPECT_FALSE(ReadWindowPixels(hWnd, read.data(), 2, 2, 4)) << "pitch shorter than a row";
+    EXPECT_FALSE(ReadWindowPixels(hWnd, nullptr, 2, 2, 8));
+    DestroyWindow(hWnd);
+    EXPECT_FALSE(ReadWindowPixels(hWnd, read.data(), 2, 2, 8));
+}
+
 } // namespace

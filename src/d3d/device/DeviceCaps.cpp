@@ -70,6 +70,10 @@ HRESULT CheckCommonDeviceFormat(D3DFORMAT adapterFormat, DWORD usage, D3DRESOURC
         return TexelBytes(checkFormat) != 0 && (usage & ~D3DUSAGE_DYNAMIC) == 0 ? D3D_OK
                                                                                 : D3DERR_NOTAVAILABLE;
     }
+    if (resourceType == D3DRTYPE_SURFACE && usage == 0 && TexelBytes(checkFormat) != 0) {
+        // An image surface: memory the devices copy frames and texels to and from, of any texel format.
+        return D3D_OK;
+    }
     switch (checkFormat) {
     case D3DFMT_D16:
         return usage == D3DUSAGE_DEPTHSTENCIL && resourceType == D3DRTYPE_SURFACE && IsD16DepthAvailable()

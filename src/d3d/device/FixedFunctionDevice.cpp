@@ -170,6 +170,7 @@ HRESULT FixedFunctionDevice::ApplyPresentParameters(D3DPRESENT_PARAMETERS* param
     m_backBufferWidth = setup.Width;
     m_backBufferHeight = setup.Height;
     m_hasDepth = setup.Depth;
+    ForgetFrameSurfaces((parameters->Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) != 0);
     UpdatePresentParameters(parameters);
     ResetState();
     return D3D_OK;
@@ -243,8 +244,10 @@ HRESULT FixedFunctionDevice::Reset(D3DPRESENT_PARAMETERS* parameters) {
         result = D3DERR_DEVICELOST;
     } else if (FaultFires(DeviceFaults::Reset, &result)) {
         // the plan's result stands
-    } else if (m_defaultPoolResources > 0) {
-        result = D3DERR_INVALIDCALL; // resources in the default pool must be released before a reset
+    } else if (m_defaultPoolResources > 0 || FrameSurfacesReferenced()) {
+        // Resources in the default pool, and the surfaces of the frame buffers, must be released before a
+        // reset.
+        result = D3DERR_INVALIDCALL;
     } else {
         result = ApplyPresentParameters(parameters);
     }

@@ -9,9 +9,11 @@
 #include "d3d/d3d8.h"
 #include "d3d/device/BufferStorage.h"
 #include "d3d/device/DeviceSettings.h"
+#include "d3d/device/FrameSurface.h"
 #include "d3d/device/Primitives.h"
 #include "d3d/device/PresentParameters.h"
 
+#include <memory>
 #include <vector>
 
 namespace felvaro::device {
@@ -69,6 +71,14 @@ public:
     HRESULT GetVertexShader(DWORD* handle) override;
     HRESULT SetStreamSource(UINT streamNumber, IDirect3DVertexBuffer8* streamData, UINT stride) override;
     HRESULT SetIndices(IDirect3DIndexBuffer8* indexData, UINT baseVertexIndex) override;
+    HRESULT CreateImageSurface(UINT width, UINT height, D3DFORMAT format,
+                               IDirect3DSurface8** surface) override;
+    HRESULT CopyRects(IDirect3DSurface8* source, const RECT* sourceRects, UINT count,
+                      IDirect3DSurface8* destination, const POINT* destinationPoints) override;
+    HRESULT GetFrontBuffer(IDirect3DSurface8* destination) override;
+    HRESULT GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface8** backBuffer) override;
+    HRESULT GetRenderTarget(IDirect3DSurface8** renderTarget) override;
+    HRESULT GetDepthStencilSurface(IDirect3DSurface8** depthStencil) override;
 
     // CreateDevice of a device type: checks the behaviour flags and the focus window, makes the device
     // with make() (null: out of memory) and applies the parameters. On failure *device is null and the
@@ -134,6 +144,11 @@ protected:
     virtual void ClearRect(const RECT& rect, DWORD flags, D3DCOLOR color, float z) = 0;
     // Shows the source rectangle of the back buffer in the window. FALSE when it cannot.
     virtual BOOL PresentRect(HWND window, const RECT& source) = 0;
+    // Copies a rectangle inside the back buffer out as X8R8G8B8 pixels written 0xFFRRGGBB, top row first,
+    // pitchBytes a row; or writes such pixels into it. FALSE when the device cannot reach its buffers now
+    // (its context is gone); the device is then lost.
+    virtual bool ReadBackBuffer(const RECT& rect, DWORD* pixels, UINT pitchBytes) = 0;
+    virtual bool WriteBackBuffer(const RECT& rect, const DWORD* pixels, UINT pitchBytes) = 0;
     // A buffer of this device goes: a copy kept elsewhere may go with it.
     virtual void BufferDestroyed(const BufferStorage* /*storage*/) {}
     // Why a device that is not lost by a display change cannot be used now (0: it can).
@@ -157,6 +172,22 @@ protected:
     bool m_lost = false;
 
 private:
+    friend class FrameSurface;
+
+    // The back buffer's surface: its texels filled from the back buffer for a lock, and a rectangle of
+    // them written back when the lock ends.
+    HRESULT FillFromBackBuffer(Surface& surface);
+    void WriteIntoBackBuffer(const Surface& surface, const RECT& rect);
+    // The surface, when it is one of this device's; null otherwise.
+    Surface* OwnSurface(IDirect3DSurface8* surface);
+    bool IsBackBuffer(const Surface& surface) const;
+    HRESULT HandOutFrameSurface(FrameSurface::Buffer buffer, IDirect3DSurface8** surface);
+    bool FrameSurfacesReferenced() const;
+    // Lets go of the surfaces of the frame buffers (none is referenced), for new buffers.
+    void ForgetFrameSurfaces(bool lockableBackBuffer);
+    HRESULT CopyBetween(Surface& source, const RECT& sourceRect, Surface& destination,
+                        POINT destinationPoint);
+
     HRESULT ApplyPresentParameters(D3DPRESENT_PARAMETERS* parameters);
     void ResetState();
     void UnbindTextures();
@@ -178,6 +209,10 @@ private:
     UINT m_defaultPoolResources = 0; // buffers and textures: while any lives, Reset fails
     std::vector<Texture*> m_textures;
     DWORD m_changed = ChangedEverything; // ChangedSettings since the last draw the device was given
+    // Made at the first call that hands them out, for the frame buffers of the moment.
+    std::unique_ptr<FrameSurface> m_backBufferSurface;
+    std::unique_ptr<FrameSurface> m_depthSurface;
+    bool m_lockableBackBuffer = false;
 };
 
 } // namespace felvaro::device

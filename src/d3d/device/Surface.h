@@ -53,6 +53,10 @@ public:
     D3DFORMAT Format() const { return m_format; }
     UINT Pitch() const { return m_pitch; } // bytes from one row to the next
     const BYTE* Bytes() const { return m_bytes.get(); }
+    // For a copy of the device's into the texels (CopyRects, GetFrontBuffer), which then tells the owner
+    // what it wrote with Written, as an unlock would.
+    BYTE* Bytes() { return m_bytes.get(); }
+    void Written(const RECT& rect) { m_owner->SurfaceWritten(*this, rect, 0); }
     bool IsLocked() const { return m_locked; }
     RECT Whole() const { return {0, 0, static_cast<LONG>(m_width), static_cast<LONG>(m_height)}; }
 

@@ -8,11 +8,15 @@
 #include "d3d/device/VertexFormat.h"
 #include "win32/windows.h"
 
+#include <algorithm>
 #include <new>
 
 namespace felvaro::gl {
 
 namespace {
+
+// A texture unit beyond the eight of the texture stages; OpenGL 3.3 has at least 16 a stage of drawing.
+constexpr GLuint ScratchTextureUnit = 15;
 
 GLenum PrimitiveMode(D3DPRIMITIVETYPE type) {
     switch (type) {
@@ -482,6 +486,60 @@ BOOL CGlDevice::PresentRect(HWND window, const RECT& source) {
     glEnable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
     return shown;
+}
+
+// The back buffer holds its top row at row 0, so rows are read in the order they are shown. Its alpha
+// is not part of an X8R8G8B8 pixel.
+bool CGlDevice::ReadBackBuffer(const RECT& rect, DWORD* pixels, UINT pitchBytes) {
+    if (!MakeCurrent()) {
+        return false;
+    }
+    const GLsizei width = rect.right - rect.left;
+    const GLsizei height = rect.bottom - rect.top;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(pitchBytes / sizeof(DWORD)));
+    glReadPixels(rect.left, rect.top, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    auto* row = reinterpret_cast<BYTE*>(pixels);
+    for (GLsizei y = 0; y < height; ++y, row += pitchBytes) {
+        auto* rowPixels = reinterpret_cast<DWORD*>(row);
+        std::for_each(rowPixels, rowPixels + width, [](DWORD& pixel) { pixel |= 0xFF000000u; });
+    }
+    return true;
+}
+
+// The pixels go up as a texture of their own, on a unit no texture stage uses (so no binding of the
+// stages changes), and are blitted into the back buffer with the scissor test off.
+bool CGlDevice::WriteBackBuffer(const RECT& rect, const DWORD* pixels, UINT pitchBytes) {
+    if (!MakeCurrent()) {
+        return false;
+    }
+    const GLsizei width = rect.right - rect.left;
+    const GLsizei height = rect.bottom - rect.top;
+    GLint activeUnit = GL_TEXTURE0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
+    glActiveTexture(GL_TEXTURE0 + ScratchTextureUnit);
+    GLuint texture = 0;
+    GLuint source = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(pitchBytes / sizeof(DWORD)));
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glGenFramebuffers(1, &source);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_framebuffer);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, width, height, rect.left, rect.top, rect.right, rect.bottom, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glEnable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    glDeleteFramebuffers(1, &source);
+    glDeleteTextures(1, &texture);
+    glActiveTexture(static_cast<GLenum>(activeUnit));
+    return true;
 }
 
 } // namespace felvaro::gl

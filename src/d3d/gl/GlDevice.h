@@ -44,6 +44,8 @@ private:
     void Draw(const DrawInput& input) override;
     void ClearRect(const RECT& rect, DWORD flags, D3DCOLOR color, float z) override;
     BOOL PresentRect(HWND window, const RECT& source) override;
+    bool ReadBackBuffer(const RECT& rect, DWORD* pixels, UINT pitchBytes) override;
+    bool WriteBackBuffer(const RECT& rect, const DWORD* pixels, UINT pitchBytes) override;
     HRESULT DeviceFault() override;
     void BufferDestroyed(const device::BufferStorage* storage) override;
 

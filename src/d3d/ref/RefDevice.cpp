@@ -72,6 +72,36 @@ BOOL CRefDevice::PresentRect(HWND window, const RECT& source) {
     return PresentToWindow(window, first, width, height, pitch * static_cast<UINT>(sizeof(DWORD)));
 }
 
+// The back buffer is where the colour is drawn now: the window's memory while it lends it.
+bool CRefDevice::ReadBackBuffer(const RECT& rect, DWORD* pixels, UINT pitchBytes) {
+    FollowWindow();
+    const RenderTarget target = m_frameBuffers.Target();
+    const UINT width = static_cast<UINT>(rect.right - rect.left);
+    auto* row = reinterpret_cast<BYTE*>(pixels);
+    for (LONG y = rect.top; y < rect.bottom; ++y, row += pitchBytes) {
+        const DWORD* source = target.Color + static_cast<size_t>(y) * target.ColorPitch + rect.left;
+        std::transform(source, source + width, reinterpret_cast<DWORD*>(row),
+                       [](DWORD pixel) { return pixel | OpaqueBits; });
+    }
+    return true;
+}
+
+// Written pixels are what the next clear cannot skip.
+bool CRefDevice::WriteBackBuffer(const RECT& rect, const DWORD* pixels, UINT pitchBytes) {
+    FollowWindow();
+    const RenderTarget target = m_frameBuffers.Target();
+    const UINT width = static_cast<UINT>(rect.right - rect.left);
+    const auto* row = reinterpret_cast<const BYTE*>(pixels);
+    for (LONG y = rect.top; y < rect.bottom; ++y, row += pitchBytes) {
+        const auto* source = reinterpret_cast<const DWORD*>(row);
+        std::transform(source, source + width,
+                       target.Color + static_cast<size_t>(y) * target.ColorPitch + rect.left,
+                       [](DWORD pixel) { return pixel | OpaqueBits; });
+    }
+    m_clearedColor.Written(rect);
+    return true;
+}
+
 namespace {
 
 // Draws with fewer primitives than this run on the calling thread alone, up to rasterisation; their

@@ -42,6 +42,8 @@ private:
     void Draw(const DrawInput& input) override;
     void ClearRect(const RECT& rect, DWORD flags, D3DCOLOR color, float z) override;
     BOOL PresentRect(HWND window, const RECT& source) override;
+    bool ReadBackBuffer(const RECT& rect, DWORD* pixels, UINT pitchBytes) override;
+    bool WriteBackBuffer(const RECT& rect, const DWORD* pixels, UINT pitchBytes) override;
 
     // Draws the colour where the window lends its memory now (see FrameBuffers::FollowWindow).
     void FollowWindow();

@@ -174,6 +174,29 @@ DWORD HeadlessHost::SurfacePixel(HWND hWnd, int x, int y) const {
     return surface.pixels[index];
 }
 
+// What SurfacePixel answers, row after row: a surface of another size than the client area (none yet,
+// or a window resized since) shows nothing drawn.
+BOOL HeadlessHost::ReadShownPixels(HWND hWnd, DWORD* pixels, UINT widthPx, UINT heightPx, UINT pitchBytes) {
+    auto found = m_surfaces.find(hWnd);
+    const Surface* surface = found != m_surfaces.end() &&
+                                     static_cast<UINT>(found->second.widthPx) == widthPx &&
+                                     static_cast<UINT>(found->second.heightPx) == heightPx
+                                 ? &found->second
+                                 : nullptr;
+    const DWORD* shown = nullptr;
+    if (surface != nullptr) {
+        shown = surface->showsFrame ? m_frames.at(hWnd).pixels.data() : surface->pixels.data();
+    }
+    auto* row = reinterpret_cast<BYTE*>(pixels);
+    for (UINT y = 0; y < heightPx; ++y, row += pitchBytes) {
+        auto* target = reinterpret_cast<DWORD*>(row);
+        for (UINT x = 0; x < widthPx; ++x) {
+            target[x] = 0xFF000000 | (shown != nullptr ? shown[static_cast<size_t>(y) * widthPx + x] : 0);
+        }
+    }
+    return TRUE;
+}
+
 void HeadlessHost::FillWindowRect(HWND hWnd, const RECT& rect, COLORREF color) {
     Surface& surface = SurfaceOf(hWnd);
     if (surface.showsFrame) {

@@ -168,6 +168,7 @@ public:
     BOOL IsDisplayAvailable() override { return m_displayAvailable ? TRUE : FALSE; }
     BOOL PresentFrame(HWND hWnd, const DWORD* pixels, UINT widthPx, UINT heightPx, UINT pitchBytes) override;
     BOOL LendWindowPixels(HWND hWnd, WINDOWPIXELS* pixels) override;
+    BOOL ReadShownPixels(HWND hWnd, DWORD* pixels, UINT widthPx, UINT heightPx, UINT pitchBytes) override;
     std::string GetSettingsFolder() override { return m_settingsFolder; }
     OpenGLSurface* CreateOpenGLSurface(HWND hWnd) override { return m_openGL.CreateSurface(hWnd); }
     BOOL OpenGLWindowsShowEverywhere() override { return m_openGLWindowsShowEverywhere ? TRUE : FALSE; }

@@ -229,6 +229,10 @@ void FrameWindow::LayOut() {
     }
     HostedWindow* clientWindow = Host().WindowOfWidget(client);
     if (client != nullptr && clientWindow != nullptr && clientWindow->IsAlive()) {
+        // Where the client window lies in the frame's client area (below the top toolbars), so that its
+        // place on the screen (ClientToScreen) is where it is shown.
+        const QPoint origin = -ClientOriginInContainer();
+        HostSetWindowPosition(clientWindow->Handle(), origin.x(), origin.y());
         QSize size = DeviceSizeOf(client);
         HostSetClientSize(clientWindow->Handle(), size.width(), size.height());
     }

@@ -50,6 +50,10 @@ public:
     }
     // The memory the window is shown from, while a presenter may draw there (see GetWindowPixels).
     virtual bool LendPixels(WINDOWPIXELS* /*pixels*/) { return false; }
+    // What the window's client area shows now, copied at the client size (see ReadWindowPixels).
+    virtual bool ReadShown(DWORD* /*pixels*/, UINT /*widthPx*/, UINT /*heightPx*/, UINT /*pitchBytes*/) {
+        return false;
+    }
 
 protected:
     // What every child widget does: shown, enabled, placed and focused as the window system says.

@@ -98,17 +98,39 @@ void HoldStartMessage(QtMsgType type, const QMessageLogContext& context, const Q
     std::_Exit(1);
 }
 
-std::unique_ptr<QApplication> StartQt(NoWindowReport noWindow) {
+std::string ProcessName() {
+#ifdef __GLIBC__
+    return program_invocation_short_name;
+#else
+    return "program";
+#endif
+}
+
+// The names the desktop knows the program by. Qt's X11 platform takes the window class's instance part
+// from argv[0] and its class part from the application name, so both are the program's name, as they
+// would be for a Qt program of that name.
+void NameTheApplication(const std::string& programName) {
+    const QString name = QString::fromStdString(programName);
+    QCoreApplication::setApplicationName(name);
+    QGuiApplication::setDesktopFileName(name); // also the app id on Wayland
+}
+
+std::unique_ptr<QApplication> StartQt(NoWindowReport noWindow, const std::string& programName) {
     // Qt takes none of the program's arguments: a file named like one of its switches ("-reverse") is
-    // the program's. Its own options come from its environment variables.
-    static char programName[] = "felvaro";
-    static char* qtArgv[] = {programName, nullptr};
+    // the program's. Its own options come from its environment variables. Qt keeps argv for as long as
+    // the application object lives, so the name is kept here.
+    static std::vector<char> s_programName;
+    s_programName.assign(programName.begin(), programName.end());
+    s_programName.push_back('\0');
+    static char* qtArgv[] = {nullptr, nullptr};
+    qtArgv[0] = s_programName.data();
     static int qtArgc = 1;
     s_noWindow = noWindow;
     s_heldMessages.clear();
     QtMessageHandler previous = qInstallMessageHandler(&HoldStartMessage);
     auto application = std::make_unique<QApplication>(qtArgc, qtArgv);
     qInstallMessageHandler(previous);
+    NameTheApplication(programName);
     for (const HeldMessage& held : std::exchange(s_heldMessages, {})) {
         QMessageLogContext context(nullptr, 0, nullptr, held.category.c_str());
         qt_message_output(held.type, context, held.text);
@@ -119,14 +141,20 @@ std::unique_ptr<QApplication> StartQt(NoWindowReport noWindow) {
 } // namespace
 
 std::unique_ptr<Host> CreateQtHost(NoWindowReport noWindow) {
+    return CreateQtHost(noWindow, nullptr);
+}
+
+std::unique_ptr<Host> CreateQtHost(NoWindowReport noWindow, const char* programName) {
+    const std::string name = programName != nullptr && programName[0] != '\0' ? programName : ProcessName();
     std::string reason;
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
+        NameTheApplication(name);
         return std::make_unique<QtWindowHost>();
     }
     if (QCoreApplication::instance() != nullptr) {
         reason = "the process runs a Qt application object without widgets";
     } else if (NamesADisplay(&reason)) {
-        return std::make_unique<ApplicationQtHost>(StartQt(noWindow));
+        return std::make_unique<ApplicationQtHost>(StartQt(noWindow, name));
     }
     if (noWindow != nullptr) {
         noWindow(reason);

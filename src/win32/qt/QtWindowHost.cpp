@@ -479,6 +479,11 @@ BOOL QtWindowHost::LendWindowPixels(HWND hWnd, WINDOWPIXELS* pixels) {
     return window != nullptr && window->LendPixels(pixels) ? TRUE : FALSE;
 }
 
+BOOL QtWindowHost::ReadShownPixels(HWND hWnd, DWORD* pixels, UINT widthPx, UINT heightPx, UINT pitchBytes) {
+    HostedWindow* window = Find(hWnd);
+    return window != nullptr && window->ReadShown(pixels, widthPx, heightPx, pitchBytes) ? TRUE : FALSE;
+}
+
 OpenGLSurface* QtWindowHost::CreateOpenGLSurface(HWND hWnd) {
     Notification notification(*this);
     if (hWnd == nullptr) {

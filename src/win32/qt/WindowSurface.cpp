@@ -9,6 +9,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 
 #include <algorithm>
 #include <cmath>
@@ -313,6 +314,48 @@ bool WindowSurface::LendPixels(WINDOWPIXELS* pixels) {
     }
     *pixels = m_lent;
     return true;
+}
+
+bool WindowSurface::ReadShown(DWORD* pixels, UINT widthPx, UINT heightPx, UINT pitchBytes) {
+    QImage shown = ShownImage();
+    if (shown.isNull()) {
+        return false;
+    }
+    const QSize size(static_cast<int>(widthPx), static_cast<int>(heightPx));
+    // RGB32 holds 0xFFRRGGBB, the window system's own pixels.
+    shown = shown.convertToFormat(QImage::Format_RGB32);
+    if (shown.size() != size) {
+        shown = shown.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    }
+    auto* row = reinterpret_cast<uchar*>(pixels);
+    for (int y = 0; y < size.height(); ++y, row += pitchBytes) {
+        std::memcpy(row, shown.constScanLine(y), static_cast<size_t>(widthPx) * sizeof(QRgb));
+    }
+    return true;
+}
+
+QImage WindowSurface::ShownImage() const {
+    for (const OpenGLChild& child : m_openGLChildren) {
+        if (child.window != nullptr && child.window->screen() != nullptr) {
+            return child.window->screen()->grabWindow(child.window->winId()).toImage();
+        }
+    }
+    const QPoint origin = mapTo(window(), QPoint(0, 0));
+    QBackingStore* store = backingStore();
+    QPaintDevice* device = store != nullptr ? store->paintDevice() : nullptr;
+    if (device != nullptr && device->devType() == QInternal::Image) {
+        const auto* image = static_cast<const QImage*>(device);
+        const qreal ratio = image->devicePixelRatio();
+        const QRect area(ToDevicePixels(origin.x(), ratio), ToDevicePixels(origin.y(), ratio),
+                         ToDevicePixels(width(), ratio), ToDevicePixels(height(), ratio));
+        if (image->rect().contains(area)) {
+            return image->copy(area);
+        }
+    }
+    QScreen* shownOn = screen();
+    return shownOn != nullptr
+               ? shownOn->grabWindow(window()->winId(), origin.x(), origin.y(), width(), height()).toImage()
+               : QImage();
 }
 
 bool WindowSurface::FindLendablePixels(const QPaintEvent& event, QPainter& painter,

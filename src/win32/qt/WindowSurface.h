@@ -33,6 +33,7 @@ public:
     void Fill(const RECT& rect, COLORREF color) override;
     bool Present(const DWORD* pixels, UINT widthPx, UINT heightPx, UINT pitchBytes) override;
     bool LendPixels(WINDOWPIXELS* pixels) override;
+    bool ReadShown(DWORD* pixels, UINT widthPx, UINT heightPx, UINT pitchBytes) override;
 
     // A child widget kept filling this one (a frame's client window).
     void SetFillChild(QWidget* child);
@@ -62,6 +63,10 @@ private:
     // paints all of the window, nothing covers it, and the store is an image of X8R8G8B8 pixels placed
     // on whole device pixels, and the painter paints there (not into a grab of the window).
     bool FindLendablePixels(const QPaintEvent& event, QPainter& painter, WINDOWPIXELS* pixels) const;
+    // What the window shows, in device pixels: with an OpenGL child, the child's pixels on the screen;
+    // otherwise the window's part of the backing store (which holds a frame presented inside a paint
+    // event before that event puts it on the screen), or of the screen when the store is no image.
+    QImage ShownImage() const;
     // Something other than the presenter drew where the window is shown, or the memory moved: what a
     // presenter left there is gone.
     void ForgetLentPixels() { ++m_lentVersion; }

@@ -39,6 +39,12 @@ private:
     void Draw(const DrawInput& input) override { m_changes->push_back(input.Changed); }
     void ClearRect(const RECT& /*rect*/, DWORD /*flags*/, D3DCOLOR /*color*/, float /*z*/) override {}
     BOOL PresentRect(HWND /*window*/, const RECT& /*source*/) override { return TRUE; }
+    bool ReadBackBuffer(const RECT& /*rect*/, DWORD* /*pixels*/, UINT /*pitchBytes*/) override {
+        return false;
+    }
+    bool WriteBackBuffer(const RECT& /*rect*/, const DWORD* /*pixels*/, UINT /*pitchBytes*/) override {
+        return false;
+    }
 
     std::vector<DWORD>* m_changes;
 };
