@@ -6,7 +6,8 @@ namespace {
 
 using namespace felvaro;
 
-void BindAttribute(GLuint location, int offset, GLint size, GLenum type, GLboolean normalized, GLsizei stride) {
+void BindAttribute(GLuint location, int offset, GLint size, GLenum type, GLboolean normalized,
+                   GLsizei stride) {
     if (offset < 0) {
         return;
     }
@@ -45,7 +46,8 @@ RawGlScene::~RawGlScene() {
     }
 }
 
-void RawGlScene::AddTexture(unsigned unit, UINT width, UINT height, const std::vector<std::vector<DWORD>>& levels) {
+void RawGlScene::AddTexture(unsigned unit, UINT width, UINT height,
+                            const std::vector<std::vector<DWORD>>& levels) {
     if (m_program == nullptr) {
         return;
     }
@@ -57,7 +59,8 @@ void RawGlScene::AddTexture(unsigned unit, UINT width, UINT height, const std::v
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels.size() - 1));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, MinFilter(stage.MinFilter, stage.MipFilter));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, stage.MagFilter == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
+                    stage.MagFilter == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, Wrap(stage.AddressU));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, Wrap(stage.AddressV));
     for (size_t level = 0; level < levels.size(); ++level) {
@@ -88,8 +91,8 @@ void RawGlScene::DrawMesh(const D3DMATRIX& world) {
 
 void RawGlScene::Present() {
     glReadPixels(0, 0, m_widthPx, m_heightPx, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, m_frame.data());
-    PresentToWindow(m_window.Window(), m_frame.data(), static_cast<UINT>(m_widthPx), static_cast<UINT>(m_heightPx),
-                    static_cast<UINT>(m_widthPx) * sizeof(DWORD));
+    PresentToWindow(m_window.Window(), m_frame.data(), static_cast<UINT>(m_widthPx),
+                    static_cast<UINT>(m_heightPx), static_cast<UINT>(m_widthPx) * sizeof(DWORD));
 }
 
 void RawGlScene::CreateTargets() {
@@ -111,7 +114,8 @@ void RawGlScene::CreateTargets() {
     glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
 }
 
-void RawGlScene::CreateBuffers(const void* vertices, size_t vertexBytes, const void* indices, size_t indexBytes) {
+void RawGlScene::CreateBuffers(const void* vertices, size_t vertexBytes, const void* indices,
+                               size_t indexBytes) {
     glGenVertexArrays(1, &m_vertexArray);
     glBindVertexArray(m_vertexArray);
     glGenBuffers(2, m_buffers);
@@ -136,8 +140,8 @@ void RawGlScene::UseProgram() {
     settings.Viewport = {0, 0, static_cast<DWORD>(m_widthPx), static_cast<DWORD>(m_heightPx), 0.0f, 1.0f};
     settings.Layout = m_layout;
     const device::VertexSnapshot vertex = device::MakeVertexSnapshot(settings, m_layout);
-    const device::RasterSnapshot raster =
-        device::MakeRasterSnapshot(settings, static_cast<UINT>(m_widthPx), static_cast<UINT>(m_heightPx), true);
+    const device::RasterSnapshot raster = device::MakeRasterSnapshot(settings, static_cast<UINT>(m_widthPx),
+                                                                     static_cast<UINT>(m_heightPx), true);
     const gl::StagesKey stages = gl::MakeStagesKey(settings, m_recorder.TexturedStages());
     m_program = m_programs.Find(gl::MakeProgramKey(vertex, raster, stages));
     if (m_program != nullptr) {

@@ -118,7 +118,8 @@ void AddTextures(RawGlScene* scene, DWORD stageCount) {
 void HalTexturedCubeFrame(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
-    TexturedDeviceScene scene(width, height, TexturedCubeVertices(), TexturedCubeIndices(), CubeView, CubeEye, 1);
+    TexturedDeviceScene scene(width, height, TexturedCubeVertices(), TexturedCubeIndices(), CubeView, CubeEye,
+                              1);
     RunDeviceFrames(state, scene);
     state.SetItemsProcessed(state.iterations() * width * height);
     state.SetLabel("pixels");
@@ -154,7 +155,8 @@ void RawGlTexturedMesh(benchmark::State& state) {
     std::vector<TexturedVertex> vertices;
     std::vector<DWORD> indices;
     MakeTexturedSphere(static_cast<double>(state.range(0)), &vertices, &indices);
-    RawGlScene scene(1920, 1080, vertices, TexturedFvf, indices, TexturedSetUp(MeshView, MeshLight, 1920.0f / 1080.0f, 2));
+    RawGlScene scene(1920, 1080, vertices, TexturedFvf, indices,
+                     TexturedSetUp(MeshView, MeshLight, 1920.0f / 1080.0f, 2));
     AddTextures(&scene, 2);
     RunFrames(state, scene, [&] { RawGlTexturedDrawFrame(scene); });
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(indices.size() / 3));

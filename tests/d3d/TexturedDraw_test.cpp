@@ -28,7 +28,7 @@ constexpr DWORD QuadFvf = D3DFVF_XYZ | D3DFVF_TEX1;
 std::vector<QuadVertex> WindowQuad(float scale, float offset) {
     const float low = offset;
     const float high = scale + offset;
-    return {{-1, 1, 0.5f, low, low},  {1, 1, 0.5f, high, low},   {1, -1, 0.5f, high, high},
+    return {{-1, 1, 0.5f, low, low}, {1, 1, 0.5f, high, low},   {1, -1, 0.5f, high, high},
             {-1, 1, 0.5f, low, low}, {1, -1, 0.5f, high, high}, {-1, -1, 0.5f, low, high}};
 }
 
@@ -61,9 +61,11 @@ protected:
     }
 
     // A managed texture bound to stage 0 with each level's texels from texel(level, x, y).
-    void MakeTexture(UINT width, UINT height, UINT levels, const std::function<DWORD(UINT, UINT, UINT)>& texel) {
-        ASSERT_EQ(m_device->CreateTexture(width, height, levels, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &m_texture),
-                  D3D_OK);
+    void MakeTexture(UINT width, UINT height, UINT levels,
+                     const std::function<DWORD(UINT, UINT, UINT)>& texel) {
+        ASSERT_EQ(
+            m_device->CreateTexture(width, height, levels, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &m_texture),
+            D3D_OK);
         for (UINT level = 0; level < m_texture->GetLevelCount(); ++level) {
             Fill(level, nullptr, [&](UINT x, UINT y) { return texel(level, x, y); });
         }
@@ -79,7 +81,8 @@ protected:
         D3DLOCKED_RECT locked{};
         ASSERT_EQ(m_texture->LockRect(level, &locked, rect, 0), D3D_OK);
         for (LONG y = area.top; y < area.bottom; ++y) {
-            auto* row = reinterpret_cast<DWORD*>(static_cast<BYTE*>(locked.pBits) + (y - area.top) * locked.Pitch);
+            auto* row =
+                reinterpret_cast<DWORD*>(static_cast<BYTE*>(locked.pBits) + (y - area.top) * locked.Pitch);
             for (LONG x = area.left; x < area.right; ++x) {
                 row[x - area.left] = texel(static_cast<UINT>(x), static_cast<UINT>(y));
             }
@@ -111,11 +114,12 @@ protected:
                 const DWORD got = Pixel(i, j) & 0xFFFFFF;
                 bool close = true;
                 for (int shift : {0, 8, 16}) {
-                    close = close && std::abs(int((want >> shift) & 0xFF) - int((got >> shift) & 0xFF)) <= tolerance;
+                    close = close &&
+                            std::abs(int((want >> shift) & 0xFF) - int((got >> shift) & 0xFF)) <= tolerance;
                 }
                 if (!close && ++wrong <= 3) {
-                    ADD_FAILURE() << DeviceTypeName(GetParam()) << " pixel (" << i << ", " << j << "): 0x" << std::hex
-                                  << got << ", expected 0x" << want;
+                    ADD_FAILURE() << DeviceTypeName(GetParam()) << " pixel (" << i << ", " << j << "): 0x"
+                                  << std::hex << got << ", expected 0x" << want;
                 }
             }
         }
@@ -194,9 +198,9 @@ TEST_P(TexturedDrawTest, MipLevelChosenFromTheScale) {
         {"LambdaTwo", 0.0f, 0, 0, D3DTEXF_POINT, 2},
         {"BiasDownOne", -1.0f, 0, 0, D3DTEXF_POINT, 1},
         {"BiasUpPastHalf", 0.6f, 0, 0, D3DTEXF_POINT, 3},
-        {"MaxMipLevelOne", 0.0f, 1, 0, D3DTEXF_POINT, 2},      // base 32 texels: lambda 1, one more level
+        {"MaxMipLevelOne", 0.0f, 1, 0, D3DTEXF_POINT, 2}, // base 32 texels: lambda 1, one more level
         {"MaxMipLevelThreeMagnifies", 0.0f, 3, 0, D3DTEXF_POINT, 3}, // base 8 texels: magnified
-        {"LodOfTheTextureTwo", 0.0f, 0, 2, D3DTEXF_POINT, 2},   // base 16 texels: lambda 0
+        {"LodOfTheTextureTwo", 0.0f, 0, 2, D3DTEXF_POINT, 2},        // base 16 texels: lambda 0
         {"NoMipmapsTakesTheBase", 0.0f, 0, 0, D3DTEXF_NONE, 0},
     };
     MakeTexture(64, 64, 0, [](UINT level, UINT, UINT) { return LevelColors[level]; });
@@ -303,7 +307,8 @@ TEST_P(TexturedDrawTest, TheCapsStagesAndSizesAreWhatTheDeviceDoes) {
         *static_cast<DWORD*>(locked.pBits) = colors[stage];
         ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
         ASSERT_EQ(m_device->SetTexture(stage, texture), D3D_OK);
-        m_device->SetTextureStageState(stage, D3DTSS_COLOROP, stage == 0 ? D3DTOP_SELECTARG1 : D3DTOP_MODULATE);
+        m_device->SetTextureStageState(stage, D3DTSS_COLOROP,
+                                       stage == 0 ? D3DTOP_SELECTARG1 : D3DTOP_MODULATE);
         m_device->SetTextureStageState(stage, D3DTSS_COLORARG1, D3DTA_TEXTURE);
         m_device->SetTextureStageState(stage, D3DTSS_COLORARG2, D3DTA_CURRENT);
         m_device->SetTextureStageState(stage, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
@@ -324,13 +329,15 @@ TEST_P(TexturedDrawTest, TheCapsStagesAndSizesAreWhatTheDeviceDoes) {
     }
 
     IDirect3DTexture8* widest = nullptr;
-    EXPECT_EQ(m_device->CreateTexture(caps.MaxTextureWidth, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &widest),
-              D3D_OK);
+    EXPECT_EQ(
+        m_device->CreateTexture(caps.MaxTextureWidth, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &widest),
+        D3D_OK);
     if (widest != nullptr) {
         widest->Release();
     }
-    EXPECT_EQ(m_device->CreateTexture(caps.MaxTextureWidth + 1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &widest),
-              D3DERR_INVALIDCALL);
+    EXPECT_EQ(
+        m_device->CreateTexture(caps.MaxTextureWidth + 1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &widest),
+        D3DERR_INVALIDCALL);
 }
 
 } // namespace

@@ -53,9 +53,12 @@ GLenum WrapMode(DWORD address, bool mirrorOnce) {
 void SetSampler(GLuint sampler, const SamplerStates& states, bool mirrorOnce) {
     glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER,
                         static_cast<GLint>(MinFilter(states.MinFilter, states.MipFilter)));
-    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, states.MagFilter == D3DTEXF_POINT ? GL_NEAREST : GL_LINEAR);
-    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, static_cast<GLint>(WrapMode(states.AddressU, mirrorOnce)));
-    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, static_cast<GLint>(WrapMode(states.AddressV, mirrorOnce)));
+    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER,
+                        states.MagFilter == D3DTEXF_POINT ? GL_NEAREST : GL_LINEAR);
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S,
+                        static_cast<GLint>(WrapMode(states.AddressU, mirrorOnce)));
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T,
+                        static_cast<GLint>(WrapMode(states.AddressV, mirrorOnce)));
     constexpr float scale = 1.0f / 255.0f;
     const D3DCOLOR border = states.BorderColor;
     const GLfloat borderColor[4] = {
@@ -77,9 +80,9 @@ void UploadWhole(const device::Texture& texture) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
     for (UINT level = 0; level < levels; ++level) {
         const device::Surface& surface = texture.Level(level);
-        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGBA8, static_cast<GLsizei>(surface.Width()),
-                     static_cast<GLsizei>(surface.Height()), 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                     texture.DecodedTexels(level));
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGBA8,
+                     static_cast<GLsizei>(surface.Width()), static_cast<GLsizei>(surface.Height()), 0,
+                     GL_BGRA, GL_UNSIGNED_BYTE, texture.DecodedTexels(level));
     }
 }
 
@@ -91,10 +94,12 @@ void UploadDirty(device::Texture* texture) {
             continue;
         }
         const UINT width = texture->Level(level).Width();
-        const DWORD* texels = texture->DecodedTexels(level) + static_cast<size_t>(region.top) * width + region.left;
+        const DWORD* texels =
+            texture->DecodedTexels(level) + static_cast<size_t>(region.top) * width + region.left;
         glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(width));
         glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), region.left, region.top,
-                        region.right - region.left, region.bottom - region.top, GL_BGRA, GL_UNSIGNED_BYTE, texels);
+                        region.right - region.left, region.bottom - region.top, GL_BGRA, GL_UNSIGNED_BYTE,
+                        texels);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     }
 }
@@ -179,7 +184,8 @@ void TextureUnits::BindUnit(unsigned index, const device::TextureStageStates& st
     }
     // The program finds the level of detail itself, in texels of the base level, with the bias.
     const device::Surface& base = texture->Level(static_cast<UINT>(baseLevel));
-    glUniform2f(program.TextureSizes[index], static_cast<float>(base.Width()), static_cast<float>(base.Height()));
+    glUniform2f(program.TextureSizes[index], static_cast<float>(base.Width()),
+                static_cast<float>(base.Height()));
     glUniform1f(program.LodBiases[index], Bias(stage.MipMapLodBias));
     const SamplerStates states = SamplerStatesOf(stage);
     if (unit.Sampler == 0) {
