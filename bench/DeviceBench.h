@@ -135,8 +135,8 @@ void SetUpScene(Target* device, const D3DMATRIX& view, const D3DVECTOR& eye, flo
     device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
 }
 
-// One frame as the 3D view draws it: clear colour and depth, one indexed triangle list of vertices (lit
-// ones unless said otherwise) in a scene, present.
+// One frame as the 3D view draws it: clear colour and depth, one indexed triangle list of lit vertices
+// (or of vertices of another format) in a scene, present.
 void DrawFrame(IDirect3DDevice8* device, IDirect3DVertexBuffer8* vertexBuffer,
                IDirect3DIndexBuffer8* indexBuffer, UINT vertexCount, UINT triangleCount,
                UINT stride = sizeof(LitVertex), DWORD fvf = LitFvf);

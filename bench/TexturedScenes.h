@@ -12,6 +12,12 @@
 
 namespace bench {
 
+// Allocations the program has made so far (ref_device_bench.cpp counts every one).
+long AllocationCount();
+
+// Registers the software device's textured cases (Textured.cpp).
+void RegisterTexturedCases();
+
 // A lit vertex with two sets of two-dimensional texture coordinates.
 struct TexturedVertex {
     float X, Y, Z;
