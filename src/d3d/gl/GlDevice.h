@@ -3,9 +3,10 @@
 // vertex and pixel stages are generated shaders (GlPrograms), the back buffer an X8R8G8B8 colour and a
 // 16-bit depth renderbuffer, presented by the window's OpenGL surface in one step. Buffers keep their
 // bytes in system memory, so managed buffers survive a reset and a lost context, and are copied to the
-// driver once after each Unlock. The device keeps the snapshots of its last draw and what the context
-// holds, and a draw makes again and sends only what the settings changed since (between the draws of one
-// frame, typically the world matrix alone).
+// driver once after each Unlock; textures likewise (GlTextures), a texture's copy sent again only where
+// unlocks wrote, and made anew on a new context. The device keeps the snapshots of its last draw and what the
+// context holds, and a draw makes again and sends only what the settings changed since (between the draws of
+// one frame, typically the world matrix alone).
 #pragma once
 
 #include "d3d/gl/GlDriver.h"

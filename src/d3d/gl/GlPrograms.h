@@ -1,6 +1,8 @@
 // The fixed-function pipeline as OpenGL programs: a vertex shader that transforms and lights each vertex
-// exactly as the software device's vertex stage does, and a fragment shader that combines the colours as
-// its texture stage does. Each combination of the states that change the code is generated once.
+// exactly as the software device's vertex stage does and makes its texture coordinates, a fragment shader
+// that samples and combines the texture stages as its pixel stage does, and, where coordinates wrap
+// (D3DRS_WRAPn), a geometry shader between the two. Each combination of the states that change the code
+// is generated once.
 #pragma once
 
 #include "d3d/device/RasterSnapshot.h"
