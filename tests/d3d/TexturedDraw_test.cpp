@@ -48,6 +48,11 @@ protected:
         if (m_device == nullptr) {
             return;
         }
+        D3DCAPS8 caps{};
+        ASSERT_EQ(m_device->GetDeviceCaps(&caps), D3D_OK);
+        if (caps.MaxSimultaneousTextures == 0) {
+            GTEST_SKIP() << "the " << DeviceTypeName(GetParam()) << " device samples no textures";
+        }
         ASSERT_EQ(m_device->SetRenderState(D3DRS_LIGHTING, FALSE), D3D_OK);
         ASSERT_EQ(m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1), D3D_OK);
         ASSERT_EQ(m_device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE), D3D_OK);
@@ -129,7 +134,7 @@ protected:
     IDirect3DTexture8* m_texture = nullptr;
 };
 
-INSTANTIATE_TEST_SUITE_P(Devices, TexturedDrawTest, ::testing::Values(D3DDEVTYPE_HAL),
+INSTANTIATE_TEST_SUITE_P(Devices, TexturedDrawTest, ::testing::Values(D3DDEVTYPE_REF, D3DDEVTYPE_HAL),
                          [](const auto& info) { return std::string(DeviceTypeName(info.param)); });
 
 // Pixel centres land on texel centres: both filters give the texel itself, also magnified four times.
