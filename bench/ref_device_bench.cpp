@@ -4,11 +4,13 @@
 //   Floor/<w>x<h>       the memory floor of one frame: fill the colour and depth buffers, copy the colour
 //   DrawCalls/<draws>   (DrawCalls.cpp) that many small lit cubes a frame, one world matrix each
 //   FirstFrame/<w>x<h>  (FirstFrame.cpp) the cube scene's frame right after a Reset, on new buffers
+//   TexturedCubeFrame/<w>x<h>, TexturedMesh/<triangles>  (Textured.cpp) the same scenes textured
 // and the same on the OpenGL device with the prefix Hal, and done with plain OpenGL calls with RawGl
 // (RawGl.cpp). bench/thread-scaling.sh runs the software cases at FELVARO_THREADS=1, 2, 4, 8 and all.
 // Each case is repeated and reports its median (and mean and spread). Time is wall time; the CPU column is
 // the processor time of all the program's threads, so the device's worker threads count in it.
 #include "DeviceBench.h"
+#include "TexturedScenes.h"
 
 #include <benchmark/benchmark.h>
 #include <immintrin.h>
@@ -26,6 +28,10 @@
 // Every allocation of the program is counted, so that the frame cases can report how many a frame makes.
 namespace {
 std::atomic<long> g_allocations{0};
+}
+
+long bench::AllocationCount() {
+    return g_allocations.load();
 }
 
 // The replacements pair malloc with free; GCC cannot see that they replace the standard pair.
@@ -179,6 +185,7 @@ void Register() {
         }
     }
     RegisterBySize("Floor", Floor);
+    RegisterTexturedCases();
 }
 
 } // namespace

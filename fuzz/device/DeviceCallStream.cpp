@@ -24,6 +24,14 @@ constexpr size_t MaxBuffers = 4;
 constexpr UINT MaxStreamStride = 255;
 constexpr UINT MaxPrimitiveCount = 0x00FFFFFF;
 constexpr DWORD KnownClearFlags = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL;
+constexpr size_t MaxTextures = 4;
+constexpr UINT MaxTextureSidePx = 70;
+constexpr DWORD TextureStages = 8;
+// Recorded in place of a result that depends on what the device type offers (its caps and formats), so
+// that runs of two device types still compare call for call.
+constexpr HRESULT DeviceDependent = 1;
+constexpr int ReleasedBound = -2;
+constexpr int ReleasedBoundDefault = -3;
 constexpr size_t MaxImages = 4;
 constexpr LONG MaxImageSidePx = 16;
 // The desktop of the harness: smaller than the largest window, so that a window may reach beyond it.
@@ -64,6 +72,27 @@ constexpr KnownFormat KnownFormats[] = {
     {D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE, 28},
     {D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_SPECULAR, 32},
     {D3DFVF_XYZ, 12},
+    {D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1, 32},
+    {D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX2 | D3DFVF_TEXCOORDSIZE1(0) | D3DFVF_TEXCOORDSIZE4(1), 36},
+};
+
+UINT TexelBytes(D3DFORMAT format) {
+    switch (format) {
+    case D3DFMT_A8:
+    case D3DFMT_L8:
+        return 1;
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_X8R8G8B8:
+        return 4;
+    default:
+        return 2;
+    }
+}
+
+// Formats a texture is asked for: those the devices take, and some they refuse.
+constexpr D3DFORMAT TextureFormats[] = {
+    D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4,
+    D3DFMT_X4R4G4B4, D3DFMT_A8,       D3DFMT_L8,     D3DFMT_A8L8,     D3DFMT_R8G8B8,   D3DFMT_D16,
 };
 
 constexpr D3DRENDERSTATETYPE RenderStates[] = {
@@ -90,6 +119,9 @@ constexpr D3DRENDERSTATETYPE RenderStates[] = {
     D3DRS_DITHERENABLE,
     D3DRS_FOGENABLE,
     D3DRS_ALPHATESTENABLE,
+    D3DRS_TEXTUREFACTOR,
+    D3DRS_WRAP0,
+    D3DRS_WRAP7,
 };
 
 // Floats a pipeline has to survive: zeros of both signs, NaN, infinities, denormals, extremes; else
@@ -171,6 +203,17 @@ struct ShadowBuffer {
     ULONG Release() { return isIndex ? indices->Release() : vertices->Release(); }
 };
 
+// What this stream knows of one texture it asked for; texture is null when the device refused it (a device
+// type may refuse what another makes, and the stream goes on alike on both).
+struct ShadowTexture {
+    IDirect3DTexture8* texture = nullptr;
+    D3DFORMAT format = D3DFMT_UNKNOWN;
+    D3DPOOL pool = D3DPOOL_MANAGED;
+    DWORD usage = 0;
+    std::vector<SIZE> levels; // the size of each level
+    std::vector<bool> locked; // each level
+};
+
 // An image surface this stream made.
 struct ShadowImage {
     IDirect3DSurface8* surface = nullptr;
@@ -228,6 +271,13 @@ struct Shadow {
     // A new back buffer holds nothing defined: a frame is known only once Clear filled all of it, and
     // until a draw succeeds.
     bool clearedOnly = false;
+    // Whether the device draws the stage states and textures set: what its ValidateDevice said after the
+    // last change of them.
+    bool stagesDrawable = true;
+    // Each stage's texture: an index into the textures, -1 none, or one the stream released that the
+    // stage still holds (ReleasedBound, ReleasedBoundDefault for one of the default pool, which blocks
+    // Reset).
+    int boundTextures[TextureStages] = {-1, -1, -1, -1, -1, -1, -1, -1};
 };
 
 class StreamRunner {
@@ -241,6 +291,11 @@ private:
     void Record(HRESULT result) { m_outcome.results.push_back(result); }
     HRESULT Call(HRESULT result) {
         Record(result);
+        return result;
+    }
+    // A draw, whose answer depends on the device type when its stage states are not drawable.
+    HRESULT CallDraw(HRESULT result) {
+        Record(m_shadow.stagesDrawable ? result : DeviceDependent);
         return result;
     }
 
@@ -268,6 +323,12 @@ private:
     void DoReset();
     void DoRelease();
     void DoGetWithNull();
+    void DoCreateTexture();
+    void DoLockTexture();
+    void DoSetTexture();
+    void DoReleaseTexture();
+    void NoteStagesChanged();
+    ShadowTexture* TakeTexture();
     void DoCreateImage();
     void DoFrontBuffer();
     void DoCopyRects();
@@ -285,6 +346,7 @@ private:
     IDirect3DDevice8* m_device = nullptr;
     Shadow m_shadow;
     std::vector<ShadowBuffer> m_buffers;
+    std::vector<ShadowTexture> m_textures;
     std::vector<ShadowImage> m_images;
     StreamOutcome m_outcome;
 };
@@ -328,6 +390,8 @@ void StreamRunner::AfterReset(const D3DPRESENT_PARAMETERS& parameters) {
     // Every state goes back to its default: no stream, no indices, a default vertex format whose size
     // this stream does not assume.
     m_shadow = fresh;
+    DWORD passes = 0;
+    Expect(m_device->ValidateDevice(&passes), D3D_OK, "ValidateDevice of the default stages");
     D3DVIEWPORT8 viewport{};
     Expect(m_device->GetViewport(&viewport), D3D_OK, "GetViewport after reset");
     if (viewport.X != 0 || viewport.Y != 0 || viewport.Width != fresh.widthPx ||
@@ -379,7 +443,8 @@ void StreamRunner::DoRenderState() {
 }
 
 void StreamRunner::DoTransform() {
-    static const D3DTRANSFORMSTATETYPE kept[] = {D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION};
+    static const D3DTRANSFORMSTATETYPE kept[] = {D3DTS_WORLD,    D3DTS_VIEW,     D3DTS_PROJECTION,
+                                                 D3DTS_TEXTURE0, D3DTS_TEXTURE3, D3DTS_TEXTURE7};
     const bool known = m_input.ConsumeIntegralInRange<int>(0, 7) != 0;
     const auto state = known
                            ? m_input.PickValueInArray(kept)
@@ -494,12 +559,7 @@ void StreamRunner::DoLight() {
 
 void StreamRunner::DoTextureStage() {
     if (m_input.ConsumeIntegralInRange<int>(0, 7) == 0) {
-        // No textures can be made, so none but null can be set.
-        const DWORD stage = m_input.ConsumeIntegralInRange<DWORD>(0, 9);
-        const HRESULT result = Call(m_device->SetTexture(stage, nullptr));
-        if (stage == 0) {
-            Expect(result, D3D_OK, "SetTexture(0, NULL)");
-        }
+        DoSetTexture();
         return;
     }
     const DWORD stage = m_input.ConsumeIntegralInRange<DWORD>(0, 9);
@@ -512,7 +572,195 @@ void StreamRunner::DoTextureStage() {
         if (readBack != value) {
             Fail("GetTextureStageState does not give the value set");
         }
+        NoteStagesChanged();
     }
+}
+
+// The device's own answer decides whether draws may follow; that it holds for the draws is checked there.
+void StreamRunner::NoteStagesChanged() {
+    DWORD passes = 0;
+    const HRESULT result = m_device->ValidateDevice(&passes);
+    m_shadow.stagesDrawable = result == D3D_OK;
+    if (result == D3D_OK && passes != 1) {
+        Fail("ValidateDevice asks for a number of passes other than one");
+    }
+}
+
+// One of the textures asked for so far, or null (also when the device refused the one picked).
+ShadowTexture* StreamRunner::TakeTexture() {
+    if (m_textures.empty()) {
+        return nullptr;
+    }
+    const size_t index = m_input.ConsumeIntegralInRange<size_t>(0, m_textures.size());
+    return index < m_textures.size() ? &m_textures[index] : nullptr;
+}
+
+// Sizes of every kind below a small bound, any level count, usages and pools right and wrong; the answer
+// is checked against the device's own format answer and caps.
+void StreamRunner::DoCreateTexture() {
+    if (m_textures.size() >= MaxTextures) {
+        return;
+    }
+    const UINT width = m_input.ConsumeIntegralInRange<UINT>(0, MaxTextureSidePx);
+    const UINT height = m_input.ConsumeIntegralInRange<UINT>(0, MaxTextureSidePx);
+    const UINT levels = m_input.ConsumeIntegralInRange<UINT>(0, 8);
+    static const DWORD usages[] = {0, 0, D3DUSAGE_DYNAMIC, D3DUSAGE_RENDERTARGET, 0x80000000u};
+    const DWORD usage = m_input.PickValueInArray(usages);
+    static const D3DPOOL pools[] = {D3DPOOL_MANAGED, D3DPOOL_MANAGED, D3DPOOL_DEFAULT, D3DPOOL_SYSTEMMEM,
+                                    static_cast<D3DPOOL>(5)};
+    const D3DPOOL pool = m_input.PickValueInArray(pools);
+    const D3DFORMAT format = m_input.PickValueInArray(TextureFormats);
+
+    D3DCAPS8 caps{};
+    Expect(m_device->GetDeviceCaps(&caps), D3D_OK, "GetDeviceCaps");
+    UINT chain = 1;
+    for (UINT side = std::max(width, height); side > 1; side >>= 1) {
+        ++chain;
+    }
+    const bool powers = (width & (width - 1)) == 0 && (height & (height - 1)) == 0;
+    const bool sizeTaken = width <= caps.MaxTextureWidth && height <= caps.MaxTextureHeight &&
+                           (!(caps.TextureCaps & D3DPTEXTURECAPS_POW2) || powers ||
+                            ((caps.TextureCaps & D3DPTEXTURECAPS_NONPOW2CONDITIONAL) && levels == 1));
+    const bool formatTaken = m_harness.direct3D->CheckDeviceFormat(0, m_type, D3DFMT_X8R8G8B8, usage,
+                                                                   D3DRTYPE_TEXTURE, format) == D3D_OK;
+    const bool valid = width != 0 && height != 0 && levels <= chain && formatTaken && sizeTaken &&
+                       (pool == D3DPOOL_DEFAULT || pool == D3DPOOL_MANAGED || pool == D3DPOOL_SYSTEMMEM) &&
+                       !((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED);
+    ShadowTexture made;
+    const HRESULT result = m_device->CreateTexture(width, height, levels, usage, format, pool, &made.texture);
+    Expect(result, ExpectedIf(valid), "CreateTexture");
+    if (result != D3D_OK && made.texture != nullptr) {
+        Fail("a failed texture creation handed out a texture");
+    }
+    made.format = format;
+    made.pool = pool;
+    made.usage = usage;
+    if (made.texture != nullptr) {
+        if (made.texture->GetLevelCount() != (levels == 0 ? chain : levels)) {
+            Fail("a texture has another number of levels than asked for");
+        }
+        for (UINT level = 0; level < made.texture->GetLevelCount(); ++level) {
+            D3DSURFACE_DESC desc{};
+            Expect(made.texture->GetLevelDesc(level, &desc), D3D_OK, "GetLevelDesc");
+            if (desc.Width != std::max(1u, width >> level) || desc.Height != std::max(1u, height >> level) ||
+                desc.Format != format || desc.Pool != pool) {
+                Fail("a level's description is not the halved size, the format and the pool");
+            }
+            made.levels.push_back({LONG(desc.Width), LONG(desc.Height)});
+        }
+        made.locked.assign(made.levels.size(), false);
+    }
+    m_textures.push_back(std::move(made));
+}
+
+// A lock of a level with a rectangle (or none) and flags, right and wrong; what it gives is written
+// (the sanitizer checks the writes stay in the texture's memory) and then unlocked or left locked.
+void StreamRunner::DoLockTexture() {
+    ShadowTexture* shadow = TakeTexture();
+    const UINT level = m_input.ConsumeIntegralInRange<UINT>(0, 8);
+    const bool whole = m_input.ConsumeBool();
+    RECT rect{m_input.ConsumeIntegralInRange<LONG>(-2, MaxTextureSidePx + 2),
+              m_input.ConsumeIntegralInRange<LONG>(-2, MaxTextureSidePx + 2),
+              m_input.ConsumeIntegralInRange<LONG>(-2, MaxTextureSidePx + 2),
+              m_input.ConsumeIntegralInRange<LONG>(-2, MaxTextureSidePx + 2)};
+    static const DWORD flagChoices[] = {0,
+                                        0,
+                                        D3DLOCK_READONLY,
+                                        D3DLOCK_DISCARD,
+                                        D3DLOCK_NO_DIRTY_UPDATE,
+                                        D3DLOCK_NOOVERWRITE,
+                                        D3DLOCK_READONLY | D3DLOCK_DISCARD};
+    const DWORD flags = m_input.PickValueInArray(flagChoices);
+    const bool unlock = m_input.ConsumeBool();
+    const bool dirty = m_input.ConsumeIntegralInRange<int>(0, 7) == 0;
+    const uint32_t fill = m_input.ConsumeIntegral<uint32_t>();
+    if (shadow == nullptr || shadow->texture == nullptr) {
+        return;
+    }
+    IDirect3DTexture8* texture = shadow->texture;
+    const bool levelExists = level < shadow->levels.size();
+    if (unlock) {
+        Expect(texture->UnlockRect(level), ExpectedIf(levelExists && shadow->locked[level]), "UnlockRect");
+        if (levelExists) {
+            shadow->locked[level] = false;
+        }
+        return;
+    }
+    if (dirty) {
+        const bool inside = rect.left >= 0 && rect.top >= 0 && rect.left < rect.right &&
+                            rect.top < rect.bottom && rect.right <= shadow->levels[0].cx &&
+                            rect.bottom <= shadow->levels[0].cy;
+        Expect(texture->AddDirtyRect(whole ? nullptr : &rect), ExpectedIf(whole || inside), "AddDirtyRect");
+        return;
+    }
+    const SIZE size = levelExists ? shadow->levels[level] : SIZE{};
+    const RECT area = whole ? RECT{0, 0, size.cx, size.cy} : rect;
+    const bool inside = area.left >= 0 && area.top >= 0 && area.left < area.right && area.top < area.bottom &&
+                        area.right <= size.cx && area.bottom <= size.cy;
+    const bool dynamic = (shadow->usage & D3DUSAGE_DYNAMIC) != 0;
+    const bool valid = levelExists && !shadow->locked[level] && inside && flags != D3DLOCK_NOOVERWRITE &&
+                       flags != (D3DLOCK_READONLY | D3DLOCK_DISCARD) &&
+                       (dynamic || (shadow->pool != D3DPOOL_DEFAULT && !(flags & D3DLOCK_DISCARD)));
+    D3DLOCKED_RECT locked{};
+    const HRESULT result = texture->LockRect(level, &locked, whole ? nullptr : &rect, flags);
+    Expect(result, ExpectedIf(valid), "LockRect");
+    if (result != D3D_OK) {
+        return;
+    }
+    shadow->locked[level] = true;
+    if (!(flags & D3DLOCK_READONLY)) {
+        const size_t rowBytes = size_t(area.right - area.left) * TexelBytes(shadow->format);
+        for (LONG row = 0; row < area.bottom - area.top; ++row) {
+            std::memset(static_cast<BYTE*>(locked.pBits) + size_t(row) * size_t(locked.Pitch),
+                        int(fill & 0xFF), rowBytes);
+        }
+    }
+}
+
+// A texture (or none) on a stage, of every pool; a texture of the system-memory pool is refused.
+void StreamRunner::DoSetTexture() {
+    const DWORD stage = m_input.ConsumeIntegralInRange<DWORD>(0, TextureStages + 1);
+    ShadowTexture* shadow = TakeTexture();
+    if (shadow != nullptr && shadow->texture == nullptr) {
+        return;
+    }
+    const HRESULT result = m_device->SetTexture(stage, shadow != nullptr ? shadow->texture : nullptr);
+    const bool valid = stage < TextureStages && (shadow == nullptr || shadow->pool != D3DPOOL_SYSTEMMEM);
+    Expect(result, ExpectedIf(valid), "SetTexture");
+    if (result != D3D_OK) {
+        return;
+    }
+    m_shadow.boundTextures[stage] = shadow != nullptr ? static_cast<int>(shadow - m_textures.data()) : -1;
+    IDirect3DBaseTexture8* bound = nullptr;
+    Expect(m_device->GetTexture(stage, &bound), D3D_OK, "GetTexture");
+    if (bound != (shadow != nullptr ? shadow->texture : nullptr)) {
+        Fail("GetTexture does not give the texture set");
+    }
+    if (bound != nullptr) {
+        bound->Release();
+    }
+    NoteStagesChanged();
+}
+
+// The stream's reference goes; a texture still bound lives on with one reference for each stage.
+void StreamRunner::DoReleaseTexture() {
+    ShadowTexture* shadow = TakeTexture();
+    if (shadow == nullptr) {
+        return;
+    }
+    const int index = static_cast<int>(shadow - m_textures.data());
+    if (shadow->texture != nullptr) {
+        const ULONG bindings = static_cast<ULONG>(
+            std::count(std::begin(m_shadow.boundTextures), std::end(m_shadow.boundTextures), index));
+        if (shadow->texture->Release() != bindings) {
+            Fail("a released texture keeps other references than its bindings");
+        }
+    }
+    const int released = shadow->pool == D3DPOOL_DEFAULT ? ReleasedBoundDefault : ReleasedBound;
+    for (int& bound : m_shadow.boundTextures) {
+        bound = bound == index ? released : bound > index ? bound - 1 : bound;
+    }
+    m_textures.erase(m_textures.begin() + index);
 }
 
 void StreamRunner::DoVertexShader() {
@@ -678,7 +926,7 @@ HRESULT StreamRunner::DrawValidation(D3DPRIMITIVETYPE type, UINT count) const {
     const ShadowBuffer* stream = m_shadow.stream >= 0 ? &m_buffers[size_t(m_shadow.stream)] : nullptr;
     const bool valid = m_shadow.inScene && knownType && count != 0 && count <= MaxPrimitiveCount &&
                        stream != nullptr && stream->lockCount == 0 &&
-                       m_shadow.stride >= m_shadow.vertexSize.value_or(0);
+                       m_shadow.stride >= m_shadow.vertexSize.value_or(0) && m_shadow.stagesDrawable;
     return ExpectedIf(valid);
 }
 
@@ -746,7 +994,7 @@ void StreamRunner::DoDraw() {
     const UINT start =
         m_input.ConsumeBool() ? m_input.ConsumeIntegralInRange<UINT>(0, 64) : m_input.ConsumeIntegral<UINT>();
     const UINT count = TakeCount(m_input);
-    const HRESULT result = Call(m_device->DrawPrimitive(type, start, count));
+    const HRESULT result = CallDraw(m_device->DrawPrimitive(type, start, count));
     if (!m_shadow.streamKnown || !m_shadow.vertexSize) {
         m_shadow.clearedOnly = m_shadow.clearedOnly && result != D3D_OK;
         return;
@@ -772,7 +1020,7 @@ void StreamRunner::DoDrawIndexed() {
         m_input.ConsumeBool() ? m_input.ConsumeIntegralInRange<UINT>(0, 16) : m_input.ConsumeIntegral<UINT>();
     const UINT count = TakeCount(m_input);
     const HRESULT result =
-        Call(m_device->DrawIndexedPrimitive(type, minIndex, numVertices, startIndex, count));
+        CallDraw(m_device->DrawIndexedPrimitive(type, minIndex, numVertices, startIndex, count));
     m_shadow.clearedOnly = m_shadow.clearedOnly && result != D3D_OK;
     if (!m_shadow.streamKnown || !m_shadow.indicesKnown || !m_shadow.vertexSize) {
         return;
@@ -930,11 +1178,17 @@ void StreamRunner::DoReset() {
                                       m_input.ConsumeIntegralInRange<int>(1, MaxSidePx));
     }
     D3DPRESENT_PARAMETERS parameters = TakePresentParameters();
-    const bool defaultPool = std::any_of(m_buffers.begin(), m_buffers.end(), [](const ShadowBuffer& buffer) {
-        return buffer.pool == D3DPOOL_DEFAULT;
-    });
+    const bool defaultPool =
+        std::any_of(m_buffers.begin(), m_buffers.end(),
+                    [](const ShadowBuffer& buffer) { return buffer.pool == D3DPOOL_DEFAULT; }) ||
+        std::any_of(m_textures.begin(), m_textures.end(),
+                    [](const ShadowTexture& texture) {
+                        return texture.texture != nullptr && texture.pool == D3DPOOL_DEFAULT;
+                    }) ||
+        std::find(std::begin(m_shadow.boundTextures), std::end(m_shadow.boundTextures),
+                  ReleasedBoundDefault) != std::end(m_shadow.boundTextures);
     const HRESULT result = Call(m_device->Reset(&parameters));
-    // Buffers of the default pool must be released before a reset.
+    // Buffers and textures of the default pool must be released before a reset.
     Expect(result, defaultPool ? D3DERR_INVALIDCALL : D3D_OK, "Reset");
     if (result != D3D_OK) {
         m_shadow.lost = true;
@@ -1247,7 +1501,7 @@ StreamOutcome StreamRunner::Run() {
     m_outcome.created = true;
     AfterReset(parameters);
     for (int call = 0; call < MaxCalls && m_input.remaining_bytes() > 0; ++call) {
-        switch (m_input.ConsumeIntegralInRange<int>(0, 24)) {
+        switch (m_input.ConsumeIntegralInRange<int>(0, 27)) {
         case 0:
             DoRenderState();
             break;
@@ -1322,6 +1576,15 @@ StreamOutcome StreamRunner::Run() {
         case 24:
             DoDepthSurface();
             break;
+        case 25:
+            DoCreateTexture();
+            break;
+        case 26:
+            DoLockTexture();
+            break;
+        case 27:
+            DoReleaseTexture();
+            break;
         default:
             DoGetWithNull();
             break;
@@ -1332,6 +1595,18 @@ StreamOutcome StreamRunner::Run() {
     }
     for (ShadowImage& image : m_images) {
         image.surface->Release();
+    }
+    // Textures still bound are the device's and go with its last release; a device kept for the next run
+    // lets them go now, since one of the default pool would block the reset that starts the run.
+    if (m_lifetime == DeviceLifetime::ResetEachRun) {
+        for (DWORD stage = 0; stage < TextureStages; ++stage) {
+            Expect(m_device->SetTexture(stage, nullptr), D3D_OK, "SetTexture(NULL) at the end of a run");
+        }
+    }
+    for (ShadowTexture& texture : m_textures) {
+        if (texture.texture != nullptr) {
+            texture.texture->Release();
+        }
     }
     if (m_lifetime == DeviceLifetime::NewEachRun && m_device->Release() != 0) {
         Fail("the device is still referenced after its last Release");

@@ -105,8 +105,8 @@ void PrintHelp(const char* name) {
                 "%s"
                 "      --version     output version information and exit\n"
                 "\n"
-                "It needs a graphical display, but for --render-frames=. Without one, run it on a\n"
-                "virtual display:\n"
+                "It needs a graphical display, except with --render-frames=. Without one, run it on\n"
+                "a virtual display:\n"
                 "  xvfb-run -a %s [FILE]\n"
                 "or draw its frames into a folder: %s --render-frames=10 --output=frames\n",
                 name, static_cast<LPCTSTR>(frameworkOptions), name, name);

@@ -3,12 +3,15 @@
 #include "d3d/d3d8.h"
 
 #include "DeviceFixture.h"
+#include "d3d/device/DeviceFaults.h"
 #include "d3d/device/Texture.h"
+#include "d3d/device/TextureFormat.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -151,7 +154,7 @@ TEST_P(TextureTest, EachFormatDecodesToTheDocumentedColour) {
             D3D_OK);
         IDirect3DTexture8* texture = MakeTexture(m_device, 4, 2, 1, c.Format);
         ASSERT_NE(texture, nullptr);
-        WriteTexel(texture, 0, 3, 1, &c.Bits, 4);
+        WriteTexel(texture, 0, 3, 1, &c.Bits, device::TexelBytes(c.Format));
         const DWORD* decoded = Inside(texture).DecodedTexels(0);
         EXPECT_EQ(decoded[1 * 4 + 3], c.Expected);
         EXPECT_EQ(decoded[1 * 4 + 2], c.Expected == 0x7F000000u ? 0u : decoded[0])
@@ -247,6 +250,61 @@ TEST_P(TextureTest, WritesReachTheDecodedTexelsAndTheDirtyRegion) {
     texture->Release();
 }
 
+// A lock of a level through its surface is the lock of that level of the texture.
+TEST_P(TextureTest, WritesThroughALevelSurfaceReachThatLevel) {
+    IDirect3DTexture8* texture = MakeTexture(m_device, 4, 4, 0, D3DFMT_A4R4G4B4);
+    ASSERT_NE(texture, nullptr);
+    const Texture& inside = Inside(texture);
+    IDirect3DSurface8* surface = nullptr;
+    ASSERT_EQ(texture->GetSurfaceLevel(1, &surface), D3D_OK);
+    const RECT texel{1, 1, 2, 2};
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(surface->LockRect(&locked, &texel, 0), D3D_OK);
+    EXPECT_EQ(texture->LockRect(1, &locked, nullptr, 0), D3DERR_INVALIDCALL) << "it is the same lock";
+    const WORD red = 0xFF00;
+    std::memcpy(locked.pBits, &red, 2);
+    const UINT64 version = inside.ContentVersion();
+    ASSERT_EQ(surface->UnlockRect(), D3D_OK);
+    EXPECT_EQ(surface->UnlockRect(), D3DERR_INVALIDCALL);
+    EXPECT_GT(inside.ContentVersion(), version);
+    EXPECT_EQ(inside.DecodedTexels(1)[1 * 2 + 1], 0xFFFF0000u);
+    EXPECT_EQ(inside.DecodedTexels(0)[1 * 4 + 1], 0u) << "level 0 is untouched";
+    EXPECT_EQ(surface->Release(), 1u);
+    EXPECT_EQ(texture->Release(), 0u);
+}
+
+// A texture of the default pool, which cannot be locked, is filled by copying into its levels; the copy
+// reaches the decoded texels as an unlock would.
+TEST_P(TextureTest, CopiesIntoALevelReachItsDecodedTexels) {
+    IDirect3DTexture8* texture = MakeTexture(m_device, 8, 8, 0, D3DFMT_R5G6B5, D3DPOOL_DEFAULT);
+    ASSERT_NE(texture, nullptr);
+    IDirect3DSurface8* image = nullptr;
+    ASSERT_EQ(m_device->CreateImageSurface(4, 4, D3DFMT_R5G6B5, &image), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(image->LockRect(&locked, nullptr, 0), D3D_OK);
+    for (int row = 0; row < 4; ++row) {
+        auto* texels = reinterpret_cast<WORD*>(static_cast<BYTE*>(locked.pBits) + row * locked.Pitch);
+        for (int column = 0; column < 4; ++column) {
+            texels[column] = 0x07E0; // green
+        }
+    }
+    ASSERT_EQ(image->UnlockRect(), D3D_OK);
+    IDirect3DSurface8* level = nullptr;
+    ASSERT_EQ(texture->GetSurfaceLevel(1, &level), D3D_OK);
+    const Texture& inside = Inside(texture);
+    const UINT64 version = inside.ContentVersion();
+    const RECT source{0, 0, 2, 2};
+    const POINT at{1, 2};
+    ASSERT_EQ(m_device->CopyRects(image, &source, 1, level, &at), D3D_OK);
+    EXPECT_GT(inside.ContentVersion(), version);
+    EXPECT_EQ(inside.DecodedTexels(1)[2 * 4 + 1], 0xFF00FF00u);
+    EXPECT_EQ(inside.DecodedTexels(1)[3 * 4 + 2], 0xFF00FF00u);
+    EXPECT_EQ(inside.DecodedTexels(1)[1 * 4 + 1], 0xFF000000u) << "outside the copy";
+    EXPECT_EQ(level->Release(), 1u);
+    EXPECT_EQ(image->Release(), 0u);
+    EXPECT_EQ(texture->Release(), 0u);
+}
+
 // D3DLOCK_NO_DIRTY_UPDATE writes count only from the AddDirtyRect that names them, on every level it
 // covers.
 TEST_P(TextureTest, WritesWithoutDirtyUpdateWaitForAddDirtyRect) {
@@ -276,6 +334,13 @@ TEST_P(TextureTest, WritesWithoutDirtyUpdateWaitForAddDirtyRect) {
     ExpectRegion(region, 1, 0, 2, 1);
     ASSERT_TRUE(inside.TakeDirtyRegion(3, &region));
     ExpectRegion(region, 0, 0, 1, 1);
+    // A region's far edges round outwards on the smaller levels.
+    ASSERT_TRUE(inside.TakeDirtyRegion(1, &region));
+    ExpectRegion(region, 3, 1, 4, 2);
+    const RECT wide{0, 1, 5, 3};
+    ASSERT_EQ(texture->AddDirtyRect(&wide), D3D_OK);
+    ASSERT_TRUE(inside.TakeDirtyRegion(1, &region));
+    ExpectRegion(region, 0, 0, 3, 2);
     texture->Release();
 }
 
@@ -295,6 +360,10 @@ TEST_P(TextureTest, SurfacesAndBindingsHoldReferences) {
     ASSERT_EQ(surface->GetContainer(&container), D3D_OK);
     EXPECT_EQ(container, texture);
     EXPECT_EQ(container->Release(), 2u);
+    IDirect3DDevice8* owner = nullptr;
+    ASSERT_EQ(surface->GetDevice(&owner), D3D_OK);
+    EXPECT_EQ(owner, m_device);
+    EXPECT_EQ(owner->Release(), 2u);
     EXPECT_EQ(texture->GetSurfaceLevel(3, &surface), D3DERR_INVALIDCALL);
 
     ASSERT_EQ(m_device->SetTexture(2, texture), D3D_OK);
@@ -314,16 +383,35 @@ TEST_P(TextureTest, SurfacesAndBindingsHoldReferences) {
     EXPECT_EQ(CountOf(m_device), 1u);
 }
 
-// A texture the caller has released but the device still binds goes with the device's last release, and
-// does not keep the device alive.
+// A backing that says when it goes: it goes with its texture.
+class WatchedBacking final : public device::TextureBacking {
+public:
+    explicit WatchedBacking(bool* destroyed) : m_destroyed(destroyed) {}
+    ~WatchedBacking() override { *m_destroyed = true; }
+
+private:
+    bool* m_destroyed;
+};
+
+// A texture the caller has released but the device still binds does not keep the device alive, is handed
+// out again with a reference that holds the device once more, and goes with the device's last release.
 TEST_P(TextureTest, ReleasedDeviceFreesTheTexturesOnlyItBinds) {
     IDirect3DTexture8* texture = MakeTexture(m_device, 4, 4, 1, D3DFMT_A8R8G8B8);
     ASSERT_NE(texture, nullptr);
+    bool destroyed = false;
+    dynamic_cast<Texture*>(texture)->SetBacking(std::make_unique<WatchedBacking>(&destroyed));
     ASSERT_EQ(m_device->SetTexture(0, texture), D3D_OK);
     EXPECT_EQ(texture->Release(), 1u);
     EXPECT_EQ(CountOf(m_device), 1u) << "only the caller holds the device now";
+    IDirect3DBaseTexture8* bound = nullptr;
+    ASSERT_EQ(m_device->GetTexture(0, &bound), D3D_OK);
+    EXPECT_EQ(CountOf(m_device), 2u) << "a reference handed out holds the device again";
+    EXPECT_EQ(bound->Release(), 1u);
+    EXPECT_EQ(CountOf(m_device), 1u);
+    EXPECT_FALSE(destroyed);
     EXPECT_EQ(m_device->Release(), 0u);
     m_device = nullptr;
+    EXPECT_TRUE(destroyed) << "the texture went with the device";
     EXPECT_EQ(CountOf(m_direct3D), 1u) << "the device is gone";
 }
 
@@ -391,6 +479,186 @@ TEST_P(TextureTest, LevelOfDetailAndPriorityBelongToManagedTextures) {
     EXPECT_EQ(managed->GetType(), D3DRTYPE_TEXTURE);
     managed->Release();
     system->Release();
+}
+
+// What CheckDeviceFormat answers for a texture is what CreateTexture does.
+TEST_P(TextureTest, CheckDeviceFormatAnswersAsCreateTextureDoes) {
+    const D3DFORMAT formats[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5,   D3DFMT_X1R5G5B5,
+                                 D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_X4R4G4B4, D3DFMT_A8,
+                                 D3DFMT_L8,       D3DFMT_A8L8,     D3DFMT_R8G8B8,   D3DFMT_D16,
+                                 D3DFMT_INDEX16,  D3DFMT_UNKNOWN};
+    struct Use {
+        DWORD Usage;
+        D3DPOOL Pool;
+    };
+    const Use uses[] = {
+        {0, D3DPOOL_MANAGED}, {D3DUSAGE_DYNAMIC, D3DPOOL_DEFAULT}, {D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT}};
+    UINT made = 0;
+    for (const D3DFORMAT format : formats) {
+        for (const Use& use : uses) {
+            SCOPED_TRACE("format " + std::to_string(format) + " usage " + std::to_string(use.Usage));
+            const HRESULT answer = m_direct3D->CheckDeviceFormat(0, GetParam(), D3DFMT_X8R8G8B8, use.Usage,
+                                                                 D3DRTYPE_TEXTURE, format);
+            IDirect3DTexture8* texture = nullptr;
+            const HRESULT created = m_device->CreateTexture(8, 8, 1, use.Usage, format, use.Pool, &texture);
+            EXPECT_EQ(created == D3D_OK, answer == D3D_OK);
+            EXPECT_EQ(answer == D3D_OK || answer == D3DERR_NOTAVAILABLE, true);
+            if (texture != nullptr) {
+                ++made;
+                texture->Release();
+            }
+        }
+    }
+    EXPECT_GE(made, 20u) << "the ten texture formats, managed and dynamic";
+}
+
+// ValidateDevice and the draws agree with the caps on every operation of colour and alpha.
+TEST_P(TextureTest, ValidateDeviceAgreesWithTheCapsOnEveryOperation) {
+    D3DCAPS8 caps{};
+    ASSERT_EQ(m_device->GetDeviceCaps(&caps), D3D_OK);
+    DWORD passes = 0;
+    EXPECT_EQ(m_device->ValidateDevice(nullptr), D3DERR_INVALIDCALL);
+    ASSERT_EQ(m_device->ValidateDevice(&passes), D3D_OK) << "the default stages";
+    EXPECT_EQ(passes, 1u);
+    for (DWORD op = D3DTOP_SELECTARG1; op <= D3DTOP_LERP; ++op) {
+        SCOPED_TRACE("operation " + std::to_string(op));
+        const bool offered = (caps.TextureOpCaps & (1u << (op - 1))) != 0;
+        ASSERT_EQ(m_device->SetTextureStageState(0, D3DTSS_COLOROP, op), D3D_OK);
+        EXPECT_EQ(m_device->ValidateDevice(&passes), offered ? D3D_OK : D3DERR_UNSUPPORTEDCOLOROPERATION);
+        ASSERT_EQ(m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1), D3D_OK);
+        ASSERT_EQ(m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, op), D3D_OK);
+        EXPECT_EQ(m_device->ValidateDevice(&passes), offered ? D3D_OK : D3DERR_UNSUPPORTEDALPHAOPERATION);
+        ASSERT_EQ(m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1), D3D_OK);
+    }
+    ASSERT_EQ(m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE), D3D_OK);
+    EXPECT_EQ(m_device->ValidateDevice(&passes), D3D_OK) << "alpha off under colour passes the alpha on";
+}
+
+// A draw whose stages the device cannot honour draws nothing and says so; once they are put right it draws.
+TEST_P(TextureTest, DrawWithStatesTheDeviceRefusesIsRefused) {
+    UseScreenSpaceColors();
+    BindVertices(std::vector<ColoredVertex>{{-1.5f, -1.5f, 0.5f, 0xFFFF0000u},
+                                            {-1.5f, 1.5f, 0.5f, 0xFFFF0000u},
+                                            {1.5f, 1.5f, 0.5f, 0xFFFF0000u}},
+                 ColoredFvf);
+    EXPECT_EQ(DrawList(0, 1), D3D_OK) << "a first draw, so that the next sees only what changes after it";
+    ASSERT_EQ(ClearAll(0xFF0000FFu), D3D_OK);
+    ASSERT_EQ(m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_BUMPENVMAP), D3D_OK);
+    DWORD passes = 0;
+    ASSERT_EQ(m_device->ValidateDevice(&passes), D3DERR_UNSUPPORTEDCOLOROPERATION) << "no device bump-maps";
+    EXPECT_EQ(DrawList(0, 1), D3DERR_INVALIDCALL);
+    ASSERT_EQ(Present(), D3D_OK);
+    EXPECT_EQ(Pixel(2, 8), 0xFF0000FFu) << "nothing was drawn";
+    ASSERT_EQ(m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1), D3D_OK);
+    EXPECT_EQ(DrawList(0, 1), D3D_OK);
+    ASSERT_EQ(Present(), D3D_OK);
+    EXPECT_EQ(Pixel(2, 8), 0xFFFF0000u);
+}
+
+// The stages and textures a draw may use, and the filters and address modes of a stage with a texture,
+// are those the caps name.
+TEST_P(TextureTest, ValidateDeviceAgreesWithTheCapsOnStagesAndSamplers) {
+    D3DCAPS8 caps{};
+    ASSERT_EQ(m_device->GetDeviceCaps(&caps), D3D_OK);
+    DWORD passes = 0;
+    for (DWORD stage = 1; stage < 8; ++stage) {
+        SCOPED_TRACE("stages " + std::to_string(stage + 1));
+        ASSERT_EQ(m_device->SetTextureStageState(stage, D3DTSS_COLOROP, D3DTOP_SELECTARG1), D3D_OK);
+        ASSERT_EQ(m_device->SetTextureStageState(stage, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1), D3D_OK);
+        EXPECT_EQ(m_device->ValidateDevice(&passes),
+                  stage < caps.MaxTextureBlendStages ? D3D_OK : D3DERR_TOOMANYOPERATIONS);
+    }
+    ASSERT_EQ(m_device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE), D3D_OK);
+    IDirect3DTexture8* texture = MakeTexture(m_device, 4, 4, 0, D3DFMT_A8R8G8B8);
+    ASSERT_NE(texture, nullptr);
+    ASSERT_EQ(m_device->SetTexture(0, texture), D3D_OK);
+    if (caps.MaxSimultaneousTextures == 0) {
+        EXPECT_EQ(m_device->ValidateDevice(&passes), D3DERR_TOOMANYOPERATIONS) << "no texture can be drawn";
+        texture->Release();
+        return;
+    }
+    struct Sampler {
+        D3DTEXTURESTAGESTATETYPE Type;
+        DWORD Value;
+        DWORD Cap; // 0: never offered
+        HRESULT Refusal;
+    };
+    const Sampler samplers[] = {
+        {D3DTSS_MAGFILTER, D3DTEXF_POINT, D3DPTFILTERCAPS_MAGFPOINT, D3DERR_UNSUPPORTEDTEXTUREFILTER},
+        {D3DTSS_MAGFILTER, D3DTEXF_LINEAR, D3DPTFILTERCAPS_MAGFLINEAR, D3DERR_UNSUPPORTEDTEXTUREFILTER},
+        {D3DTSS_MAGFILTER, D3DTEXF_ANISOTROPIC, D3DPTFILTERCAPS_MAGFANISOTROPIC,
+         D3DERR_UNSUPPORTEDTEXTUREFILTER},
+        {D3DTSS_MINFILTER, D3DTEXF_LINEAR, D3DPTFILTERCAPS_MINFLINEAR, D3DERR_UNSUPPORTEDTEXTUREFILTER},
+        {D3DTSS_MINFILTER, D3DTEXF_ANISOTROPIC, D3DPTFILTERCAPS_MINFANISOTROPIC,
+         D3DERR_UNSUPPORTEDTEXTUREFILTER},
+        {D3DTSS_MINFILTER, D3DTEXF_NONE, 0, D3DERR_UNSUPPORTEDTEXTUREFILTER},
+        {D3DTSS_MIPFILTER, D3DTEXF_POINT, D3DPTFILTERCAPS_MIPFPOINT, D3DERR_UNSUPPORTEDTEXTUREFILTER},
+        {D3DTSS_MIPFILTER, D3DTEXF_LINEAR, D3DPTFILTERCAPS_MIPFLINEAR, D3DERR_UNSUPPORTEDTEXTUREFILTER},
+        {D3DTSS_ADDRESSU, D3DTADDRESS_MIRROR, D3DPTADDRESSCAPS_MIRROR, D3DERR_CONFLICTINGRENDERSTATE},
+        {D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP, D3DPTADDRESSCAPS_CLAMP, D3DERR_CONFLICTINGRENDERSTATE},
+        {D3DTSS_ADDRESSU, D3DTADDRESS_BORDER, D3DPTADDRESSCAPS_BORDER, D3DERR_CONFLICTINGRENDERSTATE},
+        {D3DTSS_ADDRESSW, D3DTADDRESS_MIRRORONCE, D3DPTADDRESSCAPS_MIRRORONCE, D3DERR_CONFLICTINGRENDERSTATE},
+    };
+    for (const Sampler& sampler : samplers) {
+        SCOPED_TRACE("state " + std::to_string(sampler.Type) + " value " + std::to_string(sampler.Value));
+        DWORD before = 0;
+        ASSERT_EQ(m_device->GetTextureStageState(0, sampler.Type, &before), D3D_OK);
+        ASSERT_EQ(m_device->SetTextureStageState(0, sampler.Type, sampler.Value), D3D_OK);
+        const DWORD capsField = sampler.Refusal == D3DERR_UNSUPPORTEDTEXTUREFILTER ? caps.TextureFilterCaps
+                                                                                   : caps.TextureAddressCaps;
+        const bool offered = sampler.Cap != 0 && (capsField & sampler.Cap) != 0;
+        EXPECT_EQ(m_device->ValidateDevice(&passes), offered ? D3D_OK : sampler.Refusal);
+        ASSERT_EQ(m_device->SetTextureStageState(0, sampler.Type, before), D3D_OK);
+    }
+    texture->Release();
+}
+
+// A lost device (a lost OpenGL context, a change of display mode) loses nothing of a managed or
+// system-memory texture: it locks while the device is lost and keeps its texels through the Reset.
+TEST_P(TextureTest, TexturesKeepTheirTexelsThroughALostDevice) {
+    IDirect3DTexture8* managed = MakeTexture(m_device, 8, 8, 0, D3DFMT_R5G6B5);
+    IDirect3DTexture8* system = MakeTexture(m_device, 8, 8, 1, D3DFMT_A8L8, D3DPOOL_SYSTEMMEM);
+    ASSERT_NE(managed, nullptr);
+    ASSERT_NE(system, nullptr);
+    const WORD blue = 0x001F;
+    WriteTexel(managed, 1, 3, 2, &blue, 2);
+    ASSERT_EQ(m_device->SetTexture(0, managed), D3D_OK);
+    if (GetParam() == D3DDEVTYPE_HAL) {
+        Host().LoseOpenGLContexts();
+    } else {
+        Host().SetDisplayMode(0, {1024, 768, 60, 32});
+    }
+    EXPECT_EQ(m_device->TestCooperativeLevel(),
+              GetParam() == D3DDEVTYPE_HAL ? D3DERR_DEVICELOST : D3DERR_DEVICENOTRESET);
+    const WORD grey = 0x8040;
+    WriteTexel(system, 0, 7, 7, &grey, 2);
+    WriteTexel(managed, 0, 0, 0, &blue, 2);
+    ASSERT_EQ(m_device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    ASSERT_EQ(m_device->Reset(&m_parameters), D3D_OK);
+    EXPECT_EQ(Inside(managed).DecodedTexels(1)[2 * 4 + 3], 0xFF0000FFu);
+    EXPECT_EQ(Inside(managed).DecodedTexels(0)[0], 0xFF0000FFu);
+    EXPECT_EQ(Inside(system).DecodedTexels(0)[63], 0x80404040u);
+    ASSERT_EQ(m_device->SetTexture(0, managed), D3D_OK) << "and is bound again";
+    EXPECT_EQ(managed->Release(), 1u);
+    EXPECT_EQ(system->Release(), 0u);
+}
+
+// A failure to allocate any block of a texture answers E_OUTOFMEMORY, gives out nothing and leaves no
+// reference on the device.
+TEST_P(TextureTest, FailedAllocationGivesOutNothingAndKeepsNoReference) {
+    for (unsigned failing = 1; failing <= 10; ++failing) {
+        SCOPED_TRACE("allocation " + std::to_string(failing) + " of a texture fails");
+        Host().Faults().Fail(DeviceFaults::Allocation, FaultRule::Once(failing));
+        IDirect3DTexture8* texture = reinterpret_cast<IDirect3DTexture8*>(1);
+        EXPECT_EQ(m_device->CreateTexture(4, 4, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture),
+                  E_OUTOFMEMORY);
+        EXPECT_EQ(texture, nullptr);
+        EXPECT_EQ(CountOf(m_device), 1u);
+        Host().Faults().Clear();
+    }
+    IDirect3DTexture8* texture = MakeTexture(m_device, 4, 4, 0, D3DFMT_A8R8G8B8);
+    ASSERT_NE(texture, nullptr) << "one texture object and three blocks for each of its three levels";
+    EXPECT_EQ(texture->Release(), 0u);
 }
 
 } // namespace

@@ -57,6 +57,26 @@ void FillCommonDeviceCaps(UINT adapter, D3DCAPS8* caps) {
     caps->MaxStreamStride = MaxStreamStride;
 }
 
+void FillCommonTextureCaps(D3DCAPS8* caps, DWORD stages) {
+    caps->TextureCaps = D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_ALPHA | D3DPTEXTURECAPS_MIPMAP |
+                        D3DPTEXTURECAPS_PROJECTED | D3DPTEXTURECAPS_TEXREPEATNOTSCALEDBYSIZE;
+    caps->TextureFilterCaps = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR |
+                              D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR |
+                              D3DPTFILTERCAPS_MIPFPOINT | D3DPTFILTERCAPS_MIPFLINEAR;
+    caps->TextureAddressCaps = D3DPTADDRESSCAPS_WRAP | D3DPTADDRESSCAPS_MIRROR | D3DPTADDRESSCAPS_CLAMP |
+                               D3DPTADDRESSCAPS_BORDER | D3DPTADDRESSCAPS_MIRRORONCE |
+                               D3DPTADDRESSCAPS_INDEPENDENTUV;
+    // Every operation from DISABLE to LERP, one bit each in their order.
+    caps->TextureOpCaps =
+        ((DWORD{D3DTEXOPCAPS_LERP} << 1) - 1) &
+        ~(D3DTEXOPCAPS_BUMPENVMAP | D3DTEXOPCAPS_BUMPENVMAPLUMINANCE | D3DTEXOPCAPS_PREMODULATE);
+    caps->PrimitiveMiscCaps |= D3DPMISCCAPS_TSSARGTEMP;
+    caps->VertexProcessingCaps |= D3DVTXPCAPS_TEXGEN;
+    caps->MaxTextureBlendStages = stages;
+    caps->MaxSimultaneousTextures = stages;
+    caps->MaxAnisotropy = 1;
+}
+
 HRESULT CheckCommonDeviceFormat(D3DFORMAT adapterFormat, DWORD usage, D3DRESOURCETYPE resourceType,
                                 D3DFORMAT checkFormat) {
     if ((usage & ~KnownUsages) != 0 || !IsKnownResourceType(resourceType)) {

@@ -10,6 +10,13 @@ namespace felvaro::device {
 // The device type, what runs in hardware and the guard band are left for each type to fill in.
 void FillCommonDeviceCaps(UINT adapter, D3DCAPS8* caps);
 
+// The texturing caps both devices share once they sample textures, for a device to add to its record
+// with the number of stages it combines (and as many simultaneous textures): perspective-correct,
+// projected, mipmapped textures of any size; point and linear filters for minification, magnification
+// and between levels; every address mode; every stage operation but bump mapping and premodulation;
+// D3DTA_TEMP; coordinates generated in camera space.
+void FillCommonTextureCaps(D3DCAPS8* caps, DWORD stages);
+
 // D3D_OK when the devices support checkFormat for usage and resourceType on a display of
 // adapterFormat; D3DERR_NOTAVAILABLE when it does not; D3DERR_INVALIDCALL for values that mean nothing.
 HRESULT CheckCommonDeviceFormat(D3DFORMAT adapterFormat, DWORD usage, D3DRESOURCETYPE resourceType,

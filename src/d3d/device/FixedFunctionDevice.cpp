@@ -594,7 +594,19 @@ HRESULT FixedFunctionDevice::ValidateDrawCommon(D3DPRIMITIVETYPE type, UINT prim
     return D3D_OK;
 }
 
+// A draw with stage states the device cannot honour is refused rather than drawn differently; the check
+// runs again only after the stages or textures changed.
 HRESULT FixedFunctionDevice::Submit(DrawInput input) {
+    if (m_changed & (ChangedStageStates | ChangedTextures)) {
+        D3DCAPS8 caps{};
+        m_stageCheck = GetDeviceCaps(&caps);
+        if (m_stageCheck == D3D_OK) {
+            m_stageCheck = ValidateStageStates(m_state, caps);
+        }
+    }
+    if (m_stageCheck != D3D_OK) {
+        return D3DERR_INVALIDCALL;
+    }
     if (m_lost) {
         return D3D_OK;
     }

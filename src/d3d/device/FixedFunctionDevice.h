@@ -193,7 +193,8 @@ private:
     void UnbindTextures();
     static void OnDisplayChange(void* context);
     HRESULT ValidateDrawCommon(D3DPRIMITIVETYPE type, UINT primitiveCount) const;
-    // Hands a checked draw to the device with what changed since its last one; a lost device draws nothing.
+    // Hands a checked draw to the device with what changed since its last one; a lost device draws nothing,
+    // and no device draws stage states its caps refuse (D3DERR_INVALIDCALL).
     HRESULT Submit(DrawInput input);
     // result, noting the group as changed when it is D3D_OK.
     HRESULT NoteChange(DWORD changed, HRESULT result);
@@ -209,6 +210,7 @@ private:
     UINT m_defaultPoolResources = 0; // buffers and textures: while any lives, Reset fails
     std::vector<Texture*> m_textures;
     DWORD m_changed = ChangedEverything; // ChangedSettings since the last draw the device was given
+    HRESULT m_stageCheck = D3D_OK;       // ValidateStageStates of the stages as they were last checked
     // Made at the first call that hands them out, for the frame buffers of the moment.
     std::unique_ptr<FrameSurface> m_backBufferSurface;
     std::unique_ptr<FrameSurface> m_depthSurface;

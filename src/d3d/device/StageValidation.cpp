@@ -93,7 +93,7 @@ HRESULT ValidateCombiner(const TextureStageStates& stage, const D3DCAPS8& caps) 
     if (!HasCap(caps.TextureOpCaps, TextureOpCap(stage.ColorOp))) {
         return D3DERR_UNSUPPORTEDCOLOROPERATION;
     }
-    if (stage.AlphaOp == D3DTOP_DISABLE || !HasCap(caps.TextureOpCaps, TextureOpCap(stage.AlphaOp))) {
+    if (!HasCap(caps.TextureOpCaps, TextureOpCap(stage.AlphaOp))) {
         return D3DERR_UNSUPPORTEDALPHAOPERATION;
     }
     const bool temp = (caps.PrimitiveMiscCaps & D3DPMISCCAPS_TSSARGTEMP) != 0;

@@ -10,8 +10,9 @@ namespace felvaro::device {
 // stage state it cannot honour:
 //   D3DERR_TOOMANYOPERATIONS        more active stages than MaxTextureBlendStages, or more textures
 //                                   bound to them than MaxSimultaneousTextures
-//   D3DERR_UNSUPPORTEDCOLOROPERATION / ALPHAOPERATION   an operation without its TextureOpCaps bit, or
-//                                   ALPHAOP DISABLE on a stage whose COLOROP is not
+//   D3DERR_UNSUPPORTEDCOLOROPERATION / ALPHAOPERATION   an operation without its TextureOpCaps bit
+//                                   (ALPHAOP DISABLE on an active stage, which the platform leaves
+//                                   undefined, is taken: both devices pass the current alpha on there)
 //   D3DERR_UNSUPPORTEDCOLORARG / ALPHAARG   D3DTA_TEMP (or RESULTARG TEMP) without D3DPMISCCAPS_TSSARGTEMP
 //   D3DERR_UNSUPPORTEDTEXTUREFILTER a filter of a stage with a texture without its TextureFilterCaps bit
 //                                   (MAG and MIN filters NONE never)

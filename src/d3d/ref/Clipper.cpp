@@ -61,15 +61,27 @@ ClipVertex Interpolate(const ClipVertex& a, const ClipVertex& b, float t) {
     return result;
 }
 
-// Where the edge from inside to outside crosses the plane.
-ClipVertex Intersect(const ClipVertex& inside, const ClipVertex& outside, float insideDistance,
-                     float outsideDistance) {
-    return Interpolate(inside, outside, insideDistance / (insideDistance - outsideDistance));
+// The parameter along the edge from inside to outside where it crosses the plane.
+float Crossing(float insideDistance, float outsideDistance) {
+    return insideDistance / (insideDistance - outsideDistance);
+}
+
+void InterpolateCoords(const float* a, const float* b, float t, UINT count, float* out) {
+    for (UINT index = 0; index < count; ++index) {
+        out[index] = Lerp(a[index], b[index], t);
+    }
+}
+
+void CopyCoords(const float* from, UINT count, float* to) {
+    for (UINT index = 0; index < count; ++index) {
+        to[index] = from[index];
+    }
 }
 
 // One Sutherland–Hodgman pass: keeps the part of input on the inside of plane.
 void ClipAgainstPlane(const ClipPolygon& input, ClipPlane plane, const GuardBand& band, ClipPolygon* output) {
     output->Count = 0;
+    output->CoordCount = input.CoordCount;
     for (UINT index = 0; index < input.Count; ++index) {
         const UINT nextIndex = (index + 1) % input.Count;
         const ClipVertex& current = input.Vertices[index];
@@ -81,15 +93,20 @@ void ClipAgainstPlane(const ClipPolygon& input, ClipPlane plane, const GuardBand
         const bool nextInside = nextDistance >= 0.0f;
         if (currentInside) {
             output->Vertices[output->Count] = current;
+            CopyCoords(input.Coords[index], input.CoordCount, output->Coords[output->Count]);
             output->EdgeFromPrimitive[output->Count++] = edge;
         }
         if (currentInside != nextInside) {
             // Leaving: the edge that starts at the intersection runs along the plane. Entering: it is the
             // rest of the original edge. Always interpolate from the inside vertex, so both triangles that
             // share an edge get the same intersection.
-            output->Vertices[output->Count] = currentInside
-                                                  ? Intersect(current, next, currentDistance, nextDistance)
-                                                  : Intersect(next, current, nextDistance, currentDistance);
+            const UINT inside = currentInside ? index : nextIndex;
+            const UINT outside = currentInside ? nextIndex : index;
+            const float t = currentInside ? Crossing(currentDistance, nextDistance)
+                                          : Crossing(nextDistance, currentDistance);
+            output->Vertices[output->Count] = Interpolate(input.Vertices[inside], input.Vertices[outside], t);
+            InterpolateCoords(input.Coords[inside], input.Coords[outside], t, input.CoordCount,
+                              output->Coords[output->Count]);
             output->EdgeFromPrimitive[output->Count++] = currentInside ? false : edge;
         }
     }
@@ -131,13 +148,18 @@ DWORD FanEdgeMask(const ClipPolygon& polygon, UINT corner) {
 } // namespace
 
 void ClipTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, DWORD edgeMask,
-                  DWORD planeMask, const GuardBand& guardBand, ClipPolygon* polygon) {
+                  DWORD planeMask, const GuardBand& guardBand, ClipPolygon* polygon,
+                  const float* const (&coords)[3], UINT coordCount) {
     ClipPolygon scratch;
     ClipPolygon* current = polygon;
     ClipPolygon* other = &scratch;
     current->Vertices[0] = a;
     current->Vertices[1] = b;
     current->Vertices[2] = c;
+    current->CoordCount = coordCount;
+    for (UINT corner = 0; corner < 3 && coordCount > 0; ++corner) {
+        CopyCoords(coords[corner], coordCount, current->Coords[corner]);
+    }
     for (UINT edge = 0; edge < 3; ++edge) {
         current->EdgeFromPrimitive[edge] = (edgeMask & EdgeBit(edge)) != 0;
     }
@@ -159,7 +181,7 @@ void ClipTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
 
 void ClipLines(const Line* lines, UINT count, const ClipVertex* vertices, const GuardBand& guardBand,
                UINT firstClippedIndex, std::vector<ClipVertex>* clippedVertices,
-               std::vector<Line>* clippedLines) {
+               std::vector<Line>* clippedLines, CoordStream coords, std::vector<float>* clippedCoords) {
     for (UINT index = 0; index < count; ++index) {
         const Line& line = lines[index];
         if (line.ClipPlanes == 0) {
@@ -194,6 +216,15 @@ void ClipLines(const Line* lines, UINT count, const ClipVertex* vertices, const 
         const UINT first = firstClippedIndex + static_cast<UINT>(clippedVertices->size());
         clippedVertices->push_back(Interpolate(a, b, enter));
         clippedVertices->push_back(Interpolate(a, b, leave));
+        if (coords.Stride > 0) {
+            const float* from = coords.Coords + static_cast<size_t>(line.V[0]) * coords.Stride;
+            const float* to = coords.Coords + static_cast<size_t>(line.V[1]) * coords.Stride;
+            for (float t : {enter, leave}) {
+                for (UINT element = 0; element < coords.Stride; ++element) {
+                    clippedCoords->push_back(Lerp(from[element], to[element], t));
+                }
+            }
+        }
         Line clipped;
         clipped.V[0] = first;
         clipped.V[1] = first + 1;
@@ -204,21 +235,36 @@ void ClipLines(const Line* lines, UINT count, const ClipVertex* vertices, const 
 
 void ClipTriangles(const Triangle* triangles, UINT count, const ClipVertex* vertices,
                    const GuardBand& guardBand, UINT firstClippedIndex,
-                   std::vector<ClipVertex>* clippedVertices, std::vector<Triangle>* clippedTriangles) {
+                   std::vector<ClipVertex>* clippedVertices, std::vector<Triangle>* clippedTriangles,
+                   CoordStream coords, std::vector<float>* clippedCoords) {
     ClipPolygon polygon;
+    const auto coordsOf = [&](UINT vertex) {
+        return coords.Coords + static_cast<size_t>(vertex) * coords.Stride;
+    };
     for (UINT index = 0; index < count; ++index) {
         const Triangle& triangle = triangles[index];
         if (triangle.ClipPlanes == 0) {
             clippedTriangles->push_back(triangle);
             continue;
         }
-        ClipTriangle(vertices[triangle.V[0]], vertices[triangle.V[1]], vertices[triangle.V[2]],
-                     triangle.EdgeMask, triangle.ClipPlanes, guardBand, &polygon);
+        const UINT* v = triangle.V;
+        if (coords.Stride > 0) {
+            ClipTriangle(vertices[v[0]], vertices[v[1]], vertices[v[2]], triangle.EdgeMask,
+                         triangle.ClipPlanes, guardBand, &polygon,
+                         {coordsOf(v[0]), coordsOf(v[1]), coordsOf(v[2])}, coords.Stride);
+        } else {
+            ClipTriangle(vertices[v[0]], vertices[v[1]], vertices[v[2]], triangle.EdgeMask,
+                         triangle.ClipPlanes, guardBand, &polygon);
+        }
         if (polygon.Count == 0) {
             continue;
         }
         const UINT first = firstClippedIndex + static_cast<UINT>(clippedVertices->size());
         clippedVertices->insert(clippedVertices->end(), polygon.Vertices, polygon.Vertices + polygon.Count);
+        for (UINT corner = 0; corner < polygon.Count && coords.Stride > 0; ++corner) {
+            clippedCoords->insert(clippedCoords->end(), polygon.Coords[corner],
+                                  polygon.Coords[corner] + coords.Stride);
+        }
         for (UINT corner = 1; corner + 1 < polygon.Count; ++corner) {
             Triangle fan;
             fan.V[0] = first;

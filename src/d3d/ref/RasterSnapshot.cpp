@@ -3,7 +3,10 @@
 namespace felvaro::ref {
 
 RasterSnapshot MakeRasterSnapshot(const DeviceSettings& state, const RenderTarget& target) {
-    return {device::MakeRasterSnapshot(state, target.Width, target.Height, target.Depth != nullptr)};
+    RasterSnapshot snapshot;
+    static_cast<device::RasterSnapshot&>(snapshot) =
+        device::MakeRasterSnapshot(state, target.Width, target.Height, target.Depth != nullptr);
+    return snapshot;
 }
 
 } // namespace felvaro::ref

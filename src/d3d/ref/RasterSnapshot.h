@@ -4,6 +4,9 @@
 
 #include "d3d/device/RasterSnapshot.h"
 #include "d3d/ref/RenderTarget.h"
+#include "d3d/ref/StageCombiner.h"
+#include "d3d/ref/TextureSampler.h"
+#include "d3d/ref/VectorStages.h"
 
 namespace felvaro::ref {
 
@@ -16,10 +19,30 @@ enum class SpanKernel {
             // for the combined stage colour, which it has no version of
 };
 
+// The stages of a staged draw: the combiners, and for each stage with texture coordinates the sampler of
+// its texture.
+struct StagedSnapshot {
+    CombinerSnapshot Combiner;
+    // The first CoordStages stages carry texture coordinates; the others sample nothing.
+    UINT CoordStages = 0;
+    // Per stage with coordinates: bit 0 wraps s, bit 1 wraps t the shorter way round (D3DRS_WRAPn).
+    DWORD CoordWraps[MaxTextureStages] = {};
+    // Per stage with coordinates: q varies (D3DTTFF_PROJECTED). Otherwise q is 1, so q/w is 1/w and the
+    // kernels divide s/w and t/w by it with the pixel's w.
+    bool Projected[MaxTextureStages] = {};
+    // Per stage: the texture it samples (Sampled), else its texel reads opaque white.
+    bool Sampled[MaxTextureStages] = {};
+    Sampler Samplers[MaxTextureStages];
+    VectorStages Vector; // made from the above by PrepareVectorStages
+};
+
 // What the software device's triangle setup and rasterisation read for one draw: the shared snapshot and
 // the span code; a band of a shared draw gets a copy with its own scissor rectangle.
 struct RasterSnapshot : device::RasterSnapshot {
     SpanKernel Kernel = SpanKernel::Scalar; // the device sets the one FELVARO_SPANS asks for
+    // Non-null: the pixel colour comes from the stage combiners, with textures, instead of the recipe. Held
+    // by whoever made the snapshot, for as long as it draws with it.
+    const StagedSnapshot* Stages = nullptr;
 };
 
 // The shared snapshot of a draw into target, drawn by the scalar spans.

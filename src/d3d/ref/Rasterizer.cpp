@@ -68,6 +68,9 @@ void RasterizeWith(SpanFunction drawSpan, const RasterSnapshot& snapshot, const 
 }
 
 SpanFunction ChooseSpanFunction(const RasterSnapshot& snapshot) {
+    if (snapshot.Stages != nullptr) {
+        return ChooseStagedSpanFunction(snapshot);
+    }
     const SpanFunction vectorized =
         snapshot.Kernel == SpanKernel::Avx2 ? ChooseAvx2SpanFunction(snapshot) : nullptr;
     return vectorized != nullptr ? vectorized : ChooseScalarSpanFunction(snapshot);
@@ -84,13 +87,18 @@ SpanKernel SpanKernelFor(const char* spansSetting) {
 
 void RasterizeTriangles(const RasterSnapshot& snapshot, const RenderTarget& target,
                         const WindowVertex* vertices, const Triangle* triangles, UINT count,
-                        const UINT* order) {
+                        const UINT* order, CoordStream coords) {
     const SpanFunction drawSpan = ChooseSpanFunction(snapshot);
     TriangleSetup setup;
+    const auto coordsOf = [&](UINT vertex) {
+        return coords.Stride > 0 ? coords.Coords + static_cast<size_t>(vertex) * coords.Stride : nullptr;
+    };
     for (UINT index = 0; index < count; ++index) {
         const Triangle& triangle = triangles[order != nullptr ? order[index] : index];
-        if (SetupTriangle(snapshot, vertices[triangle.V[0]], vertices[triangle.V[1]], vertices[triangle.V[2]],
-                          vertices[triangle.FlatVertex], &setup)) {
+        const UINT* v = triangle.V;
+        if (SetupTriangle(snapshot, vertices[v[0]], vertices[v[1]], vertices[v[2]],
+                          vertices[triangle.FlatVertex], &setup,
+                          {coordsOf(v[0]), coordsOf(v[1]), coordsOf(v[2])})) {
             RasterizeWith(drawSpan, snapshot, target, &setup);
         }
     }

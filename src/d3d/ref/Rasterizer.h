@@ -1,6 +1,7 @@
 // Rasterisation of set-up triangles in horizontal spans: depth test and write, then the pixel colour.
 #pragma once
 
+#include "d3d/ref/Clipper.h"
 #include "d3d/ref/PrimitiveAssembly.h"
 #include "d3d/ref/RasterSnapshot.h"
 #include "d3d/ref/RenderTarget.h"
@@ -14,10 +15,11 @@ namespace felvaro::ref {
 using namespace felvaro::device;
 
 // Sets up and draws, in this order, triangles[order[0]], ..., triangles[order[count - 1]] (with order null:
-// triangles[0 .. count)), whose indices refer to vertices.
+// triangles[0 .. count)), whose indices refer to vertices (and to coords, the vertices' texture coordinates
+// in a staged draw).
 void RasterizeTriangles(const RasterSnapshot& snapshot, const RenderTarget& target,
                         const WindowVertex* vertices, const Triangle* triangles, UINT count,
-                        const UINT* order = nullptr);
+                        const UINT* order = nullptr, CoordStream coords = {});
 
 // The span kernel for a FELVARO_SPANS value (null: unset): the scalar one for "scalar", otherwise the
 // fastest this processor runs.

@@ -3,6 +3,7 @@
 #include "d3d/ref/Clipper.h"
 #include "d3d/ref/LineRasterizer.h"
 #include "d3d/ref/RefCaps.h"
+#include "d3d/ref/StageSnapshot.h"
 #include "d3d/device/VertexFormat.h"
 #include "d3d/device/DeviceFaults.h"
 #include "win32/windows.h"
@@ -108,6 +109,8 @@ namespace {
 // rasterisation is shared when their triangles cover at least SharedDrawPixels between them.
 constexpr UINT SharedDrawPrimitives = 16384;
 constexpr double SharedDrawPixels = 256 * 1024;
+// A staged pixel (textures, several stages) costs several times a plain one, so fewer are worth sharing.
+constexpr double SharedStagedDrawPixels = 32 * 1024;
 // Draws of more vertices count as writing anywhere in the viewport, for the next clear.
 constexpr UINT BoundedDrawVertices = 65536;
 // Smaller clears are never shared.
@@ -223,6 +226,23 @@ void CRefDevice::EnsureCapacity(UINT vertexCount, UINT triangleCount) {
     if (m_triangles.size() < triangleCount) {
         m_triangles.resize(triangleCount);
     }
+    const size_t coords = static_cast<size_t>(vertexCount) * m_texCoordSnapshot.StageCount * CoordsPerStage;
+    if (m_texCoords.size() < coords) {
+        m_texCoords.resize(coords);
+    }
+}
+
+// The clipper's vertices follow the draw's, and so do their coordinates.
+void CRefDevice::AppendClippedTexCoords(UINT vertexCount) {
+    const UINT stride = m_texCoordSnapshot.StageCount * CoordsPerStage;
+    if (stride > 0) {
+        m_texCoords.resize(static_cast<size_t>(vertexCount) * stride);
+        m_texCoords.insert(m_texCoords.end(), m_clippedTexCoords.begin(), m_clippedTexCoords.end());
+    }
+}
+
+CoordStream CRefDevice::TexCoords() const {
+    return {m_texCoords.data(), m_texCoordSnapshot.StageCount * CoordsPerStage};
 }
 
 // The pipeline: vertex processing and viewport mapping, assembly and culling, clipping, setup and
@@ -254,11 +274,19 @@ void CRefDevice::Draw(const DrawInput& input) {
 // The snapshots live from draw to draw: only the parts made from settings changed since the last draw are
 // made again. The target's size and depth buffer change only with new buffers, after which every setting
 // counts as changed.
+//
+// The staged parts are made again for every draw that needs them: the textures' texels may have changed
+// without a change of the settings (their copies are taken again only then).
 void CRefDevice::UpdateSnapshots(DWORD changed) {
     UpdateVertexSnapshot(m_state, m_state.Layout, changed, &m_vertexSnapshot);
+    const bool wasStaged = m_rasterSnapshot.Stages != nullptr;
     if (changed & RasterSnapshotInputs) {
         m_rasterSnapshot = MakeRasterSnapshot(m_state, m_frameBuffers.Target());
         m_rasterSnapshot.Kernel = m_spanKernel;
+    }
+    if (wasStaged || (changed & StagedSnapshotInputs)) {
+        const bool staged = MakeStagedSnapshots(m_state, &m_stagedSnapshot, &m_texCoordSnapshot);
+        m_rasterSnapshot.Stages = staged ? &m_stagedSnapshot : nullptr;
     }
 }
 
@@ -269,10 +297,15 @@ void CRefDevice::VertexStage(WorkerPool* workers, const DrawInput& input, const 
     const ViewportTransform transform = MakeViewportTransform(m_state.Viewport);
     ClipVertex* clipVertices = m_clipVertices.data();
     WindowVertex* windowVertices = m_windowVertices.data();
+    const CoordStream coords = TexCoords();
     ForEachChunk(workers, input.VertexCount, VertexChunk, [&](UINT first, UINT count) {
-        ProcessVertices(snapshot, input.FirstVertex + static_cast<size_t>(first) * stride, stride, count,
-                        clipVertices + first);
+        const BYTE* firstVertex = input.FirstVertex + static_cast<size_t>(first) * stride;
+        ProcessVertices(snapshot, firstVertex, stride, count, clipVertices + first);
         MapToWindow(transform, clipVertices + first, count, windowVertices + first);
+        if (coords.Stride > 0) {
+            ProcessTexCoords(m_texCoordSnapshot, firstVertex, stride, count,
+                             m_texCoords.data() + static_cast<size_t>(first) * coords.Stride);
+        }
     });
 }
 
@@ -297,24 +330,29 @@ void CRefDevice::DrawTriangles(WorkerPool* workers, const DrawInput& input, cons
         m_points.resize(std::max<size_t>(m_points.size(), static_cast<size_t>(triangleCount) * 3));
         const UINT points =
             CollectTriangleCorners(m_triangles.data(), triangleCount, m_clipVertices.data(), m_points.data());
-        RasterizePoints(snapshot, target, m_windowVertices.data(), m_points.data(), points);
+        RasterizePoints(snapshot, target, m_windowVertices.data(), m_points.data(), points, TexCoords());
         return;
     }
     const Triangle* triangles = m_triangles.data();
     if (counts.NeedsClipping > 0) {
         m_clippedTriangles.clear();
+        m_clippedTexCoords.clear();
+        const CoordStream coords = TexCoords();
         ClipTriangles(m_triangles.data(), triangleCount, m_clipVertices.data(), guard, input.VertexCount,
-                      &m_clippedVertices, &m_clippedTriangles);
+                      &m_clippedVertices, &m_clippedTriangles, coords, &m_clippedTexCoords);
         MapClippedVertices(input.VertexCount);
+        AppendClippedTexCoords(input.VertexCount);
         triangles = m_clippedTriangles.data();
         triangleCount = static_cast<UINT>(m_clippedTriangles.size());
     }
     if (fillMode == D3DFILL_WIREFRAME) {
-        RasterizeTriangleEdges(snapshot, target, m_windowVertices.data(), triangles, triangleCount);
+        RasterizeTriangleEdges(snapshot, target, m_windowVertices.data(), triangles, triangleCount,
+                               TexCoords());
         return;
     }
+    const double sharedPixels = snapshot.Stages != nullptr ? SharedStagedDrawPixels : SharedDrawPixels;
     if (workers == nullptr && m_sharesDraws &&
-        CoverAtLeast(m_windowVertices.data(), triangles, triangleCount, SharedDrawPixels)) {
+        CoverAtLeast(m_windowVertices.data(), triangles, triangleCount, sharedPixels)) {
         workers = SharedWorkers();
     }
     RasterStage(workers, snapshot, triangles, triangleCount);
@@ -325,12 +363,14 @@ void CRefDevice::DrawLines(const DrawInput& input, const GuardBand& guard) {
     const UINT kept =
         AssembleLines(input.Type, input.PrimitiveCount, input.Indices, m_clipVertices.data(), m_lines.data());
     m_clippedLines.clear();
+    m_clippedTexCoords.clear();
     ClipLines(m_lines.data(), kept, m_clipVertices.data(), guard, input.VertexCount, &m_clippedVertices,
-              &m_clippedLines);
+              &m_clippedLines, TexCoords(), &m_clippedTexCoords);
     MapClippedVertices(input.VertexCount);
+    AppendClippedTexCoords(input.VertexCount);
     const RenderTarget target = m_frameBuffers.Target();
     RasterizeLines(m_rasterSnapshot, target, m_windowVertices.data(), m_clippedLines.data(),
-                   static_cast<UINT>(m_clippedLines.size()));
+                   static_cast<UINT>(m_clippedLines.size()), TexCoords());
 }
 
 void CRefDevice::DrawPoints(const DrawInput& input) {
@@ -338,7 +378,7 @@ void CRefDevice::DrawPoints(const DrawInput& input) {
     const UINT kept =
         AssemblePoints(input.PrimitiveCount, input.Indices, m_clipVertices.data(), m_points.data());
     const RenderTarget target = m_frameBuffers.Target();
-    RasterizePoints(m_rasterSnapshot, target, m_windowVertices.data(), m_points.data(), kept);
+    RasterizePoints(m_rasterSnapshot, target, m_windowVertices.data(), m_points.data(), kept, TexCoords());
 }
 
 // Each chunk of primitives is assembled into its own stretch of the triangle array, chunk c from triangle
@@ -405,7 +445,8 @@ void CRefDevice::RasterStage(WorkerPool* workers, const RasterSnapshot& snapshot
                                   ? MakeRasterBands(snapshot.Scissor, BandsPerThread * workers->Concurrency())
                                   : RasterBands{};
     if (bands.Count == 0) {
-        RasterizeTriangles(snapshot, m_frameBuffers.Target(), vertices, triangles, triangleCount);
+        RasterizeTriangles(snapshot, m_frameBuffers.Target(), vertices, triangles, triangleCount, nullptr,
+                           TexCoords());
         return;
     }
     const UINT chunks = ChunkCount(triangleCount, PrimitiveChunk);
@@ -424,6 +465,7 @@ void CRefDevice::RasterizeBands(WorkerPool* workers, const RasterSnapshot& snaps
     const RenderTarget target = m_frameBuffers.Target();
     const WindowVertex* vertices = m_windowVertices.data();
     m_drawnByWorkers = true;
+    const CoordStream coords = TexCoords();
     workers->Run(bands.Count, [&](UINT band) {
         RasterSnapshot bandSnapshot = snapshot;
         bandSnapshot.Scissor = BandScissor(bands, band);
@@ -433,7 +475,7 @@ void CRefDevice::RasterizeBands(WorkerPool* workers, const RasterSnapshot& snaps
             const UINT count = bins.Starts[band + 1] - first;
             if (count > 0) {
                 RasterizeTriangles(bandSnapshot, target, vertices, triangles, count,
-                                   bins.Entries.data() + first);
+                                   bins.Entries.data() + first, coords);
             }
         }
     });

@@ -9,6 +9,7 @@
 #include "d3d/ref/PrimitiveAssembly.h"
 #include "d3d/ref/RasterSnapshot.h"
 #include "d3d/ref/Rasterizer.h"
+#include "d3d/ref/TexCoordProcessing.h"
 #include "d3d/ref/VertexProcessing.h"
 #include "d3d/ref/ViewportMapping.h"
 #include "d3d/ref/WorkerPool.h"
@@ -59,6 +60,9 @@ private:
     void MapClippedVertices(UINT vertexCount);
     void RasterStage(WorkerPool* workers, const RasterSnapshot& snapshot, const Triangle* triangles,
                      UINT triangleCount);
+    // The texture coordinates of the window vertices (none for a draw without).
+    CoordStream TexCoords() const;
+    void AppendClippedTexCoords(UINT vertexCount);
     void RasterizeBands(WorkerPool* workers, const RasterSnapshot& snapshot, const RasterBands& bands,
                         const Triangle* triangles, UINT chunks);
     // The workers, started at the first call; null when there is only the calling thread.
@@ -71,10 +75,15 @@ private:
     // What the last draw read, kept for the next (see UpdateSnapshots).
     VertexSnapshot m_vertexSnapshot;
     RasterSnapshot m_rasterSnapshot;
+    StagedSnapshot m_stagedSnapshot;     // what m_rasterSnapshot.Stages points at when the draw needs stages
+    TexCoordSnapshot m_texCoordSnapshot; // no stages unless the draw samples textures
     ClearedRegion m_clearedColor;
     ClearedRegion m_clearedDepth;
     // Pipeline caches, grown to the largest draw seen and reused: drawing allocates nothing once warm.
     std::vector<ClipVertex> m_clipVertices;
+    // Beside the vertices (the draw's, then the clipper's): texture coordinates, for staged draws only.
+    std::vector<float> m_texCoords;
+    std::vector<float> m_clippedTexCoords;
     std::vector<Triangle> m_triangles;
     std::vector<ClipVertex> m_clippedVertices;
     std::vector<Triangle> m_clippedTriangles;

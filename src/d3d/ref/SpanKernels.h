@@ -30,6 +30,13 @@ SpanFunction ChooseScalarSpanFunction(const RasterSnapshot& snapshot);
 // mode has no vector version (the combined stage colour).
 SpanFunction ChooseAvx2SpanFunction(const RasterSnapshot& snapshot);
 
+// The span function of staged drawing (the stage combiners, with textures) for the snapshot's depth test.
+SpanFunction ChooseStagedSpanFunction(const RasterSnapshot& snapshot);
+
+// The eight-wide staged span function, or null when the processor lacks AVX2 and FMA or the snapshot's
+// stages are not of the kind it draws (snapshot.Stages->Vector.Usable).
+SpanFunction ChooseAvx2StagedSpanFunction(const RasterSnapshot& snapshot);
+
 // Whether the processor has what the AVX2 kernel needs (AVX2 and FMA).
 bool ProcessorRunsAvx2Spans();
 

@@ -162,9 +162,44 @@ void SetupEdges(const FixedPoint (&p)[3], TriangleSetup* setup) {
     AddEdge(p[2], p[0], firstRowY, stepped, setup);
 }
 
+// The planes of s/w, t/w, q/w of each stage with coordinates, and of the diffuse alpha a/w. A coordinate
+// wrapped by D3DRS_WRAPn takes the shorter way round between the vertices: each vertex's s/q (or t/q) moves
+// by a whole number to lie within a half of the first vertex's.
+void SetupCoordPlanes(const StagedSnapshot& stages, const PlaneBasis& basis,
+                      const WindowVertex* const (&v)[3], const float* const (&coords)[3],
+                      TriangleSetup* setup) {
+    setup->DiffuseAlpha = MakePlane(basis, v[0]->Diffuse.A * v[0]->InvW, v[1]->Diffuse.A * v[1]->InvW,
+                                    v[2]->Diffuse.A * v[2]->InvW);
+    for (UINT stage = 0; stage < stages.CoordStages; ++stage) {
+        float values[3][CoordsPerStage];
+        for (int corner = 0; corner < 3; ++corner) {
+            const float* from = coords[corner] + stage * CoordsPerStage;
+            values[corner][0] = from[0];
+            values[corner][1] = from[1];
+            values[corner][2] = from[2];
+        }
+        for (int axis = 0; axis < 2; ++axis) {
+            if ((stages.CoordWraps[stage] & (1u << axis)) == 0) {
+                continue;
+            }
+            const float reference = values[0][axis] / values[0][2];
+            for (int corner = 1; corner < 3; ++corner) {
+                const float turns = std::nearbyint(values[corner][axis] / values[corner][2] - reference);
+                values[corner][axis] -= turns * values[corner][2];
+            }
+        }
+        for (UINT element = 0; element < CoordsPerStage; ++element) {
+            setup->Coords[stage][element] =
+                MakePlane(basis, values[0][element] * v[0]->InvW, values[1][element] * v[1]->InvW,
+                          values[2][element] * v[2]->InvW);
+        }
+    }
+}
+
 // The planes of depth and, by the colour mode, of 1/w and the colours (or the one constant colour).
 void SetupPlanes(const RasterSnapshot& snapshot, const WindowVertex* const (&v)[3], const FixedPoint (&p)[3],
-                 int64_t area, const WindowVertex& flat, TriangleSetup* setup) {
+                 int64_t area, const WindowVertex& flat, const float* const (&coords)[3],
+                 TriangleSetup* setup) {
     constexpr float toPixels = 1.0f / static_cast<float>(SubpixelScale);
     setup->OriginX = static_cast<float>(p[0].X) * toPixels;
     setup->OriginY = static_cast<float>(p[0].Y) * toPixels;
@@ -176,6 +211,26 @@ void SetupPlanes(const RasterSnapshot& snapshot, const WindowVertex* const (&v)[
     basis.InvArea =
         static_cast<float>(static_cast<double>(SubpixelScale * SubpixelScale) / static_cast<double>(area));
     setup->Depth = MakePlane(basis, v[0]->Z, v[1]->Z, v[2]->Z);
+    if (snapshot.Stages != nullptr) {
+        setup->InvW = MakePlane(basis, v[0]->InvW, v[1]->InvW, v[2]->InvW);
+        if (snapshot.Flat) {
+            // The flat vertex's colours at every corner, still divided by each corner's w.
+            WindowVertex corners[3] = {*v[0], *v[1], *v[2]};
+            const WindowVertex* flatCorners[3] = {&corners[0], &corners[1], &corners[2]};
+            for (WindowVertex& corner : corners) {
+                corner.Diffuse = flat.Diffuse;
+                corner.Specular = flat.Specular;
+            }
+            MakeColorPlanes(basis, flatCorners, &WindowVertex::Diffuse, setup->Diffuse);
+            MakeColorPlanes(basis, flatCorners, &WindowVertex::Specular, setup->Specular);
+            SetupCoordPlanes(*snapshot.Stages, basis, flatCorners, coords, setup);
+            return;
+        }
+        MakeColorPlanes(basis, v, &WindowVertex::Diffuse, setup->Diffuse);
+        MakeColorPlanes(basis, v, &WindowVertex::Specular, setup->Specular);
+        SetupCoordPlanes(*snapshot.Stages, basis, v, coords, setup);
+        return;
+    }
     switch (snapshot.ColorMode) {
     case PixelColorMode::Constant: {
         const Color4& diffuse = snapshot.Flat ? flat.Diffuse : v[0]->Diffuse;
@@ -197,8 +252,10 @@ void SetupPlanes(const RasterSnapshot& snapshot, const WindowVertex* const (&v)[
 } // namespace
 
 BOOL SetupTriangle(const RasterSnapshot& snapshot, const WindowVertex& a, const WindowVertex& b,
-                   const WindowVertex& c, const WindowVertex& flat, TriangleSetup* setup) {
+                   const WindowVertex& c, const WindowVertex& flat, TriangleSetup* setup,
+                   const CornerCoords& coords) {
     const WindowVertex* v[3] = {&a, &b, &c};
+    const float* c3[3] = {coords[0], coords[1], coords[2]};
     FixedPoint p[3];
     for (int corner = 0; corner < 3; ++corner) {
         p[corner] = {Snap(v[corner]->X), Snap(v[corner]->Y)};
@@ -211,6 +268,7 @@ BOOL SetupTriangle(const RasterSnapshot& snapshot, const WindowVertex& a, const 
     if (area < 0) {
         std::swap(p[1], p[2]);
         std::swap(v[1], v[2]);
+        std::swap(c3[1], c3[2]);
         area = -area;
     }
     const RECT& scissor = snapshot.Scissor;
@@ -226,7 +284,7 @@ BOOL SetupTriangle(const RasterSnapshot& snapshot, const WindowVertex& a, const 
         return FALSE;
     }
     SetupEdges(p, setup);
-    SetupPlanes(snapshot, v, p, area, flat, setup);
+    SetupPlanes(snapshot, v, p, area, flat, c3, setup);
     return TRUE;
 }
 

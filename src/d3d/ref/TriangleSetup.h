@@ -3,6 +3,7 @@
 #pragma once
 
 #include "d3d/ref/RasterSnapshot.h"
+#include "d3d/ref/TexCoordProcessing.h"
 #include "d3d/ref/ViewportMapping.h"
 
 #include <cstdint>
@@ -72,12 +73,21 @@ struct TriangleSetup {
     AttributePlane Diffuse[3];  // r/w, g/w, b/w
     AttributePlane Specular[3]; // r/w, g/w, b/w (Combined colour mode only)
     DWORD ConstantColor = 0;    // Constant colour mode
+    // With textures, the alpha of the diffuse colour (a/w) and the coordinates of each stage with
+    // coordinates: s/w, t/w, q/w.
+    AttributePlane DiffuseAlpha;
+    AttributePlane Coords[MaxTextureStages][3];
 };
+
+// The texture coordinates of a triangle's three vertices, CoordsPerStage floats for each of the snapshot's
+// CoordStages (null for none).
+using CornerCoords = const float* [3];
 
 // Prepares triangle (a, b, c) for rasterisation; flat is the vertex whose colours flat shading uses.
 // FALSE when nothing is to be drawn: zero area, a culled winding, or no pixel inside the scissor rectangle.
 BOOL SetupTriangle(const RasterSnapshot& snapshot, const WindowVertex& a, const WindowVertex& b,
-                   const WindowVertex& c, const WindowVertex& flat, TriangleSetup* setup);
+                   const WindowVertex& c, const WindowVertex& flat, TriangleSetup* setup,
+                   const CornerCoords& coords = {nullptr, nullptr, nullptr});
 
 // Advances every edge limit and row test to the next row (not past the last row: the steps are known only
 // for a triangle of more than one row).

@@ -28,6 +28,9 @@ public:
 
     HRESULT GetDeviceCaps(D3DCAPS8* caps) override {
         device::FillCommonDeviceCaps(0, caps);
+        caps->MaxSimultaneousTextures = 1; // a texture that is bound may be drawn
+        caps->TextureFilterCaps = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MAGFPOINT;
+        caps->TextureAddressCaps = D3DPTADDRESSCAPS_WRAP;
         return D3D_OK;
     }
 

@@ -62,6 +62,42 @@ TEST(Clipper, VertexBehindTheEyeIsCutAtTheNearPlane) {
     EXPECT_EQ(onNearPlane, 2);
 }
 
+// Texture coordinates are cut with the vertices: the clipped list carries, for each new vertex, the
+// coordinates at its point along the original edge, and the original vertices keep theirs.
+TEST(Clipper, TextureCoordinatesAreInterpolatedWithTheVertices) {
+    const std::vector<ClipVertex> vertices = {
+        AtClip(-0.5f, -0.5f, 0.5f, 1.0f), AtClip(0.5f, -0.5f, 0.5f, 1.0f), AtClip(0.0f, 1.0f, -1.5f, -1.0f)};
+    // Two stages of (s, t, q) a vertex.
+    const std::vector<float> coords = {0, 0, 1, 10, 20, 1, 1, 0, 0, 0, 1, 2, 4, 8, 4, 2, 0, 0};
+    ref::Triangle triangle;
+    triangle.V[0] = 0;
+    triangle.V[1] = 1;
+    triangle.V[2] = 2;
+    triangle.ClipPlanes = ref::OutcodeNear | ref::OutcodeBehindEye;
+    std::vector<ClipVertex> clippedVertices;
+    std::vector<ref::Triangle> clippedTriangles;
+    std::vector<float> clippedCoords;
+    ref::ClipTriangles(&triangle, 1, vertices.data(), Band, 3, &clippedVertices, &clippedTriangles,
+                       {coords.data(), 6}, &clippedCoords);
+    ASSERT_EQ(clippedVertices.size(), 4u);
+    ASSERT_EQ(clippedCoords.size(), 4u * 6);
+    for (size_t index = 0; index < clippedVertices.size(); ++index) {
+        SCOPED_TRACE(index);
+        // Every attribute of the polygon's vertices is the same blend of the corners as its position: red
+        // is 0 at a and b, 1 behind the eye, and x tells a from b, so t along each edge is known.
+        const ref::Float4& p = clippedVertices[index].Position;
+        const float towardsBehind = (0.5f - p.Z) / 2.0f; // z = 0.5 - 2t
+        const float towardsB =
+            towardsBehind < 1.0f ? (p.X + 0.5f * (1.0f - towardsBehind)) / (1.0f - towardsBehind) : 0.0f;
+        for (int element = 0; element < 6; ++element) {
+            const float atA = coords[element], atB = coords[6 + element], atBehind = coords[12 + element];
+            const float expected = (1.0f - towardsBehind) * ((1.0f - towardsB) * atA + towardsB * atB) +
+                                   towardsBehind * atBehind;
+            EXPECT_TRUE(IsNear(clippedCoords[index * 6 + element], expected, 1e-4)) << "element " << element;
+        }
+    }
+}
+
 TEST(Clipper, EdgesAlongTheClipPlaneAreNotEdgesOfThePrimitive) {
     const ClipVertex a = AtClip(-0.5f, -0.5f, 0.5f, 1.0f);
     const ClipVertex b = AtClip(0.5f, -0.5f, 0.5f, 1.0f);
