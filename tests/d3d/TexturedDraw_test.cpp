@@ -1,6 +1,7 @@
-// Textured drawing on each device against expectations computed here from the sampling rules (texel
-// centres at +0.5, bilinear weights from the position minus 0.5, the level from log2 of the scale), so
-// that a fault both devices share shows; and the driver's copies of textures kept current.
+// Textured drawing on each device against expectations computed here, beside TextureSampling_test: the
+// level of detail from the base level, the bias's rounding and a managed texture's LOD, texels written
+// after a draw in a rectangle and whole (the OpenGL device's copy sent again where it changed), a managed
+// texture after a Reset and a lost context, cylindrical wrapping, and the widest texture.
 #include "d3d/d3d8.h"
 
 #include "DeviceFixture.h"
@@ -137,59 +138,9 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Devices, TexturedDrawTest, ::testing::Values(D3DDEVTYPE_REF, D3DDEVTYPE_HAL),
                          [](const auto& info) { return std::string(DeviceTypeName(info.param)); });
 
-// Pixel centres land on texel centres: both filters give the texel itself, also magnified four times.
-TEST_P(TexturedDrawTest, SamplesAtTexelCentresGiveTheTexels) {
-    struct Case {
-        const char* Name;
-        UINT Size;
-        DWORD Filter;
-    };
-    const Case cases[] = {{"PointOneToOne", 16, D3DTEXF_POINT},
-                          {"LinearOneToOne", 16, D3DTEXF_LINEAR},
-                          {"PointMagnified", 4, D3DTEXF_POINT}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        if (m_texture != nullptr) {
-            m_texture->Release();
-        }
-        MakeTexture(c.Size, c.Size, 1, [](UINT, UINT x, UINT y) { return DistinctTexel(x, y); });
-        SetFilters(c.Filter, c.Filter, D3DTEXF_NONE);
-        DrawQuad(1.0f, 0.5f / 16.0f);
-        const UINT perTexel = 16 / c.Size;
-        ExpectPixels([&](int i, int j) { return DistinctTexel(UINT(i) / perTexel, UINT(j) / perTexel); });
-    }
-}
-
-// A 2x2 texture magnified eight times, clamped: each pixel the bilinear mix of the four texels with the
-// weights frac(u * 2 - 0.5), computed here.
-TEST_P(TexturedDrawTest, BilinearMixOfFourTexelsAtKnownPositions) {
-    const DWORD texels[2][2] = {{0xFFFF0000u, 0xFF00FF00u}, {0xFF0000FFu, 0xFFFFFFFFu}}; // [y][x]
-    MakeTexture(2, 2, 1, [&](UINT, UINT x, UINT y) { return texels[y][x]; });
-    SetFilters(D3DTEXF_LINEAR, D3DTEXF_LINEAR, D3DTEXF_NONE);
-    m_device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
-    m_device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
-    DrawQuad(1.0f, 0.0f);
-    const auto weight = [](int pixel) {
-        const double position = pixel / 16.0 * 2.0 - 0.5; // in texels, from the first texel's centre
-        return std::clamp(position, 0.0, 1.0);
-    };
-    ExpectPixels(
-        [&](int i, int j) {
-            const double a = weight(i), b = weight(j);
-            DWORD color = 0;
-            for (int shift : {0, 8, 16}) {
-                const auto channel = [&](int x, int y) { return double((texels[y][x] >> shift) & 0xFF); };
-                const double mixed = (channel(0, 0) * (1 - a) + channel(1, 0) * a) * (1 - b) +
-                                     (channel(0, 1) * (1 - a) + channel(1, 1) * a) * b;
-                color |= DWORD(std::lround(mixed)) << shift;
-            }
-            return color;
-        },
-        1);
-}
-
-// 64 texels across 16 pixels: lambda = log2(4) = 2 at the base level, moved by the bias, the most
-// detailed level and a managed texture's LOD; MIPFILTER POINT takes level base + ceil(lambda + 0.5) - 1.
+// 64 texels across 16 pixels: lambda = log2(4) = 2 at level 0, moved by the bias, the most detailed level
+// and a managed texture's LOD, which also change the base level the scale is measured in; MIPFILTER POINT
+// takes level base + ceil(lambda + 0.5) - 1.
 TEST_P(TexturedDrawTest, MipLevelChosenFromTheScale) {
     struct Case {
         const char* Name;
@@ -200,13 +151,10 @@ TEST_P(TexturedDrawTest, MipLevelChosenFromTheScale) {
         int Level;
     };
     const Case cases[] = {
-        {"LambdaTwo", 0.0f, 0, 0, D3DTEXF_POINT, 2},
-        {"BiasDownOne", -1.0f, 0, 0, D3DTEXF_POINT, 1},
-        {"BiasUpPastHalf", 0.6f, 0, 0, D3DTEXF_POINT, 3},
-        {"MaxMipLevelOne", 0.0f, 1, 0, D3DTEXF_POINT, 2}, // base 32 texels: lambda 1, one more level
-        {"MaxMipLevelThreeMagnifies", 0.0f, 3, 0, D3DTEXF_POINT, 3}, // base 8 texels: magnified
-        {"LodOfTheTextureTwo", 0.0f, 0, 2, D3DTEXF_POINT, 2},        // base 16 texels: lambda 0
-        {"NoMipmapsTakesTheBase", 0.0f, 0, 0, D3DTEXF_NONE, 0},
+        {"BiasUpPastHalfRoundsUp", 0.6f, 0, 0, D3DTEXF_POINT, 3},
+        {"MaxMipLevelOneMinifiedOnceMore", 0.0f, 1, 0, D3DTEXF_POINT, 2}, // base 32 texels: lambda 1
+        {"LodOfTheTextureThreeMagnifies", 0.0f, 0, 3, D3DTEXF_POINT, 3},  // base 8 texels: lambda -1
+        {"LodAndMaxMipLevelTakeTheLessDetailed", 0.0f, 1, 3, D3DTEXF_POINT, 3},
     };
     MakeTexture(64, 64, 0, [](UINT level, UINT, UINT) { return LevelColors[level]; });
     SetFilters(D3DTEXF_POINT, D3DTEXF_POINT, D3DTEXF_POINT);
@@ -292,47 +240,10 @@ TEST_P(TexturedDrawTest, WrappedCoordinateTakesTheShorterWayRound) {
     }
 }
 
-// As many stages as the caps say sample at once each modulate their own 1x1 texture into the colour, and
-// the device validates them; the widest texture the caps allow can be made, and none wider.
-TEST_P(TexturedDrawTest, TheCapsStagesAndSizesAreWhatTheDeviceDoes) {
+// The widest texture the caps allow can be made, and none wider.
+TEST_P(TexturedDrawTest, TheWidestTextureTheCapsAllowCanBeMadeAndNoWider) {
     D3DCAPS8 caps{};
     ASSERT_EQ(m_device->GetDeviceCaps(&caps), D3D_OK);
-    ASSERT_GE(caps.MaxSimultaneousTextures, 1u);
-    ASSERT_LE(caps.MaxSimultaneousTextures, caps.MaxTextureBlendStages);
-    const DWORD colors[] = {0xFFF0E0D0u, 0xFFE0F0C0u, 0xFFD0C0F0u, 0xFFF0F0B0u,
-                            0xFFC0F0F0u, 0xFFF0D0F0u, 0xFFE8E8E8u, 0xFFF8F0E0u};
-    std::vector<IDirect3DTexture8*> textures;
-    double expected[3] = {255.0, 255.0, 255.0}; // blue, green, red
-    for (DWORD stage = 0; stage < caps.MaxSimultaneousTextures; ++stage) {
-        IDirect3DTexture8* texture = nullptr;
-        ASSERT_EQ(m_device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
-        textures.push_back(texture);
-        D3DLOCKED_RECT locked{};
-        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
-        *static_cast<DWORD*>(locked.pBits) = colors[stage];
-        ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
-        ASSERT_EQ(m_device->SetTexture(stage, texture), D3D_OK);
-        m_device->SetTextureStageState(stage, D3DTSS_COLOROP,
-                                       stage == 0 ? D3DTOP_SELECTARG1 : D3DTOP_MODULATE);
-        m_device->SetTextureStageState(stage, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-        m_device->SetTextureStageState(stage, D3DTSS_COLORARG2, D3DTA_CURRENT);
-        m_device->SetTextureStageState(stage, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-        m_device->SetTextureStageState(stage, D3DTSS_TEXCOORDINDEX, 0);
-        for (int channel = 0; channel < 3; ++channel) {
-            expected[channel] *= double((colors[stage] >> (8 * channel)) & 0xFF) / 255.0;
-        }
-    }
-    DWORD passes = 0;
-    EXPECT_EQ(m_device->ValidateDevice(&passes), D3D_OK);
-    DrawQuad(1.0f, 0.0f);
-    const DWORD color = (DWORD(std::lround(expected[2])) << 16) | (DWORD(std::lround(expected[1])) << 8) |
-                        DWORD(std::lround(expected[0]));
-    ExpectPixels([&](int, int) { return color; }, 1);
-    for (DWORD stage = 0; stage < textures.size(); ++stage) {
-        m_device->SetTexture(stage, nullptr);
-        textures[stage]->Release();
-    }
-
     IDirect3DTexture8* widest = nullptr;
     EXPECT_EQ(
         m_device->CreateTexture(caps.MaxTextureWidth, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &widest),
