@@ -2,6 +2,7 @@
 
 #include "d3d/device/DeviceCaps.h"
 #include "d3d/device/DeviceFaults.h"
+#include "d3d/device/DeviceLimits.h"
 #include "win32/windows.h"
 
 #define GL_GLEXT_PROTOTYPES
@@ -11,6 +12,7 @@
 #include <cctype>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 
 namespace felvaro::gl {
 
@@ -41,7 +43,46 @@ bool CanDrawWithDepth16() {
     return complete;
 }
 
+bool HasExtension(const char* name) {
+    GLint count = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    for (GLint index = 0; index < count; ++index) {
+        const auto* extension =
+            reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(index)));
+        if (extension != nullptr && std::string_view(extension) == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+GLint Integer(GLenum name) {
+    GLint value = 0;
+    glGetIntegerv(name, &value);
+    return value;
+}
+
+constexpr DWORD StageOperations =
+    D3DTEXOPCAPS_DISABLE | D3DTEXOPCAPS_SELECTARG1 | D3DTEXOPCAPS_SELECTARG2 | D3DTEXOPCAPS_MODULATE |
+    D3DTEXOPCAPS_MODULATE2X | D3DTEXOPCAPS_MODULATE4X | D3DTEXOPCAPS_ADD | D3DTEXOPCAPS_ADDSIGNED |
+    D3DTEXOPCAPS_ADDSIGNED2X | D3DTEXOPCAPS_SUBTRACT | D3DTEXOPCAPS_ADDSMOOTH |
+    D3DTEXOPCAPS_BLENDDIFFUSEALPHA | D3DTEXOPCAPS_BLENDTEXTUREALPHA | D3DTEXOPCAPS_BLENDFACTORALPHA |
+    D3DTEXOPCAPS_BLENDTEXTUREALPHAPM | D3DTEXOPCAPS_BLENDCURRENTALPHA | D3DTEXOPCAPS_MODULATEALPHA_ADDCOLOR |
+    D3DTEXOPCAPS_MODULATECOLOR_ADDALPHA | D3DTEXOPCAPS_MODULATEINVALPHA_ADDCOLOR |
+    D3DTEXOPCAPS_MODULATEINVCOLOR_ADDALPHA | D3DTEXOPCAPS_DOTPRODUCT3 | D3DTEXOPCAPS_MULTIPLYADD |
+    D3DTEXOPCAPS_LERP;
+
 } // namespace
+
+DriverTextureLimits ReadTextureLimits() {
+    DriverTextureLimits limits;
+    limits.MaxSize = static_cast<UINT>(std::max(Integer(GL_MAX_TEXTURE_SIZE), 0));
+    limits.Units = static_cast<UINT>(std::max(Integer(GL_MAX_TEXTURE_IMAGE_UNITS), 0));
+    const GLint version = Integer(GL_MAJOR_VERSION) * 10 + Integer(GL_MINOR_VERSION);
+    limits.MirrorClampToEdge = version >= 44 || HasExtension("GL_ARB_texture_mirror_clamp_to_edge") ||
+                               HasExtension("GL_EXT_texture_mirror_clamp");
+    return limits;
+}
 
 bool MayHaveGraphicsHardware() {
     if (const GRAPHICSDEVICENODEPROC standIn = FaultReplacement(DeviceFaults::GraphicsDeviceNode)) {
@@ -88,6 +129,7 @@ DriverInfo ProbeDriver() {
     GLint minor = 0;
     glGetIntegerv(GL_MINOR_VERSION, &minor);
     info.Depth16 = CanDrawWithDepth16();
+    info.Textures = ReadTextureLimits();
     info.Software = IsSoftwareRenderer(info.Renderer);
     info.Usable = major * 10 + minor >= 33;
     return info;
@@ -95,10 +137,34 @@ DriverInfo ProbeDriver() {
 
 // The pipeline every device computes, here in shaders, drawn by the driver's rasteriser (which clips, so
 // it promises no guard band).
-void FillGlDeviceCaps(UINT adapter, D3DCAPS8* caps) {
+//
+// Textures: any size up to the driver's (and the layer's) limit, power of two or not; the texels of every
+// format decoded to A8R8G8B8; point and linear filters within and across levels; every address mode but
+// MIRRORONCE on a driver without GL_MIRROR_CLAMP_TO_EDGE; eight stages with every operation but the
+// bump-mapping ones and PREMODULATE, the temporary register, coordinate generation and projection. The
+// program takes one sampler a stage, so the stages that sample at once are as many as the driver's units.
+void FillGlDeviceCaps(UINT adapter, const DriverTextureLimits& textures, D3DCAPS8* caps) {
     device::FillCommonDeviceCaps(adapter, caps);
     caps->DeviceType = D3DDEVTYPE_HAL;
     caps->DevCaps |= D3DDEVCAPS_HWTRANSFORMANDLIGHT | D3DDEVCAPS_HWRASTERIZATION;
+    caps->PrimitiveMiscCaps |= D3DPMISCCAPS_TSSARGTEMP;
+    caps->VertexProcessingCaps |= D3DVTXPCAPS_TEXGEN;
+    caps->TextureCaps = D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_ALPHA |
+                        D3DPTEXTURECAPS_TEXREPEATNOTSCALEDBYSIZE | D3DPTEXTURECAPS_PROJECTED |
+                        D3DPTEXTURECAPS_MIPMAP;
+    caps->TextureFilterCaps = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR |
+                              D3DPTFILTERCAPS_MIPFPOINT | D3DPTFILTERCAPS_MIPFLINEAR |
+                              D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR;
+    caps->TextureAddressCaps = D3DPTADDRESSCAPS_WRAP | D3DPTADDRESSCAPS_MIRROR | D3DPTADDRESSCAPS_CLAMP |
+                               D3DPTADDRESSCAPS_BORDER | D3DPTADDRESSCAPS_INDEPENDENTUV |
+                               (textures.MirrorClampToEdge ? D3DPTADDRESSCAPS_MIRRORONCE : 0);
+    caps->MaxTextureWidth = caps->MaxTextureHeight =
+        std::min<DWORD>(device::MaxTextureSize, textures.MaxSize);
+    caps->TextureOpCaps = StageOperations;
+    caps->MaxTextureBlendStages = device::MaxTextureStages;
+    caps->MaxSimultaneousTextures = std::min<DWORD>(device::MaxTextureStages, textures.Units);
+    caps->FVFCaps =
+        device::MaxTextureStages; // coordinate sets a vertex may carry (D3DFVFCAPS_TEXCOORDCOUNTMASK)
 }
 
 } // namespace felvaro::gl
