@@ -62,16 +62,6 @@ GLint Integer(GLenum name) {
     return value;
 }
 
-constexpr DWORD StageOperations =
-    D3DTEXOPCAPS_DISABLE | D3DTEXOPCAPS_SELECTARG1 | D3DTEXOPCAPS_SELECTARG2 | D3DTEXOPCAPS_MODULATE |
-    D3DTEXOPCAPS_MODULATE2X | D3DTEXOPCAPS_MODULATE4X | D3DTEXOPCAPS_ADD | D3DTEXOPCAPS_ADDSIGNED |
-    D3DTEXOPCAPS_ADDSIGNED2X | D3DTEXOPCAPS_SUBTRACT | D3DTEXOPCAPS_ADDSMOOTH |
-    D3DTEXOPCAPS_BLENDDIFFUSEALPHA | D3DTEXOPCAPS_BLENDTEXTUREALPHA | D3DTEXOPCAPS_BLENDFACTORALPHA |
-    D3DTEXOPCAPS_BLENDTEXTUREALPHAPM | D3DTEXOPCAPS_BLENDCURRENTALPHA | D3DTEXOPCAPS_MODULATEALPHA_ADDCOLOR |
-    D3DTEXOPCAPS_MODULATECOLOR_ADDALPHA | D3DTEXOPCAPS_MODULATEINVALPHA_ADDCOLOR |
-    D3DTEXOPCAPS_MODULATEINVCOLOR_ADDALPHA | D3DTEXOPCAPS_DOTPRODUCT3 | D3DTEXOPCAPS_MULTIPLYADD |
-    D3DTEXOPCAPS_LERP;
-
 } // namespace
 
 DriverTextureLimits ReadTextureLimits() {
@@ -147,24 +137,13 @@ void FillGlDeviceCaps(UINT adapter, const DriverTextureLimits& textures, D3DCAPS
     device::FillCommonDeviceCaps(adapter, caps);
     caps->DeviceType = D3DDEVTYPE_HAL;
     caps->DevCaps |= D3DDEVCAPS_HWTRANSFORMANDLIGHT | D3DDEVCAPS_HWRASTERIZATION;
-    caps->PrimitiveMiscCaps |= D3DPMISCCAPS_TSSARGTEMP;
-    caps->VertexProcessingCaps |= D3DVTXPCAPS_TEXGEN;
-    caps->TextureCaps = D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_ALPHA |
-                        D3DPTEXTURECAPS_TEXREPEATNOTSCALEDBYSIZE | D3DPTEXTURECAPS_PROJECTED |
-                        D3DPTEXTURECAPS_MIPMAP;
-    caps->TextureFilterCaps = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR |
-                              D3DPTFILTERCAPS_MIPFPOINT | D3DPTFILTERCAPS_MIPFLINEAR |
-                              D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR;
-    caps->TextureAddressCaps = D3DPTADDRESSCAPS_WRAP | D3DPTADDRESSCAPS_MIRROR | D3DPTADDRESSCAPS_CLAMP |
-                               D3DPTADDRESSCAPS_BORDER | D3DPTADDRESSCAPS_INDEPENDENTUV |
-                               (textures.MirrorClampToEdge ? D3DPTADDRESSCAPS_MIRRORONCE : 0);
+    device::FillCommonTextureCaps(caps, device::MaxTextureStages);
+    if (!textures.MirrorClampToEdge) {
+        caps->TextureAddressCaps &= ~D3DPTADDRESSCAPS_MIRRORONCE;
+    }
     caps->MaxTextureWidth = caps->MaxTextureHeight =
         std::min<DWORD>(device::MaxTextureSize, textures.MaxSize);
-    caps->TextureOpCaps = StageOperations;
-    caps->MaxTextureBlendStages = device::MaxTextureStages;
     caps->MaxSimultaneousTextures = std::min<DWORD>(device::MaxTextureStages, textures.Units);
-    caps->FVFCaps =
-        device::MaxTextureStages; // coordinate sets a vertex may carry (D3DFVFCAPS_TEXCOORDCOUNTMASK)
 }
 
 } // namespace felvaro::gl
