@@ -12,6 +12,19 @@ namespace {
 constexpr DWORD ArgumentModifiers = D3DTA_COMPLEMENT | D3DTA_ALPHAREPLICATE;
 constexpr DWORD TexCoordGenerationMask = 0xFFFF0000u;
 
+// The operations and arguments the recipe of the shared snapshot computes for stage 0.
+bool IsRecipeArg(DWORD arg) {
+    switch (arg) {
+    case D3DTA_DIFFUSE:
+    case D3DTA_CURRENT:
+    case D3DTA_TEXTURE:
+    case D3DTA_SPECULAR:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // How the values of a state are checked.
 enum class ValueKind {
     Operation,
@@ -166,6 +179,21 @@ UINT ActiveStageCount(const DeviceSettings& settings) {
         ++count;
     }
     return count;
+}
+
+bool IsRecipeStage(const TextureStageStates& stage) {
+    switch (stage.ColorOp) {
+    case D3DTOP_DISABLE:
+        return true;
+    case D3DTOP_SELECTARG1:
+        return IsRecipeArg(stage.ColorArg1);
+    case D3DTOP_SELECTARG2:
+        return IsRecipeArg(stage.ColorArg2);
+    case D3DTOP_MODULATE:
+        return IsRecipeArg(stage.ColorArg1) && IsRecipeArg(stage.ColorArg2);
+    default:
+        return false;
+    }
 }
 
 StageColorRecipe ResolveStageColor(const TextureStageStates& states) {

@@ -83,4 +83,9 @@ struct StageColorRecipe {
 
 StageColorRecipe ResolveStageColor(const TextureStageStates& states);
 
+// Whether the recipe computes the stage alone, the whole colour and its alpha alike (with a texture read
+// as opaque white, the alpha operation unread): DISABLE, or SELECTARG1/2 or MODULATE of the diffuse,
+// current, texture or specular argument without a modifier.
+bool IsRecipeStage(const TextureStageStates& stage);
+
 } // namespace felvaro::device

@@ -10,34 +10,6 @@ namespace felvaro::ref {
 
 namespace {
 
-// The operations and arguments the recipe of the shared snapshot computes for stage 0.
-bool IsRecipeArg(DWORD arg) {
-    switch (arg) {
-    case D3DTA_DIFFUSE:
-    case D3DTA_CURRENT:
-    case D3DTA_TEXTURE:
-    case D3DTA_SPECULAR:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool IsRecipeStage(const TextureStageStates& stage) {
-    switch (stage.ColorOp) {
-    case D3DTOP_DISABLE:
-        return true;
-    case D3DTOP_SELECTARG1:
-        return IsRecipeArg(stage.ColorArg1);
-    case D3DTOP_SELECTARG2:
-        return IsRecipeArg(stage.ColorArg2);
-    case D3DTOP_MODULATE:
-        return IsRecipeArg(stage.ColorArg1) && IsRecipeArg(stage.ColorArg2);
-    default:
-        return false;
-    }
-}
-
 // An operation the combiners do not have (the bump-mapping ones, PREMODULATE: the caps leave them out and
 // ValidateDevice refuses them) selects its first argument.
 CombineOp ToCombineOp(DWORD op) {
