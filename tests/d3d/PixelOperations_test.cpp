@@ -466,11 +466,14 @@ TEST_P(PixelOperationTest, StatesStartAtThePlatformDefaults) {
 }
 
 // A 1x1 texture of the source colour and alpha, passed on by stage 0 over white vertices: the pixel
-// operations take the stage's colour and alpha. (The OpenGL device joins when it draws textures.)
+// operations take the stage's colour and alpha.
 class TexturedPixelOperationTest : public PixelOperationTest {
 protected:
     void SetUp() override {
         PixelOperationTest::SetUp();
+        if (m_device == nullptr) {
+            return;
+        }
         ASSERT_EQ(m_device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &m_texture), D3D_OK);
         D3DLOCKED_RECT locked{};
         ASSERT_EQ(m_texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
@@ -511,7 +514,8 @@ protected:
     IDirect3DTexture8* m_texture = nullptr;
 };
 
-INSTANTIATE_TEST_SUITE_P(Devices, TexturedPixelOperationTest, ::testing::Values(D3DDEVTYPE_REF),
+INSTANTIATE_TEST_SUITE_P(Devices, TexturedPixelOperationTest,
+                         ::testing::Values(D3DDEVTYPE_REF, D3DDEVTYPE_HAL),
                          [](const auto& info) { return std::string(DeviceTypeName(info.param)); });
 
 TEST_P(TexturedPixelOperationTest, TexelAlphaIsBlendedAndTested) {
