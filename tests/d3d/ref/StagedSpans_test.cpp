@@ -155,14 +155,23 @@ struct SolidLevels {
 TEST_P(StagedSpans, MipLevelFollowsTheScreenSpaceScale) {
     struct Case {
         const char* Name;
-        float TexelsPerPixel; // along x and y alike
+        float UPerPixel[2]; // texels of the 16-texel base level along x and along y
+        float VPerPixel[2];
         float Bias;
         int Level;
     };
     const Case cases[] = {
-        {"OneToOneIsTheBase", 1.0f, 0.0f, 0}, {"TwoTexelsAPixelIsLevelOne", 2.0f, 0.0f, 1},
-        {"FourIsLevelTwo", 4.0f, 0.0f, 2},    {"BelowOneAndAHalfRoundsDown", 1.4f, 0.0f, 0},
-        {"BiasAddsLevels", 2.0f, 1.0f, 2},    {"BiasBelowZeroMagnifies", 4.0f, -2.0f, 0},
+        {"OneToOneIsTheBase", {1.0f, 0.0f}, {0.0f, 1.0f}, 0.0f, 0},
+        {"TwoTexelsAPixelIsLevelOne", {2.0f, 0.0f}, {0.0f, 2.0f}, 0.0f, 1},
+        {"FourIsLevelTwo", {4.0f, 0.0f}, {0.0f, 4.0f}, 0.0f, 2},
+        {"BelowOneAndAHalfRoundsDown", {1.4f, 0.0f}, {0.0f, 1.4f}, 0.0f, 0},
+        {"BiasAddsLevels", {2.0f, 0.0f}, {0.0f, 2.0f}, 1.0f, 2},
+        {"BiasBelowZeroMagnifies", {4.0f, 0.0f}, {0.0f, 4.0f}, -2.0f, 0},
+        // lambda = 0.5 exactly: still the base level, the next one only above.
+        {"HalfALevelIsStillTheBase", {1.0f, 0.0f}, {0.0f, 1.0f}, 0.5f, 0},
+        // The larger footprint chooses, whichever derivative makes it.
+        {"VAlongYChooses", {1.0f, 0.0f}, {0.0f, 4.0f}, 0.0f, 2},
+        {"UAlongYChooses", {0.0f, 4.0f}, {1.0f, 0.0f}, 0.0f, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -170,11 +179,16 @@ TEST_P(StagedSpans, MipLevelFollowsTheScreenSpaceScale) {
         ref::RasterSnapshot snapshot = TextureShown(GetParam(), stages);
         SolidLevels levels(&stages.Samplers[0]);
         stages.Samplers[0].LodBias = c.Bias;
-        // u = x * k / 16 across the target, v = y * k / 16: k texels a pixel of the 16-texel base level.
-        const float k = c.TexelsPerPixel / 16.0f;
         const ref::WindowVertex v[3] = {MakeVertex(-1.0f, -1.0f), MakeVertex(40.0f, -1.0f),
                                         MakeVertex(-1.0f, 40.0f)};
-        const float stream[9] = {-k, -k, 1.0f, 40.0f * k, -k, 1.0f, -k, 40.0f * k, 1.0f};
+        float stream[9];
+        for (int corner = 0; corner < 3; ++corner) {
+            const float x = v[corner].X;
+            const float y = v[corner].Y;
+            stream[3 * corner] = (c.UPerPixel[0] * x + c.UPerPixel[1] * y) / 16.0f;
+            stream[3 * corner + 1] = (c.VPerPixel[0] * x + c.VPerPixel[1] * y) / 16.0f;
+            stream[3 * corner + 2] = 1.0f;
+        }
         const ref::Triangle triangle{{0, 1, 2}};
         SmallTarget target;
         ref::PrepareVectorStages(&stages);
