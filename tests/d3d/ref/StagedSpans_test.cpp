@@ -199,22 +199,38 @@ TEST_P(StagedSpans, MipLevelFollowsTheScreenSpaceScale) {
     }
 }
 
-// Under perspective the footprint changes from pixel to pixel: each pixel's level is the one its own
-// derivatives choose (worked out here by central differences of the perspective-correct u and v).
-TEST_P(StagedSpans, MipLevelFollowsEachPixelsFootprintUnderPerspective) {
+// A target widthPx pixels across and six high.
+struct WideTarget {
+    UINT WidthPx;
+    std::vector<DWORD> Color;
+    std::vector<WORD> Depth;
+
+    explicit WideTarget(UINT widthPx)
+        : WidthPx(widthPx), Color(static_cast<size_t>(widthPx) * 6, 0u),
+          Depth(static_cast<size_t>(widthPx) * 6, 0xFFFFu) {}
+    ref::RenderTarget View() { return {Color.data(), WidthPx, Depth.data(), WidthPx, WidthPx, 6}; }
+    DWORD Pixel(int x, int y) const {
+        return Color[static_cast<size_t>(y) * WidthPx + static_cast<size_t>(x)];
+    }
+};
+
+void ExpectLevelsOfEachPixel(SpanKernel kernel, int widthPx) {
     ref::StagedSnapshot stages;
-    ref::RasterSnapshot snapshot = TextureShown(GetParam(), stages);
+    ref::RasterSnapshot snapshot = TextureShown(kernel, stages);
+    snapshot.Scissor = {0, 0, widthPx, 6};
     SolidLevels levels(&stages.Samplers[0]);
+    // The same footprints at every width: x and u scale together.
+    const float scale = static_cast<float>(widthPx) / 16.0f;
     const ref::WindowVertex v[3] = {MakeVertex(-0.5f, -0.5f, 0.5f, 1.0f),
-                                    MakeVertex(16.5f, -0.5f, 0.5f, 0.125f),
+                                    MakeVertex(16.0f * scale + 0.5f, -0.5f, 0.5f, 0.125f),
                                     MakeVertex(-0.5f, 40.0f, 0.5f, 1.0f)};
-    const float coords[3][3] = {{0.0f, 0.0f, 1.0f}, {12.0f, 3.0f, 1.0f}, {0.0f, 2.0f, 1.0f}};
+    const float coords[3][3] = {{0.0f, 0.0f, 1.0f}, {12.0f * scale, 3.0f, 1.0f}, {0.0f, 2.0f, 1.0f}};
     std::vector<float> stream;
     for (const auto& corner : coords) {
         stream.insert(stream.end(), corner, corner + 3);
     }
     const ref::Triangle triangle{{0, 1, 2}};
-    SmallTarget target;
+    WideTarget target(static_cast<UINT>(widthPx));
     ref::PrepareVectorStages(&stages);
     EXPECT_TRUE(stages.Vector.Usable); // the eight-wide kernel draws these stages
     ref::RasterizeTriangles(snapshot, target.View(), v, &triangle, 1, nullptr, {stream.data(), 3});
@@ -231,7 +247,7 @@ TEST_P(StagedSpans, MipLevelFollowsEachPixelsFootprintUnderPerspective) {
     int checked = 0;
     std::set<int> levelsSeen;
     for (int y = 0; y < 6; ++y) {
-        for (int x = 0; x < 16; ++x) {
+        for (int x = 0; x < widthPx; ++x) {
             const double h = 1e-3;
             const double dudx = (uv(x + h, y, 0) - uv(x - h, y, 0)) / (2 * h) * 16;
             const double dvdx = (uv(x + h, y, 1) - uv(x - h, y, 1)) / (2 * h) * 16;
@@ -247,8 +263,19 @@ TEST_P(StagedSpans, MipLevelFollowsEachPixelsFootprintUnderPerspective) {
             ++checked;
         }
     }
-    EXPECT_GT(checked, 40);
+    EXPECT_GT(checked, 40 * widthPx / 16);
     EXPECT_GE(levelsSeen.size(), 3u);
+}
+
+// Under perspective the footprint changes from pixel to pixel: each pixel's level is the one its own
+// derivatives choose (worked out here by central differences of the perspective-correct u and v), on
+// short spans and on spans long enough for the eight-wide kernel to take one level for a run of eight
+// where the footprint allows.
+TEST_P(StagedSpans, MipLevelFollowsEachPixelsFootprintUnderPerspective) {
+    for (const int widthPx : {16, 128}) {
+        SCOPED_TRACE(widthPx);
+        ExpectLevelsOfEachPixel(GetParam(), widthPx);
+    }
 }
 
 TEST_P(StagedSpans, WrappedCoordinateTakesTheShorterWayRound) {
