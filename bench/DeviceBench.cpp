@@ -17,7 +17,12 @@ LRESULT CALLBACK BenchWindowProcedure(HWND hWnd, UINT message, WPARAM wParam, LP
 
 BOOL MemorySurfaceHost::PresentFrame(HWND, const DWORD* pixels, UINT widthPx, UINT heightPx,
                                      UINT pitchBytes) {
-    m_surface.resize(static_cast<size_t>(widthPx) * heightPx);
+    const size_t pixelCount = static_cast<size_t>(widthPx) * heightPx;
+    if (pixels == m_surface.data() && pixelCount == m_surface.size() &&
+        pitchBytes == widthPx * sizeof(DWORD)) {
+        return TRUE; // drawn where the window is shown
+    }
+    m_surface.resize(pixelCount);
     if (pitchBytes == widthPx * sizeof(DWORD)) {
         std::memcpy(m_surface.data(), pixels, m_surface.size() * sizeof(DWORD));
         return TRUE;
@@ -30,7 +35,20 @@ BOOL MemorySurfaceHost::PresentFrame(HWND, const DWORD* pixels, UINT widthPx, UI
     return TRUE;
 }
 
-BenchWindow::BenchWindow(int widthPx, int heightPx) {
+// The surface at the window's client size, kept from frame to frame (so always the same version).
+BOOL MemorySurfaceHost::LendWindowPixels(HWND hWnd, WINDOWPIXELS* pixels) {
+    RECT client{};
+    if (m_use != SurfaceUse::Lent || !GetClientRect(hWnd, &client)) {
+        return FALSE;
+    }
+    const auto width = static_cast<UINT>(client.right);
+    const auto height = static_cast<UINT>(client.bottom);
+    m_surface.resize(static_cast<size_t>(width) * height);
+    *pixels = WINDOWPIXELS{m_surface.data(), width, height, width * static_cast<UINT>(sizeof(DWORD)), 1};
+    return TRUE;
+}
+
+BenchWindow::BenchWindow(int widthPx, int heightPx, SurfaceUse use) : m_host(use) {
     m_host.Install();
     WNDCLASS windowClass{};
     windowClass.lpfnWndProc = BenchWindowProcedure;
@@ -45,7 +63,8 @@ BenchWindow::~BenchWindow() {
     DestroyWindow(m_window);
 }
 
-DeviceOnWindow::DeviceOnWindow(int widthPx, int heightPx, D3DDEVTYPE type) : m_window(widthPx, heightPx) {
+DeviceOnWindow::DeviceOnWindow(int widthPx, int heightPx, D3DDEVTYPE type, SurfaceUse use)
+    : m_window(widthPx, heightPx, use) {
     setenv("FELVARO_DEVICE", type == D3DDEVTYPE_HAL ? "hal" : "ref", 1);
     m_direct3D = Direct3DCreate8(D3D_SDK_VERSION);
     D3DPRESENT_PARAMETERS parameters{};
@@ -133,15 +152,16 @@ void DrawFrame(IDirect3DDevice8* device, IDirect3DVertexBuffer8* vertexBuffer,
     device->Present(nullptr, nullptr, nullptr, nullptr);
 }
 
-std::vector<D3DMATRIX> GridOfCubes(int count) {
+std::vector<D3DMATRIX> GridOfCubes(int count, float scale, GridPlane plane) {
     const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
     const float spacing = 16.0f / static_cast<float>(side);
     std::vector<D3DMATRIX> worlds;
     for (int index = 0; index < count; ++index) {
         D3DMATRIX world = Identity;
-        world._11 = world._22 = world._33 = 0.1f;
+        world._11 = world._22 = world._33 = scale;
         world._41 = (static_cast<float>(index % side) - 0.5f * static_cast<float>(side)) * spacing;
-        world._43 = (static_cast<float>(index / side) - 0.5f * static_cast<float>(side)) * spacing;
+        const float row = (static_cast<float>(index / side) - 0.5f * static_cast<float>(side)) * spacing;
+        (plane == GridPlane::XZ ? world._43 : world._42) = row;
         worlds.push_back(world);
     }
     return worlds;

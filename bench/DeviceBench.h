@@ -15,21 +15,29 @@
 
 namespace bench {
 
+// How the memory-surface host takes a frame: copied in at Present, or drawn in place in the surface it
+// lends the window (as the Qt host lends a view's backing store while the view paints).
+enum class SurfaceUse { Copied, Lent };
+
 // The headless host, except that a presented frame is copied once into one memory surface, which is all
 // presenting costs a window system that hands the frame on: one copy for a frame without padding between
-// rows (the software device's), else row by row.
+// rows (the software device's), else row by row. A host that lends the surface takes a frame drawn there
+// as it is, without a copy.
 class MemorySurfaceHost : public HeadlessHost {
 public:
+    explicit MemorySurfaceHost(SurfaceUse use) : m_use(use) {}
     BOOL PresentFrame(HWND, const DWORD* pixels, UINT widthPx, UINT heightPx, UINT pitchBytes) override;
+    BOOL LendWindowPixels(HWND hWnd, WINDOWPIXELS* pixels) override;
 
 private:
+    const SurfaceUse m_use;
     std::vector<DWORD> m_surface;
 };
 
 // A window of the given client size on the memory-surface host, installed for the life of the object.
 class BenchWindow {
 public:
-    BenchWindow(int widthPx, int heightPx);
+    BenchWindow(int widthPx, int heightPx, SurfaceUse use = SurfaceUse::Copied);
     ~BenchWindow();
     BenchWindow(const BenchWindow&) = delete;
     BenchWindow& operator=(const BenchWindow&) = delete;
@@ -45,7 +53,8 @@ private:
 // back at every Present, so its figures include one wait for the driver a frame.
 class DeviceOnWindow {
 public:
-    DeviceOnWindow(int widthPx, int heightPx, D3DDEVTYPE type = D3DDEVTYPE_REF);
+    DeviceOnWindow(int widthPx, int heightPx, D3DDEVTYPE type = D3DDEVTYPE_REF,
+                   SurfaceUse use = SurfaceUse::Copied);
     ~DeviceOnWindow();
     IDirect3DDevice8* Device() const { return m_device; }
 
@@ -141,9 +150,11 @@ void DrawFrame(IDirect3DDevice8* device, IDirect3DVertexBuffer8* vertexBuffer,
                IDirect3DIndexBuffer8* indexBuffer, UINT vertexCount, UINT triangleCount,
                UINT stride = sizeof(LitVertex), DWORD fvf = LitFvf);
 
-// The world matrices of the draw-call cases: count cubes scaled to a tenth, on a square grid around the
-// scene's origin, one matrix a draw.
-std::vector<D3DMATRIX> GridOfCubes(int count);
+// The world matrices of the draw-call cases: count cubes scaled by scale, on a square grid around the
+// scene's origin in its x-z plane (the floor, seen at a slant) or its x-y plane (a wall facing the eye's
+// side of the scene), one matrix a draw.
+enum class GridPlane { XZ, XY };
+std::vector<D3DMATRIX> GridOfCubes(int count, float scale = 0.1f, GridPlane plane = GridPlane::XZ);
 
 // The processor time the calling thread has used, in microseconds.
 double ThreadCpuMicroseconds();

@@ -5,6 +5,11 @@
 //                         draws, present. draw_us is the calling thread's processor time a draw
 //                         (SetTransform and DrawIndexedPrimitive), the present left out. The frame function
 //                         is named so that bench/frame-instructions.sh counts its instructions as a frame's.
+//                         The cubes are a tenth of the scene's, on the floor: each covers about a hundred
+//                         pixels, so the software device's figure is mostly rasterisation.
+//   SmallDrawCalls/<draws> (software device) the same with cubes a fiftieth of the scene's, on a wall facing
+//                         the eye's side: each covers a few pixels, so draw_us is the cost of a draw itself
+//                         (state change, snapshot update, vertex processing, assembly, setup).
 #include "DeviceBench.h"
 
 namespace {
@@ -30,7 +35,7 @@ double DrawFrameOfCubes(IDirect3DDevice8* device, IDirect3DVertexBuffer8* vertex
     return drawsUs;
 }
 
-void DrawCalls(benchmark::State& state) {
+void RunDrawCalls(benchmark::State& state, float scale, GridPlane plane) {
     const int draws = static_cast<int>(state.range(0));
     DeviceOnWindow window(640, 480, static_cast<D3DDEVTYPE>(state.range(1)));
     IDirect3DDevice8* device = window.Device();
@@ -41,7 +46,7 @@ void DrawCalls(benchmark::State& state) {
         return;
     }
     SetUpScene(device, CubeView, CubeEye, 640.0f / 480.0f);
-    const std::vector<D3DMATRIX> worlds = GridOfCubes(draws);
+    const std::vector<D3DMATRIX> worlds = GridOfCubes(draws, scale, plane);
     DrawFrameOfCubes(device, vertexBuffer, indexBuffer, worlds); // compiles the program, fills the driver
     double drawsUs = 0.0;
     for (auto _ : state) {
@@ -54,8 +59,17 @@ void DrawCalls(benchmark::State& state) {
     indexBuffer->Release();
 }
 
+void DrawCalls(benchmark::State& state) {
+    RunDrawCalls(state, 0.1f, GridPlane::XZ);
+}
+
+void SmallDrawCalls(benchmark::State& state) {
+    RunDrawCalls(state, 0.02f, GridPlane::XY);
+}
+
 [[maybe_unused]] const bool s_registered = [] {
     RegisterCase("DrawCalls/10000", DrawCalls)->Args({10000, D3DDEVTYPE_REF});
+    RegisterCase("SmallDrawCalls/10000", SmallDrawCalls)->Args({10000, D3DDEVTYPE_REF});
     RegisterCase("HalDrawCalls/10000", DrawCalls)->Args({10000, D3DDEVTYPE_HAL});
     return true;
 }();

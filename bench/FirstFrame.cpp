@@ -1,13 +1,19 @@
 // The first frame on new buffers: FirstFrame/<w>x<h> resets the device (which makes its colour and depth
 // buffers anew, as at start-up and after a resize) and then draws the cube scene's frame once. The first
 // clear of new buffers writes every pixel of memory the system has not handed out yet.
+// FreshFirstFrame/<w>x<h> is the same with the buffers in fresh pages every time, as at start-up: it fixes
+// glibc's threshold for mapping large blocks of their own, which glibc otherwise raises once a block is
+// given back, so that new buffers reuse the old ones' memory. The threshold stays fixed for the rest of
+// the run: run the case alone (--benchmark_filter='^FreshFirstFrame').
 #include "DeviceBench.h"
+
+#include <malloc.h>
 
 namespace {
 
 using namespace bench;
 
-void FirstFrame(benchmark::State& state) {
+void RunFirstFrames(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
     DeviceOnWindow window(width, height);
@@ -43,9 +49,23 @@ void FirstFrame(benchmark::State& state) {
     indexBuffer->Release();
 }
 
+void FirstFrame(benchmark::State& state) {
+    RunFirstFrames(state);
+}
+
+void FreshFirstFrame(benchmark::State& state) {
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    RunFirstFrames(state);
+}
+
 const bool s_registered = [] {
     for (const auto& [width, height] : {std::pair{640, 480}, std::pair{1920, 1080}}) {
         RegisterCase("FirstFrame/" + std::to_string(width) + "x" + std::to_string(height), FirstFrame)
+            ->Args({width, height});
+    }
+    for (const auto& [width, height] : {std::pair{640, 480}, std::pair{1920, 1080}}) {
+        RegisterCase("FreshFirstFrame/" + std::to_string(width) + "x" + std::to_string(height),
+                     FreshFirstFrame)
             ->Args({width, height});
     }
     return true;

@@ -1,5 +1,7 @@
 // Benchmarks of the devices. Cases (filter with --benchmark_filter):
 //   CubeFrame/<w>x<h>   the cube scene: clear colour and depth, 12 lit triangles, present into memory
+//   LentCubeFrame/<w>x<h> the same drawn in the memory the window lends (as a Qt view lends its backing
+//                       store while it paints): presenting it copies nothing
 //   LitMesh/<triangles> a lit sphere of about that many triangles at 1920x1080
 //   Floor/<w>x<h>       the memory floor of one frame: fill the colour and depth buffers, copy the colour
 //   DrawCalls/<draws>   (DrawCalls.cpp) that many small lit cubes a frame, one world matrix each
@@ -80,10 +82,10 @@ void ReportAllocations(benchmark::State& state, long allocationsBefore) {
         static_cast<double>(g_allocations.load() - allocationsBefore) / frames;
 }
 
-void CubeFrame(benchmark::State& state) {
+void RunCubeFrames(benchmark::State& state, SurfaceUse use) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
-    DeviceOnWindow window(width, height, static_cast<D3DDEVTYPE>(state.range(2)));
+    DeviceOnWindow window(width, height, static_cast<D3DDEVTYPE>(state.range(2)), use);
     IDirect3DDevice8* device = window.Device();
     IDirect3DVertexBuffer8* vertexBuffer = nullptr;
     IDirect3DIndexBuffer8* indexBuffer = nullptr;
@@ -103,6 +105,14 @@ void CubeFrame(benchmark::State& state) {
     state.SetLabel("pixels");
     vertexBuffer->Release();
     indexBuffer->Release();
+}
+
+void CubeFrame(benchmark::State& state) {
+    RunCubeFrames(state, SurfaceUse::Copied);
+}
+
+void LentCubeFrame(benchmark::State& state) {
+    RunCubeFrames(state, SurfaceUse::Lent);
 }
 
 void LitMesh(benchmark::State& state) {
@@ -184,6 +194,7 @@ void Register() {
                 ->Args({triangles, type});
         }
     }
+    RegisterBySize("LentCubeFrame", LentCubeFrame);
     RegisterBySize("Floor", Floor);
     RegisterTexturedCases();
 }

@@ -1,7 +1,7 @@
 // Runs the octahedron program on the in-memory host and checks what a person would see and what the
-// program must give back: the lit faces in the first frame, the turning, the Pause key, the frame-rate
-// pane, a resize, a change of display mode (which loses the device) and, at the end, every reference
-// released. Prints one line a check and ends with status 1 when any failed. Needs no display.
+// program must give back: the lit and textured faces in the first frame, the turning, the Pause key, the
+// frame-rate pane, a resize, a change of display mode (which loses the device) and, at the end, every
+// reference released. Prints one line a check and ends with status 1 when any failed. Needs no display.
 //
 //   octahedron_check [REPORT] [-- PROGRAM-ARGUMENT...]
 //
@@ -35,6 +35,7 @@ public:
     using COctahedronView::m_hrDevice;
     using COctahedronView::m_pD3D;
     using COctahedronView::m_pDevice;
+    using COctahedronView::m_pTexture;
     using COctahedronView::m_pVB;
 
     HRESULT RestoreDeviceObjects() override {
@@ -92,18 +93,32 @@ bool Near(Rgb a, Rgb b, int tolerance) {
 //   left up    (4 / 6.4807 = 0.6172 + 0.2 = 0.8172): 208.4, 125.0, 41.7
 //   right down (2 / 6.4807 = 0.3086 + 0.2 = 0.5086): 129.7, 77.8, 25.9
 //   left down  (0 + 0.2):                              51.0, 30.6, 10.2
+// Near the middle of the picture the texture is white, so these are the faces' colours there. Towards the
+// tips (v above 0.5) it is the band colour (0x40, 0xA0, 0xFF), which multiplies the lit colour:
+//   right up   255 * 0.251, 172.2 * 0.6275, 57.4 * 1.0:  64.0, 108.0, 57.4
+//   left up    208.4, 125.0, 41.7 likewise:              52.3,  78.4, 41.7
+//   right down 129.7, 77.8, 25.9 likewise:               32.6,  48.8, 25.9
+//   left down  51.0, 30.6, 10.2 likewise:                12.8,  19.2, 10.2
 // Two steps of tolerance cover the devices' rounding of colours to bytes.
 struct FaceSample {
     const char* name;
     int sx, sy;
     Rgb colour;
+    Rgb tip; // textured with the band colour
 };
 const FaceSample s_Faces[] = {
-    {"right up", 1, 1, {255, 172, 57}},
-    {"left up", -1, 1, {208, 125, 42}},
-    {"right down", 1, -1, {130, 78, 26}},
-    {"left down", -1, -1, {51, 31, 10}},
+    {"right up", 1, 1, {255, 172, 57}, {64, 108, 57}},
+    {"left up", -1, 1, {208, 125, 42}, {52, 78, 42}},
+    {"right down", 1, -1, {130, 78, 26}, {33, 49, 26}},
+    {"left down", -1, -1, {51, 31, 10}, {13, 19, 10}},
 };
+
+// A point of a front face towards its tip: 0.8 of the vertex on the vertical axis and 0.1 of each other
+// one, (0.1, 0.8, -0.1) for the right up face, at texture coordinate v = 0.8, well inside the band. The
+// camera 5 in front, with a vertical field of pi / 4, puts a point (x, y, z) at x / (z + 5) / tan(pi / 8)
+// half heights right of the centre, and y likewise up: 0.0246 and 0.1971 of the height.
+constexpr double TipRightOfHeight = 0.1 / 4.9 / 0.41421356 / 2.0;
+constexpr double TipUpOfHeight = 0.8 / 4.9 / 0.41421356 / 2.0;
 constexpr int ColourTolerance = 2;
 constexpr Rgb ClearColour = {0x20, 0x20, 0x40};
 
@@ -149,6 +164,11 @@ public:
             PixelFromCentre(face.sx * offset, face.sy * offset, &colour);
             Check(Near(colour, face.colour, ColourTolerance),
                   when + ": the " + face.name + " face is " + Text(face.colour) + ", got " + Text(colour));
+            PixelFromCentre(face.sx * static_cast<int>(TipRightOfHeight * client.bottom + 0.5),
+                            face.sy * static_cast<int>(TipUpOfHeight * client.bottom + 0.5), &colour);
+            Check(Near(colour, face.tip, ColourTolerance), when + ": towards its tip the " + face.name +
+                                                               " face is textured " + Text(face.tip) +
+                                                               ", got " + Text(colour));
         }
     }
 
@@ -241,29 +261,33 @@ void CheckResizeAndDeviceLoss(HeadlessHost& host, OctahedronCheck& check) {
 }
 
 // Holds one more reference to each of the view's objects while the program closes: once it has closed,
-// dropping them must destroy each. A buffer holds its device and a device its Direct3D object, so they
-// go in that order.
+// dropping them must destroy each. A buffer and a texture hold their device and a device its Direct3D
+// object, so they go in that order.
 void CheckClosing(HeadlessHost& host, COctahedronApp& app, OctahedronCheck& check) {
     CCheckedView* view = check.View();
     IDirect3DDevice8* device = view->m_pDevice;
     IDirect3DVertexBuffer8* buffer = view->m_pVB;
+    IDirect3DTexture8* texture = view->m_pTexture;
     IDirect3D8* direct3D = view->m_pD3D;
-    if (device == nullptr || buffer == nullptr || direct3D == nullptr) {
-        Check(false, "the view holds its device, its buffer and the Direct3D object");
+    if (device == nullptr || buffer == nullptr || texture == nullptr || direct3D == nullptr) {
+        Check(false, "the view holds its device, its buffer, its texture and the Direct3D object");
         return;
     }
     device->AddRef();
     buffer->AddRef();
+    texture->AddRef();
     direct3D->AddRef();
     check.Frame()->PostMessage(WM_CLOSE);
     const int exitCode = app.Run();
     Check(exitCode == 0 && app.m_pMainWnd == nullptr, "closing the window ends the program");
     const ULONG bufferCount = buffer->Release();
+    const ULONG textureCount = texture->Release();
     const ULONG deviceCount = device->Release();
     const ULONG direct3DCount = direct3D->Release();
-    Check(deviceCount == 0 && bufferCount == 0 && direct3DCount == 0,
+    Check(deviceCount == 0 && bufferCount == 0 && textureCount == 0 && direct3DCount == 0,
           "closing released every reference: device " + std::to_string(deviceCount) + ", buffer " +
-              std::to_string(bufferCount) + ", Direct3D " + std::to_string(direct3DCount) + " left");
+              std::to_string(bufferCount) + ", texture " + std::to_string(textureCount) + ", Direct3D " +
+              std::to_string(direct3DCount) + " left");
     Check(host.Failures().empty(), "the program never waited for something nobody would do");
 }
 

@@ -5,6 +5,7 @@
 #include "math3d/Matrix.h"
 #include "math3d/Vector.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -33,7 +34,7 @@ constexpr D3DVECTOR LightDirection = {-1.0f, -2.0f, 3.0f};
 constexpr D3DCOLOR ClearColour = 0xFF202040; // dark blue
 
 constexpr UINT VertexBufferBytes = sizeof(OctahedronVertex) * OctahedronVertexCount;
-static_assert(sizeof(OctahedronVertex) == 24, "the device reads 24 bytes a vertex");
+static_assert(sizeof(OctahedronVertex) == 32, "the device reads 32 bytes a vertex");
 
 D3DMATRIX IdentityMatrix() {
     D3DMATRIX identity = {};
@@ -54,7 +55,9 @@ D3DMATRIX RotationY(float angle) {
 // The face in the octant of the signs (sx, sy, sz) joins the vertices on the three axes there. The
 // device culls counter-clockwise triangles, so each face is written clockwise as seen from outside:
 // (b - a) x (c - a) must point out of the octahedron, which (x, 0, 0), (0, y, 0), (0, 0, z) does when
-// sx * sy * sz is positive; otherwise the last two swap.
+// sx * sy * sz is positive; otherwise the last two swap. The vertex on the vertical axis takes v = 1 and
+// the two around the middle v = 0, so every face shows the same texture from its middle to its tip, and a
+// quarter turn looks as the picture did before it.
 void BuildFaces(OctahedronVertex* vertices) {
     const float invSqrt3 = 1.0f / std::sqrt(3.0f);
     UINT next = 0;
@@ -63,12 +66,27 @@ void BuildFaces(OctahedronVertex* vertices) {
         const float sy = (octant & 2) != 0 ? -1.0f : 1.0f;
         const float sz = (octant & 4) != 0 ? -1.0f : 1.0f;
         const D3DVECTOR normal = {sx * invSqrt3, sy * invSqrt3, sz * invSqrt3};
-        D3DVECTOR corners[3] = {{sx, 0.0f, 0.0f}, {0.0f, sy, 0.0f}, {0.0f, 0.0f, sz}};
+        OctahedronVertex corners[3] = {{{sx, 0.0f, 0.0f}, normal, 0.0f, 0.0f},
+                                       {{0.0f, sy, 0.0f}, normal, 0.5f, 1.0f},
+                                       {{0.0f, 0.0f, sz}, normal, 1.0f, 0.0f}};
         if (sx * sy * sz < 0.0f) {
             std::swap(corners[1], corners[2]);
         }
-        for (const D3DVECTOR& corner : corners) {
-            vertices[next++] = {corner, normal};
+        for (const OctahedronVertex& corner : corners) {
+            vertices[next++] = corner;
+        }
+    }
+}
+
+// Level level of the texture, side texels a side: the upper half of its rows white, the lower half the
+// band colour. Each level is the one above averaged two by two, which for these halves is the same rule
+// at the level's size (a 1x1 level takes the upper half's white: it has no lower half).
+void FillTextureLevel(BYTE* bits, INT pitch, UINT side) {
+    for (UINT row = 0; row < side; ++row) {
+        auto* texels = reinterpret_cast<D3DCOLOR*>(bits + static_cast<size_t>(row) * pitch);
+        const D3DCOLOR colour = row < side / 2 || side == 1 ? 0xFFFFFFFF : OctahedronBandColour;
+        for (UINT column = 0; column < side; ++column) {
+            texels[column] = colour;
         }
     }
 }
@@ -84,13 +102,14 @@ ON_UPDATE_COMMAND_UI(ID_INDICATOR_FRAMERATE, &COctahedronView::OnUpdateFrameRate
 END_MESSAGE_MAP()
 
 COctahedronView::COctahedronView()
-    : m_pVertices(nullptr), m_pVB(nullptr), m_matView(), m_fAngle(0.0f), m_dwTurnStartMs(0), m_bPaused(FALSE),
-      m_dwPausedAtMs(0), m_dwRateStartMs(0), m_nFramesCounted(0), m_dwFrameStartMs(0),
-      m_dwDrawMs(0), m_szFrameRate{} {
+    : m_pVertices(nullptr), m_pVB(nullptr), m_pTexture(nullptr), m_matView(), m_fAngle(0.0f),
+      m_dwTurnStartMs(0), m_bPaused(FALSE), m_dwPausedAtMs(0), m_dwRateStartMs(0), m_nFramesCounted(0),
+      m_dwFrameStartMs(0), m_dwDrawMs(0), m_szFrameRate{} {
     m_ClearColor = ClearColour;
 }
 
 COctahedronView::~COctahedronView() {
+    ReleaseTexture();
     ReleaseVertexBuffer();
     delete[] m_pVertices;
 }
@@ -119,8 +138,12 @@ HRESULT COctahedronView::RestoreDeviceObjects() {
         return E_FAIL;
     }
     // Normally InvalidateDeviceObjects has released it; a restore out of that order must not leak.
+    ReleaseTexture();
     ReleaseVertexBuffer();
     HRESULT hr = CreateVertexBuffer();
+    if (hr == S_OK) {
+        hr = CreateTexture();
+    }
     if (hr != S_OK) {
         return hr;
     }
@@ -130,6 +153,7 @@ HRESULT COctahedronView::RestoreDeviceObjects() {
         return hr;
     }
     SetLightAndMaterial();
+    SetTextureStage();
     if (!m_bPaused) {
         StartFrameMoveTimer(FrameMoveIntervalMs);
     }
@@ -138,6 +162,7 @@ HRESULT COctahedronView::RestoreDeviceObjects() {
 
 HRESULT COctahedronView::InvalidateDeviceObjects() {
     StopFrameMoveTimer();
+    ReleaseTexture();
     ReleaseVertexBuffer();
     return S_OK;
 }
@@ -167,6 +192,43 @@ HRESULT COctahedronView::CreateVertexBuffer() {
     std::memcpy(pData, m_pVertices, VertexBufferBytes);
     m_pVB->Unlock();
     return S_OK;
+}
+
+// A texture of the managed pool survives a reset on its own, but like everything else here it is made
+// again at each restore, so that it is always made where it is released.
+HRESULT COctahedronView::CreateTexture() {
+    IDirect3DTexture8* pTexture = nullptr;
+    HRESULT hr = m_pDevice->CreateTexture(OctahedronTextureSize, OctahedronTextureSize, 0, 0, D3DFMT_A8R8G8B8,
+                                          D3DPOOL_MANAGED, &pTexture);
+    if (hr != S_OK) {
+        ReportError("RestoreDeviceObjects", "CreateTexture", hr);
+        return hr;
+    }
+    m_pTexture = pTexture;
+    for (UINT level = 0; level < m_pTexture->GetLevelCount(); ++level) {
+        D3DLOCKED_RECT locked = {};
+        hr = m_pTexture->LockRect(level, &locked, nullptr, 0);
+        if (hr != S_OK) {
+            ReportError("RestoreDeviceObjects", "LockRect", hr);
+            ReleaseTexture(); // Render must not draw a texture that was never filled
+            return hr;
+        }
+        FillTextureLevel(static_cast<BYTE*>(locked.pBits), locked.Pitch,
+                         std::max(1u, OctahedronTextureSize >> level));
+        m_pTexture->UnlockRect(level);
+    }
+    return S_OK;
+}
+
+// Stage 0 modulates the texture with the lit colour, filtered between texels and between levels.
+void COctahedronView::SetTextureStage() {
+    m_pDevice->SetTexture(0, m_pTexture);
+    m_pDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    m_pDevice->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    m_pDevice->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    m_pDevice->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+    m_pDevice->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+    m_pDevice->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_LINEAR);
 }
 
 // The world turn is set again at every frame by Render; the projection follows the view's shape.
@@ -203,6 +265,17 @@ void COctahedronView::SetLightAndMaterial() {
     m_pDevice->SetRenderState(D3DRS_AMBIENT, AmbientLevel);
 }
 
+// The device lets its stage go first, so that the texture is gone once the view has released it.
+void COctahedronView::ReleaseTexture() {
+    if (m_pTexture != nullptr) {
+        if (m_pDevice != nullptr) {
+            m_pDevice->SetTexture(0, nullptr);
+        }
+        m_pTexture->Release();
+        m_pTexture = nullptr;
+    }
+}
+
 void COctahedronView::ReleaseVertexBuffer() {
     if (m_pVB != nullptr) {
         m_pVB->Release();
@@ -219,7 +292,7 @@ HRESULT COctahedronView::FrameMove() {
 }
 
 HRESULT COctahedronView::Render() {
-    if (m_pVB == nullptr) {
+    if (m_pVB == nullptr || m_pTexture == nullptr) {
         return S_OK; // the frame shows the clear colour alone
     }
     D3DMATRIX world = RotationY(m_fAngle);

@@ -1,19 +1,25 @@
 // The octahedron scene: a regular octahedron with flat faces, turning once every four seconds about the
-// vertical axis under one white directional light, in a view derived from the reusable 3D view. The
-// status bar shows how many frames it draws a second.
+// vertical axis under one white directional light, in a view derived from the reusable 3D view. Each face
+// is textured with a texture the view makes in code: white towards the middle, a blue band towards the
+// top and bottom tips. The status bar shows how many frames it draws a second.
 #pragma once
 
 #include "afx/afxwin.h"
 #include "d3d/d3d8.h"
 #include "view3d/ZYRD3DView8.h"
 
-// One vertex as the device reads it for D3DFVF_XYZ | D3DFVF_NORMAL.
+// One vertex as the device reads it for D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1.
 struct OctahedronVertex {
     D3DVECTOR position;
     D3DVECTOR normal;
+    float u, v; // texture coordinates
 };
 
-inline constexpr DWORD D3DFVF_OCTAHEDRONVERTEX = D3DFVF_XYZ | D3DFVF_NORMAL;
+inline constexpr DWORD D3DFVF_OCTAHEDRONVERTEX = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;
+// The texture: OctahedronTextureSize texels a side, white in its upper half (v below 0.5), the band colour
+// in its lower half, with the whole chain of smaller levels.
+inline constexpr UINT OctahedronTextureSize = 64;
+inline constexpr D3DCOLOR OctahedronBandColour = 0xFF40A0FF;
 // Eight faces of three vertices each: a face's vertices carry its own normal, so each face is lit flat.
 inline constexpr UINT OctahedronFaceCount = 8;
 inline constexpr UINT OctahedronVertexCount = OctahedronFaceCount * 3;
@@ -28,9 +34,11 @@ public:
 
     // The geometry in memory and the camera. Called once for each new device.
     HRESULT InitDeviceObjects() override;
-    // The vertex buffer, transforms, light and render states on the device, and the frame-move timer.
+    // The vertex buffer, the texture, transforms, light, render and stage states on the device, and the
+    // frame-move timer.
     HRESULT RestoreDeviceObjects() override;
-    // Stops the timer and releases the vertex buffer; safe without a device and when repeated.
+    // Stops the timer and releases the vertex buffer and the texture; safe without a device and when
+    // repeated.
     HRESULT InvalidateDeviceObjects() override;
     // Frees the geometry; safe when repeated.
     HRESULT DestroyDeviceObjects() override;
@@ -52,6 +60,7 @@ protected:
 
     OctahedronVertex* m_pVertices; // built by InitDeviceObjects, freed by DestroyDeviceObjects
     IDirect3DVertexBuffer8* m_pVB; // created by RestoreDeviceObjects, released by InvalidateDeviceObjects
+    IDirect3DTexture8* m_pTexture; // likewise; bound to stage 0 while it is held
     D3DMATRIX m_matView;
     float m_fAngle;        // radians about the vertical axis
     DWORD m_dwTurnStartMs; // the tick count at which the angle was 0
@@ -68,7 +77,10 @@ protected:
 private:
     HRESULT SetTransforms();
     HRESULT CreateVertexBuffer();
+    HRESULT CreateTexture();
+    void SetTextureStage();
     void SetLightAndMaterial();
     void StartTurning();
     void ReleaseVertexBuffer();
+    void ReleaseTexture();
 };

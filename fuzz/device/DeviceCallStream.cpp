@@ -293,10 +293,18 @@ private:
         Record(result);
         return result;
     }
-    // A draw, whose answer depends on the device type when its stage states are not drawable.
-    HRESULT CallDraw(HRESULT result) {
-        Record(m_shadow.stagesDrawable ? result : DeviceDependent);
-        return result;
+    // A draw's result, given what it must answer apart from its stage states (none when this stream
+    // cannot tell): whether the stages are drawable is the device type's to say, so only a draw that fails
+    // on its other checks answers alike on every type. Then checks the answer.
+    void CheckDraw(HRESULT result, std::optional<HRESULT> apartFromStages, const char* call) {
+        Record(apartFromStages.value_or(D3D_OK) != D3D_OK ? result : DeviceDependent);
+        if (apartFromStages) {
+            Expect(result,
+                   *apartFromStages == D3D_OK && !m_shadow.stagesDrawable ? D3DERR_INVALIDCALL
+                                                                          : *apartFromStages,
+                   call);
+        }
+        m_shadow.clearedOnly = m_shadow.clearedOnly && result != D3D_OK;
     }
 
     D3DPRESENT_PARAMETERS TakePresentParameters();
@@ -926,7 +934,7 @@ HRESULT StreamRunner::DrawValidation(D3DPRIMITIVETYPE type, UINT count) const {
     const ShadowBuffer* stream = m_shadow.stream >= 0 ? &m_buffers[size_t(m_shadow.stream)] : nullptr;
     const bool valid = m_shadow.inScene && knownType && count != 0 && count <= MaxPrimitiveCount &&
                        stream != nullptr && stream->lockCount == 0 &&
-                       m_shadow.stride >= m_shadow.vertexSize.value_or(0) && m_shadow.stagesDrawable;
+                       m_shadow.stride >= m_shadow.vertexSize.value_or(0);
     return ExpectedIf(valid);
 }
 
@@ -994,9 +1002,9 @@ void StreamRunner::DoDraw() {
     const UINT start =
         m_input.ConsumeBool() ? m_input.ConsumeIntegralInRange<UINT>(0, 64) : m_input.ConsumeIntegral<UINT>();
     const UINT count = TakeCount(m_input);
-    const HRESULT result = CallDraw(m_device->DrawPrimitive(type, start, count));
+    const HRESULT result = m_device->DrawPrimitive(type, start, count);
     if (!m_shadow.streamKnown || !m_shadow.vertexSize) {
-        m_shadow.clearedOnly = m_shadow.clearedOnly && result != D3D_OK;
+        CheckDraw(result, std::nullopt, "DrawPrimitive");
         return;
     }
     HRESULT expected = DrawValidation(type, count);
@@ -1005,8 +1013,7 @@ void StreamRunner::DoDraw() {
         const uint64_t available = stream.bytes.size() / m_shadow.stride;
         expected = ExpectedIf(uint64_t(start) + VertexCountOf(type, count) <= available);
     }
-    Expect(result, expected, "DrawPrimitive");
-    m_shadow.clearedOnly = m_shadow.clearedOnly && result != D3D_OK;
+    CheckDraw(result, expected, "DrawPrimitive");
 }
 
 void StreamRunner::DoDrawIndexed() {
@@ -1019,10 +1026,9 @@ void StreamRunner::DoDrawIndexed() {
     const UINT startIndex =
         m_input.ConsumeBool() ? m_input.ConsumeIntegralInRange<UINT>(0, 16) : m_input.ConsumeIntegral<UINT>();
     const UINT count = TakeCount(m_input);
-    const HRESULT result =
-        CallDraw(m_device->DrawIndexedPrimitive(type, minIndex, numVertices, startIndex, count));
-    m_shadow.clearedOnly = m_shadow.clearedOnly && result != D3D_OK;
+    const HRESULT result = m_device->DrawIndexedPrimitive(type, minIndex, numVertices, startIndex, count);
     if (!m_shadow.streamKnown || !m_shadow.indicesKnown || !m_shadow.vertexSize) {
+        CheckDraw(result, std::nullopt, "DrawIndexedPrimitive");
         return;
     }
     HRESULT expected = DrawValidation(type, count);
@@ -1045,7 +1051,7 @@ void StreamRunner::DoDrawIndexed() {
         }
         expected = ExpectedIf(valid);
     }
-    Expect(result, expected, "DrawIndexedPrimitive");
+    CheckDraw(result, expected, "DrawIndexedPrimitive");
 }
 
 // Presents the whole back buffer and copies the frame the window received.

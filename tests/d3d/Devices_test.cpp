@@ -595,6 +595,35 @@ ColoredVertex AtPixel(float x, float y, D3DCOLOR color) {
     return {x / 8.0f - 1.0f, 1.0f - y / 8.0f, 0.5f, color};
 }
 
+// A whole clear to the colour of the last one rewrites only what the draws since then may have written:
+// the box of their vertices. Small triangles inside the window, each reaching furthest to one side, must
+// leave nothing there.
+TEST_P(DeviceTest, WholeClearAfterASmallDrawClearsEveryPixelItDrew) {
+    UseScreenSpaceColors();
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE), D3D_OK);
+    struct Reach {
+        const char* Side;
+        std::vector<ColoredVertex> Triangle;
+    };
+    const Reach reaches[] = {
+        {"right", {AtPixel(4, 5, Red), AtPixel(4, 10, Red), AtPixel(11.6f, 7.5f, Red)}},
+        {"left", {AtPixel(11, 5, Red), AtPixel(11, 10, Red), AtPixel(3.4f, 7.5f, Red)}},
+        {"down", {AtPixel(5, 4, Red), AtPixel(10, 4, Red), AtPixel(7.5f, 11.6f, Red)}},
+        {"up", {AtPixel(5, 11, Red), AtPixel(10, 11, Red), AtPixel(7.5f, 3.4f, Red)}},
+    };
+    for (const Reach& reach : reaches) {
+        SCOPED_TRACE(reach.Side);
+        BindVertices(reach.Triangle, ColoredFvf);
+        ASSERT_EQ(ClearAll(Grey), D3D_OK);
+        ASSERT_EQ(DrawList(0, 1), D3D_OK);
+        ASSERT_EQ(Present(), D3D_OK);
+        ASSERT_GT(std::count(Frame()->pixels.begin(), Frame()->pixels.end(), Red), 10);
+        ASSERT_EQ(ClearAll(Grey), D3D_OK);
+        ASSERT_EQ(Present(), D3D_OK);
+        EXPECT_EQ(std::count(Frame()->pixels.begin(), Frame()->pixels.end(), Red), 0);
+    }
+}
+
 struct PixelRule {
     const char* Name;
     D3DPRIMITIVETYPE Type;
@@ -1195,7 +1224,9 @@ private:
 
 // Triangles of up to a fifth of the target across (times size), so that most cross band edges,
 // overlapping many times. Pairs share a plane, so the depth test's ties decide some pixels by drawing order.
-std::vector<ColoredVertex> ScatteredTriangles(UINT count, float nearestZ, float size = 1.0f) {
+// Each triangle lies at one depth, or with sloped its third corner at a depth of its own.
+std::vector<ColoredVertex> ScatteredTriangles(UINT count, float nearestZ, float size = 1.0f,
+                                              bool sloped = false) {
     Sequence random;
     std::vector<ColoredVertex> vertices;
     for (UINT index = 0; index < count; index += 2) {
@@ -1208,7 +1239,8 @@ std::vector<ColoredVertex> ScatteredTriangles(UINT count, float nearestZ, float 
             vertices.push_back({x + size * random.Between(-0.2f, 0.2f),
                                 y + size * random.Between(-0.4f, 0.4f), z, color ^ 0x00FF00u});
             vertices.push_back({x + size * random.Between(-0.4f, 0.4f),
-                                y + size * random.Between(-0.2f, 0.2f), z, color ^ 0x0000FFu});
+                                y + size * random.Between(-0.2f, 0.2f),
+                                sloped ? random.Between(nearestZ, 1.0f) : z, color ^ 0x0000FFu});
         }
     }
     return vertices;
@@ -1235,9 +1267,30 @@ void DrawColoredList(IDirect3DDevice8* device, const std::vector<ColoredVertex>&
     buffer->Release();
 }
 
+// The triangles of a list textured with a 4×4 checkerboard, their coordinates made from the camera-space
+// positions, so that clipping must carry the coordinates along with the vertices.
+void DrawTexturedList(IDirect3DDevice8* device, const std::vector<ColoredVertex>& vertices) {
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    for (int y = 0; y < 4; ++y) {
+        DWORD* row = reinterpret_cast<DWORD*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch);
+        for (int x = 0; x < 4; ++x) {
+            row[x] = ((x + y) & 1) != 0 ? 0xFFFFFFFFu : 0xFF406080u;
+        }
+    }
+    ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+    device->SetTexture(0, texture);
+    device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION);
+    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    DrawColoredList(device, vertices);
+    device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
 // A wavy lit grid in perspective, indexed, seen at a slant so that its triangles vary in size and shape.
-void DrawLitGrid(IDirect3DDevice8* device) {
-    constexpr int cells = 110;
+void DrawLitGrid(IDirect3DDevice8* device, int cells = 110) {
     std::vector<LitVertex> vertices;
     for (int j = 0; j <= cells; ++j) {
         for (int i = 0; i <= cells; ++i) {
@@ -1325,7 +1378,21 @@ INSTANTIATE_TEST_SUITE_P(
         SharedScene{
             "ManyTrianglesSomeClipped",
             [](IDirect3DDevice8* device) { DrawColoredList(device, ScatteredTriangles(30000, -0.3f)); }},
-        SharedScene{"LitIndexedMeshInPerspective", DrawLitGrid},
+        // Many cross the near plane and are cut there.
+        SharedScene{"ManyTrianglesCrossingTheNearPlane",
+                    [](IDirect3DDevice8* device) {
+                        DrawColoredList(device, ScatteredTriangles(30000, -0.5f, 1.0f, true));
+                    }},
+        // The same, textured: the clipped vertices' coordinates follow them on every path.
+        SharedScene{"TexturedTrianglesCrossingTheNearPlane",
+                    [](IDirect3DDevice8* device) {
+                        DrawTexturedList(device, ScatteredTriangles(30000, -0.5f, 1.0f, true));
+                    }},
+        SharedScene{"LitIndexedMeshInPerspective", [](IDirect3DDevice8* device) { DrawLitGrid(device); }},
+        // More vertices than a draw's bounds are worked out for: on one thread, drawn a chunk of primitives
+        // at a time, the vertices of each processed just before it.
+        SharedScene{"LitIndexedMeshOfManyVertices",
+                    [](IDirect3DDevice8* device) { DrawLitGrid(device, 270); }},
         // Few triangles, but many pixels: rasterisation alone is shared, in bands.
         SharedScene{
             "FewLargeTriangles",

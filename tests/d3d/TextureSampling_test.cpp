@@ -19,8 +19,8 @@
 namespace felvaro::test {
 namespace {
 
-// The device types that draw textures (the OpenGL device joins when it does).
-const D3DDEVTYPE TexturedDevices[] = {D3DDEVTYPE_REF};
+// The device types that draw textures.
+const D3DDEVTYPE TexturedDevices[] = {D3DDEVTYPE_REF, D3DDEVTYPE_HAL};
 
 using TextureSampling = EachDeviceFixture;
 

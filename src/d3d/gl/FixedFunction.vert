@@ -6,7 +6,8 @@
 //
 // The device puts the version line and a preamble of #defines before this text: the numbers it shares
 // with the C++ (MAX_LIGHTS, LIGHT_*, SOURCE_*, *_ATTRIBUTE, FLOAT_MAX) and the program's key (LIGHTING,
-// HAS_NORMAL, ..., DIFFUSE_SOURCE, ..., SHADING).
+// HAS_NORMAL, ..., DIFFUSE_SOURCE, ..., SHADING, CAMERA_SPACE, CAMERA_NORMAL); after it, the code
+// generated for the texture stages' coordinates (EmitTexCoords).
 
 layout(location = POSITION_ATTRIBUTE) in vec3 aPosition;
 layout(location = NORMAL_ATTRIBUTE) in vec3 aNormal;
@@ -41,6 +42,8 @@ uniform Light uLights[MAX_LIGHTS];
 
 SHADING out vec4 vDiffuse;
 SHADING out vec4 vSpecular;
+
+void EmitTexCoords(vec3 cameraPos, vec3 cameraNormal, vec3 toViewer);
 
 vec3 SafeNormalize(vec3 v) {
     float size = length(v);
@@ -77,6 +80,11 @@ float SpotFactor(Light light, vec3 toLight) {
     return light.falloff == 1.0 ? ratio : pow(ratio, light.falloff);
 }
 
+// The vector to the viewer reflected about the normal: 2 (E.N) N - E, for CAMERASPACEREFLECTIONVECTOR.
+vec3 Reflection(vec3 normal, vec3 toViewer) {
+    return 2.0 * dot(toViewer, normal) * normal - toViewer;
+}
+
 // x^y as the C library computes it where GLSL leaves it undefined (x = 0).
 float Power(float x, float y) {
     if (y == 0.0) {
@@ -100,10 +108,7 @@ void main() {
 #else
     vec4 vertexSpecular = vec4(0.0);
 #endif
-#if !LIGHTING
-    vDiffuse = vertexDiffuse;
-    vSpecular = vertexSpecular;
-#else
+#if LIGHTING || CAMERA_NORMAL
 #if HAS_NORMAL
     vec3 normal = uNormalMatrix * aNormal;
 #if NORMALIZE_NORMALS
@@ -112,7 +117,24 @@ void main() {
 #else
     vec3 normal = vec3(0.0);
 #endif
+#else
+    vec3 normal = vec3(0.0);
+#endif
+#if LIGHTING || CAMERA_SPACE
     vec3 cameraPos = (uWorldView * objectPos).xyz;
+#else
+    vec3 cameraPos = vec3(0.0);
+#endif
+#if LOCAL_VIEWER
+    vec3 toViewer = SafeNormalize(-cameraPos);
+#else
+    vec3 toViewer = vec3(0.0, 0.0, -1.0);
+#endif
+    EmitTexCoords(cameraPos, normal, toViewer);
+#if !LIGHTING
+    vDiffuse = vertexDiffuse;
+    vSpecular = vertexSpecular;
+#else
     vec4 diffuseMaterial = Pick(DIFFUSE_SOURCE, uMaterialDiffuse, vertexDiffuse, vertexSpecular);
     vec4 ambientMaterial = Pick(AMBIENT_SOURCE, uMaterialAmbient, vertexDiffuse, vertexSpecular);
     vec4 specularMaterial = Pick(SPECULAR_SOURCE, uMaterialSpecular, vertexDiffuse, vertexSpecular);
@@ -120,11 +142,6 @@ void main() {
 
     vec3 diffuse = emissive.rgb + uGlobalAmbient.rgb * ambientMaterial.rgb;
     vec3 specular = vec3(0.0);
-#if LOCAL_VIEWER
-    vec3 toViewer = SafeNormalize(-cameraPos);
-#else
-    vec3 toViewer = vec3(0.0, 0.0, -1.0);
-#endif
     for (int index = 0; index < uLightCount; ++index) {
         Light light = uLights[index];
         vec3 toLight = -light.direction;

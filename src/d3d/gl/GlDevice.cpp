@@ -91,8 +91,9 @@ constexpr DWORD VertexSnapshotSettings = device::ChangedView | device::ChangedVi
 constexpr DWORD TransformSettings = device::ChangedWorld | device::ChangedView | device::ChangedProjection;
 constexpr DWORD RasterSnapshotSettings =
     device::ChangedViewport | device::ChangedRenderStates | device::ChangedStageStates;
-constexpr DWORD ProgramKeySettings =
-    device::ChangedRenderStates | device::ChangedStageStates | device::ChangedVertexFormat;
+constexpr DWORD ProgramKeySettings = device::ChangedRenderStates | device::ChangedStageStates |
+                                     device::ChangedVertexFormat | device::ChangedTextures;
+constexpr DWORD StageUniformSettings = device::ChangedRenderStates | device::ChangedTextureTransforms;
 
 // The uniform groups made from the changed settings. The lights are carried into camera space, so they
 // follow the view too.
@@ -106,6 +107,9 @@ unsigned StaleUniforms(DWORD changed) {
     }
     if (changed & (VertexSnapshotSettings & ~device::ChangedViewport)) {
         groups |= UniformLighting;
+    }
+    if (changed & StageUniformSettings) {
+        groups |= UniformStages;
     }
     return groups;
 }
@@ -128,7 +132,7 @@ HRESULT CGlDevice::GetDeviceCaps(D3DCAPS8* caps) {
     if (caps == nullptr) {
         return D3DERR_INVALIDCALL;
     }
-    FillGlDeviceCaps(0, caps);
+    FillGlDeviceCaps(0, m_textureLimits, caps);
     return D3D_OK;
 }
 
@@ -157,12 +161,19 @@ bool CGlDevice::OpenContext(HWND window) {
     glFrontFace(GL_CCW);
     glEnable(GL_SCISSOR_TEST);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (!m_textureLimitsRead) {
+        m_textureLimits = ReadTextureLimits();
+        m_textureLimitsRead = true;
+    }
+    m_textureUnits.Open(m_textureLimits.MirrorClampToEdge);
     return true;
 }
 
 // Everything the context held goes with it; what can be deleted (the context still works) is deleted.
 void CGlDevice::CloseContext() {
-    if (m_surface != nullptr && MakeCurrent()) {
+    const bool current = m_surface != nullptr && MakeCurrent();
+    m_textureUnits.Close(current);
+    if (current) {
         for (auto& [storage, buffer] : m_driverBuffers) {
             glDeleteBuffers(1, &buffer.Name);
         }
@@ -318,6 +329,10 @@ void CGlDevice::BindVertexStream() {
     // A D3DCOLOR is the bytes B, G, R, A: OpenGL reads them in that order as GL_BGRA.
     BindAttribute(DiffuseAttribute, layout.DiffuseOffset, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride);
     BindAttribute(SpecularAttribute, layout.SpecularOffset, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride);
+    for (UINT set = 0; set < TextureUnitCount; ++set) {
+        BindAttribute(TexCoordAttribute + set, layout.TexCoordOffset[set], layout.TexCoordSize[set], GL_FLOAT,
+                      GL_FALSE, stride);
+    }
 }
 
 // The snapshots made again from the settings that changed: only the transforms when the world or the
@@ -332,15 +347,32 @@ void CGlDevice::UpdateSnapshots(DWORD changed) {
         m_raster = device::MakeRasterSnapshot(m_state, BackBufferWidth(), BackBufferHeight(), HasDepth());
     }
     if (changed & ProgramKeySettings) {
-        m_program = m_programs.Find(MakeProgramKey(m_vertex, m_raster));
+        m_stages = MakeStagesKey(m_state);
+        m_programStale = true;
     }
     m_programs.MarkStale(StaleUniforms(changed));
 }
 
-bool CGlDevice::PrepareDraw() {
+// The program of the settings; of the primitive kind too where a stage wraps coordinates, which only
+// triangles do.
+void CGlDevice::ChooseProgram(bool triangles) {
+    if (!m_programStale && (triangles == m_programTriangles || !HasWrapping(m_stages))) {
+        return;
+    }
+    StagesKey stages = m_stages;
+    if (!triangles) {
+        DropWrapping(&stages);
+    }
+    m_program = m_programs.Find(MakeProgramKey(m_vertex, m_raster, stages));
+    m_programTriangles = triangles;
+    m_programStale = false;
+}
+
+bool CGlDevice::PrepareDraw(bool triangles) {
     const DWORD changed = m_unsent;
     UpdateSnapshots(changed);
     m_unsent = 0;
+    ChooseProgram(triangles);
     if (changed & device::ChangedViewport) {
         m_contextStale |= ContextViewport;
     }
@@ -361,9 +393,11 @@ bool CGlDevice::PrepareDraw() {
         m_programInUse = m_program->Name;
     }
     if (m_program->StaleUniforms != 0) {
-        SetUniforms(*m_program, m_vertex, m_state.Viewport, m_program->StaleUniforms);
+        SetUniforms(*m_program, m_vertex, m_state.Viewport, MakeStageUniformValues(m_state),
+                    m_program->StaleUniforms);
         m_program->StaleUniforms = 0;
     }
+    m_textureUnits.Bind(m_state, m_stages, *m_program);
     if (m_contextStale & ContextViewport) {
         ApplyViewport();
     }
@@ -381,10 +415,11 @@ bool CGlDevice::PrepareDraw() {
 
 void CGlDevice::Draw(const DrawInput& input) {
     m_unsent |= input.Changed;
-    if (!MakeCurrent() || !PrepareDraw()) {
+    const GLenum mode = PrimitiveMode(input.Type);
+    const bool triangles = mode != GL_POINTS && mode != GL_LINES && mode != GL_LINE_STRIP;
+    if (!MakeCurrent() || !PrepareDraw(triangles)) {
         return;
     }
-    const GLenum mode = PrimitiveMode(input.Type);
     DrawElements(input, mode);
     // Lines end on their last pixel, as the software device draws them; OpenGL leaves it out. The
     // vertices drawn once more as points put it back (of triangles in wireframe: of those not culled).

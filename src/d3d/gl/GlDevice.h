@@ -3,12 +3,15 @@
 // vertex and pixel stages are generated shaders (GlPrograms), the back buffer an X8R8G8B8 colour and a
 // 16-bit depth renderbuffer, presented by the window's OpenGL surface in one step. Buffers keep their
 // bytes in system memory, so managed buffers survive a reset and a lost context, and are copied to the
-// driver once after each Unlock. The device keeps the snapshots of its last draw and what the context
-// holds, and a draw makes again and sends only what the settings changed since (between the draws of one
-// frame, typically the world matrix alone).
+// driver once after each Unlock; textures likewise (GlTextures), a texture's copy sent again only where
+// unlocks wrote, and made anew on a new context. The device keeps the snapshots of its last draw and what the
+// context holds, and a draw makes again and sends only what the settings changed since (between the draws of
+// one frame, typically the world matrix alone).
 #pragma once
 
+#include "d3d/gl/GlDriver.h"
 #include "d3d/gl/GlPrograms.h"
+#include "d3d/gl/GlTextures.h"
 #include "d3d/device/FixedFunctionDevice.h"
 #include "win32/surface.h"
 
@@ -61,9 +64,10 @@ private:
     bool OpenContext(HWND window);
     void CloseContext();
     bool MakeCurrent();
-    // Brings the snapshots, the program and the context up to date with what changed since the last draw;
-    // FALSE when the driver has no program for the settings.
-    bool PrepareDraw();
+    // Brings the snapshots, the program and the context up to date with what changed since the last draw,
+    // for a draw of triangles or not; FALSE when the driver has no program for the settings.
+    bool PrepareDraw(bool triangles);
+    void ChooseProgram(bool triangles);
     void UpdateSnapshots(DWORD changed);
     DriverBuffer* Upload(const device::BufferStorage& storage, GLenum target);
     // The driver's copy of a bound buffer, copied again when its bytes changed; *copy remembers it.
@@ -81,6 +85,9 @@ private:
     GLuint m_colorBuffer = 0;
     GLuint m_depthBuffer = 0;
     ProgramCache m_programs;
+    TextureUnits m_textureUnits;
+    DriverTextureLimits m_textureLimits; // of the driver, read on the first context
+    bool m_textureLimitsRead = false;
     std::unordered_map<const device::BufferStorage*, DriverBuffer> m_driverBuffers;
 
     // The state of the last draw, kept between draws and made again only where the settings changed.
@@ -88,6 +95,9 @@ private:
     unsigned m_contextStale = ContextEverything;
     device::VertexSnapshot m_vertex;
     device::RasterSnapshot m_raster;
+    StagesKey m_stages;                   // of the settings
+    bool m_programStale = true;           // the settings of the program changed
+    bool m_programTriangles = true;       // the program's primitives: only triangles wrap coordinates
     Program* m_program = nullptr;         // of the settings; null when the driver refused it
     GLuint m_programInUse = 0;            // glUseProgram's
     DriverBuffer* m_streamCopy = nullptr; // the bound stream's and index buffer's copies

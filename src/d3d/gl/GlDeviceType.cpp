@@ -52,7 +52,9 @@ public:
         return result;
     }
 
-    void FillCaps(UINT adapter, D3DCAPS8* caps) override { FillGlDeviceCaps(adapter, caps); }
+    void FillCaps(UINT adapter, D3DCAPS8* caps) override {
+        FillGlDeviceCaps(adapter, Driver().Textures, caps);
+    }
 
     HRESULT CreateDevice(IDirect3D8* direct3D, HWND focusWindow, DWORD behaviorFlags,
                          D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice8** device) override {

@@ -2,6 +2,7 @@
 
 #include "d3d/device/DeviceCaps.h"
 #include "d3d/device/DeviceFaults.h"
+#include "d3d/device/DeviceLimits.h"
 #include "win32/windows.h"
 
 #define GL_GLEXT_PROTOTYPES
@@ -11,6 +12,7 @@
 #include <cctype>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 
 namespace felvaro::gl {
 
@@ -41,7 +43,36 @@ bool CanDrawWithDepth16() {
     return complete;
 }
 
+bool HasExtension(const char* name) {
+    GLint count = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    for (GLint index = 0; index < count; ++index) {
+        const auto* extension =
+            reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(index)));
+        if (extension != nullptr && std::string_view(extension) == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+GLint Integer(GLenum name) {
+    GLint value = 0;
+    glGetIntegerv(name, &value);
+    return value;
+}
+
 } // namespace
+
+DriverTextureLimits ReadTextureLimits() {
+    DriverTextureLimits limits;
+    limits.MaxSize = static_cast<UINT>(std::max(Integer(GL_MAX_TEXTURE_SIZE), 0));
+    limits.Units = static_cast<UINT>(std::max(Integer(GL_MAX_TEXTURE_IMAGE_UNITS), 0));
+    const GLint version = Integer(GL_MAJOR_VERSION) * 10 + Integer(GL_MINOR_VERSION);
+    limits.MirrorClampToEdge = version >= 44 || HasExtension("GL_ARB_texture_mirror_clamp_to_edge") ||
+                               HasExtension("GL_EXT_texture_mirror_clamp");
+    return limits;
+}
 
 bool MayHaveGraphicsHardware() {
     if (const GRAPHICSDEVICENODEPROC standIn = FaultReplacement(DeviceFaults::GraphicsDeviceNode)) {
@@ -88,6 +119,7 @@ DriverInfo ProbeDriver() {
     GLint minor = 0;
     glGetIntegerv(GL_MINOR_VERSION, &minor);
     info.Depth16 = CanDrawWithDepth16();
+    info.Textures = ReadTextureLimits();
     info.Software = IsSoftwareRenderer(info.Renderer);
     info.Usable = major * 10 + minor >= 33;
     return info;
@@ -95,10 +127,23 @@ DriverInfo ProbeDriver() {
 
 // The pipeline every device computes, here in shaders, drawn by the driver's rasteriser (which clips, so
 // it promises no guard band).
-void FillGlDeviceCaps(UINT adapter, D3DCAPS8* caps) {
+//
+// Textures: any size up to the driver's (and the layer's) limit, power of two or not; the texels of every
+// format decoded to A8R8G8B8; point and linear filters within and across levels; every address mode but
+// MIRRORONCE on a driver without GL_MIRROR_CLAMP_TO_EDGE; eight stages with every operation but the
+// bump-mapping ones and PREMODULATE, the temporary register, coordinate generation and projection. The
+// program takes one sampler a stage, so the stages that sample at once are as many as the driver's units.
+void FillGlDeviceCaps(UINT adapter, const DriverTextureLimits& textures, D3DCAPS8* caps) {
     device::FillCommonDeviceCaps(adapter, caps);
     caps->DeviceType = D3DDEVTYPE_HAL;
     caps->DevCaps |= D3DDEVCAPS_HWTRANSFORMANDLIGHT | D3DDEVCAPS_HWRASTERIZATION;
+    device::FillCommonTextureCaps(caps, device::MaxTextureStages);
+    if (!textures.MirrorClampToEdge) {
+        caps->TextureAddressCaps &= ~D3DPTADDRESSCAPS_MIRRORONCE;
+    }
+    caps->MaxTextureWidth = caps->MaxTextureHeight =
+        std::min<DWORD>(device::MaxTextureSize, textures.MaxSize);
+    caps->MaxSimultaneousTextures = std::min<DWORD>(device::MaxTextureStages, textures.Units);
 }
 
 } // namespace felvaro::gl

@@ -15,35 +15,60 @@ namespace felvaro::gl {
 
 namespace {
 
-// Lays the fields of a key side by side in one integer, each in as many bits as its values need.
+// Lays the fields of a key side by side in a few integers, each in as many bits as its values need (a
+// field never straddles two integers).
 class KeyPacker {
 public:
     void Add(bool on) { Add(on ? 1u : 0u, 1); }
-    void Add(device::MaterialSource source) {
-        Add(static_cast<unsigned>(source), WidthOf(device::MaterialSource::VertexSpecular));
+    template <typename Enum> void Add(Enum value, Enum last) requires std::is_enum_v<Enum> {
+        Add(static_cast<unsigned>(value), std::bit_width(static_cast<unsigned>(last)));
     }
-    void Add(device::StageInput input) {
-        Add(static_cast<unsigned>(input), WidthOf(device::StageInput::White));
+    void Add(device::MaterialSource source) { Add(source, device::MaterialSource::VertexSpecular); }
+    void Add(const StageArg& arg) {
+        Add(arg.Source, LastArgSource);
+        Add(arg.Complement);
+        Add(arg.AlphaReplicate);
     }
-    PackedProgramKey Packed() const { return m_packed; }
-
-private:
-    // The bits an enumeration needs, from its last value.
-    template <typename Enum> static constexpr int WidthOf(Enum last) {
-        return std::bit_width(static_cast<unsigned>(last));
-    }
-
     void Add(unsigned value, int width) {
         assert(value >> width == 0 && "PackProgramKey: a field's value does not fit its width");
-        assert(m_used + width <= std::numeric_limits<PackedProgramKey>::digits &&
-               "PackProgramKey: the fields do not fit the packed key");
-        m_packed |= static_cast<PackedProgramKey>(value) << m_used;
+        if (m_used + width > WordBits) {
+            ++m_word;
+            m_used = 0;
+        }
+        assert(m_word < m_packed.size() && "PackProgramKey: the fields do not fit the packed key");
+        m_packed[m_word] |= static_cast<std::uint64_t>(value) << m_used;
         m_used += width;
     }
+    const PackedProgramKey& Packed() const { return m_packed; }
 
-    PackedProgramKey m_packed = 0;
+private:
+    static constexpr int WordBits = std::numeric_limits<std::uint64_t>::digits;
+    PackedProgramKey m_packed{};
+    size_t m_word = 0;
     int m_used = 0;
 };
+
+void AddStages(const StagesKey& stages, KeyPacker* packer) {
+    packer->Add(stages.StageCount, std::bit_width(TextureUnitCount));
+    for (unsigned unit = 0; unit < TextureUnitCount; ++unit) {
+        const StageKey& stage = stages.Stages[unit];
+        packer->Add(stage.ColorOp, LastStageOp);
+        packer->Add(stage.AlphaOp, LastStageOp);
+        for (int index = 0; index < 3; ++index) {
+            packer->Add(stage.ColorArgs[index]);
+            packer->Add(stage.AlphaArgs[index]);
+        }
+        packer->Add(stage.ResultTemp);
+        packer->Add(stage.Textured);
+        const CoordKey& coord = stages.Coords[unit];
+        packer->Add(coord.Source, LastCoordSource);
+        packer->Add(coord.Set, std::bit_width(TextureUnitCount - 1));
+        packer->Add(coord.InputSize, 3);
+        packer->Add(coord.TransformCount, 3);
+        packer->Add(coord.Projected);
+        packer->Add(coord.Wrap, 2);
+    }
+}
 
 std::string Define(const char* name, const char* value) {
     return std::string("#define ") + name + " " + value + "\n";
@@ -79,9 +104,6 @@ std::string SharedConstants() {
     text += Define("SOURCE_MATERIAL", device::MaterialSource::Material);
     text += Define("SOURCE_VERTEX_DIFFUSE", device::MaterialSource::VertexDiffuse);
     text += Define("SOURCE_VERTEX_SPECULAR", device::MaterialSource::VertexSpecular);
-    text += Define("INPUT_DIFFUSE", device::StageInput::Diffuse);
-    text += Define("INPUT_SPECULAR", device::StageInput::Specular);
-    text += Define("INPUT_WHITE", device::StageInput::White);
     text += Define("POSITION_ATTRIBUTE", PositionAttribute);
     text += Define("NORMAL_ATTRIBUTE", NormalAttribute);
     text += Define("DIFFUSE_ATTRIBUTE", DiffuseAttribute);
@@ -101,22 +123,24 @@ std::string Preamble(const ProgramKey& key) {
     text += Define("NORMALIZE_NORMALS", key.NormalizeNormals);
     text += Define("SPECULAR_LIGHTING", key.SpecularLighting);
     text += Define("LOCAL_VIEWER", key.LocalViewer);
-    text += Define("MODULATE", key.Modulate);
     text += Define("ADD_SPECULAR", key.AddSpecular);
     text += Define("DIFFUSE_SOURCE", key.DiffuseSource);
     text += Define("AMBIENT_SOURCE", key.AmbientSource);
     text += Define("SPECULAR_SOURCE", key.SpecularSource);
     text += Define("EMISSIVE_SOURCE", key.EmissiveSource);
-    text += Define("FIRST_INPUT", key.FirstInput);
-    text += Define("SECOND_INPUT", key.SecondInput);
+    text += Define("CAMERA_SPACE", NeedsCameraSpace(key.Stages));
+    text += Define("CAMERA_NORMAL", NeedsCameraNormal(key.Stages));
     text += Define("SHADING", key.Flat ? "flat" : "smooth");
     text += "#line 1\n";
     return text;
 }
 
-std::string ShaderSource(const ProgramKey& key, std::string_view body) {
+// The preamble, the shader's text, then the code generated for the stages, which defines the functions
+// the text declares and calls.
+std::string ShaderSource(const ProgramKey& key, std::string_view body, const std::string& stageCode) {
     std::string source = Preamble(key);
     source += body;
+    source += stageCode;
     return source;
 }
 
@@ -140,11 +164,17 @@ GLuint CompileShader(GLenum type, const std::string& source) {
 GLuint LinkProgram(const ProgramKey& key) {
     const GLuint vertexShader = CompileShader(GL_VERTEX_SHADER, VertexShaderSource(key));
     const GLuint fragmentShader = CompileShader(GL_FRAGMENT_SHADER, FragmentShaderSource(key));
+    const std::string geometrySource = GeometryShaderSource(key);
+    const GLuint geometryShader =
+        geometrySource.empty() ? 0 : CompileShader(GL_GEOMETRY_SHADER, geometrySource);
     GLuint program = 0;
-    if (vertexShader != 0 && fragmentShader != 0) {
+    if (vertexShader != 0 && fragmentShader != 0 && (geometrySource.empty() || geometryShader != 0)) {
         program = glCreateProgram();
         glAttachShader(program, vertexShader);
         glAttachShader(program, fragmentShader);
+        if (geometryShader != 0) {
+            glAttachShader(program, geometryShader);
+        }
         glLinkProgram(program);
         GLint linked = GL_FALSE;
         glGetProgramiv(program, GL_LINK_STATUS, &linked);
@@ -155,6 +185,7 @@ GLuint LinkProgram(const ProgramKey& key) {
     }
     glDeleteShader(vertexShader);
     glDeleteShader(fragmentShader);
+    glDeleteShader(geometryShader);
     return program;
 }
 
@@ -177,6 +208,22 @@ void FindUniforms(Program* program) {
     program->MaterialEmissive = glGetUniformLocation(name, "uMaterialEmissive");
     program->Power = glGetUniformLocation(name, "uPower");
     program->LightCount = glGetUniformLocation(name, "uLightCount");
+    program->TextureFactor = glGetUniformLocation(name, "uTextureFactor");
+    // Each stage samples on the texture unit of its number, for good; set once with the program in use.
+    GLint programInUse = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &programInUse);
+    glUseProgram(name);
+    for (unsigned unit = 0; unit < TextureUnitCount; ++unit) {
+        const std::string number = std::to_string(unit);
+        program->TextureTransforms[unit] = glGetUniformLocation(name, ("uTextureTransform" + number).c_str());
+        program->TextureSizes[unit] = glGetUniformLocation(name, ("uTextureSize" + number).c_str());
+        program->LodBiases[unit] = glGetUniformLocation(name, ("uLodBias" + number).c_str());
+        const GLint sampler = glGetUniformLocation(name, ("uTexture" + number).c_str());
+        if (sampler >= 0) {
+            glUniform1i(sampler, static_cast<GLint>(unit));
+        }
+    }
+    glUseProgram(static_cast<GLuint>(programInUse));
     for (int index = 0; index < static_cast<int>(device::MaxActiveLights); ++index) {
         LightUniforms& light = program->Lights[index];
         light.Type = LightUniform(name, index, "type");
@@ -213,9 +260,17 @@ void SetLightUniforms(const LightUniforms& uniforms, const device::CameraLight& 
     glUniform2f(uniforms.Cone, light.CosHalfTheta, light.CosHalfPhi);
 }
 
+void SetTextureFactor(GLint location, D3DCOLOR color) {
+    constexpr float scale = 1.0f / 255.0f;
+    glUniform4f(location, static_cast<float>((color >> 16) & 0xFF) * scale,
+                static_cast<float>((color >> 8) & 0xFF) * scale, static_cast<float>(color & 0xFF) * scale,
+                static_cast<float>(color >> 24) * scale);
+}
+
 } // namespace
 
-ProgramKey MakeProgramKey(const device::VertexSnapshot& vertex, const device::RasterSnapshot& raster) {
+ProgramKey MakeProgramKey(const device::VertexSnapshot& vertex, const device::RasterSnapshot& raster,
+                          const StagesKey& stages) {
     const device::VertexLayout& layout = vertex.Layout;
     ProgramKey key;
     key.Lighting = vertex.Lighting;
@@ -223,13 +278,14 @@ ProgramKey MakeProgramKey(const device::VertexSnapshot& vertex, const device::Ra
     key.HasDiffuse = layout.DiffuseOffset >= 0;
     key.HasSpecular = layout.SpecularOffset >= 0;
     key.Flat = raster.Flat;
-    key.Modulate = raster.Recipe.Modulate;
     key.AddSpecular = raster.AddSpecular;
-    key.FirstInput = raster.Recipe.First;
-    key.SecondInput = raster.Recipe.Second;
+    key.Stages = stages;
+    key.LocalViewer = stages.LocalViewer;
+    if (vertex.Lighting || NeedsCameraNormal(stages)) {
+        key.NormalizeNormals = vertex.NormalizeNormals;
+    }
     if (vertex.Lighting) {
         const device::LightingSnapshot& lighting = vertex.LightingInputs;
-        key.NormalizeNormals = vertex.NormalizeNormals;
         key.SpecularLighting = lighting.Specular;
         key.LocalViewer = lighting.LocalViewer;
         key.DiffuseSource = lighting.DiffuseSource;
@@ -246,8 +302,6 @@ PackedProgramKey PackProgramKey(const ProgramKey& key) {
     packer.Add(key.AmbientSource);
     packer.Add(key.SpecularSource);
     packer.Add(key.EmissiveSource);
-    packer.Add(key.FirstInput);
-    packer.Add(key.SecondInput);
     packer.Add(key.Lighting);
     packer.Add(key.HasNormal);
     packer.Add(key.HasDiffuse);
@@ -256,17 +310,23 @@ PackedProgramKey PackProgramKey(const ProgramKey& key) {
     packer.Add(key.SpecularLighting);
     packer.Add(key.LocalViewer);
     packer.Add(key.Flat);
-    packer.Add(key.Modulate);
     packer.Add(key.AddSpecular);
+    AddStages(key.Stages, &packer);
     return packer.Packed();
 }
 
 std::string VertexShaderSource(const ProgramKey& key) {
-    return ShaderSource(key, g_FixedFunctionVertexShader);
+    return ShaderSource(key, GeometryRenames(key.Stages) + std::string(g_FixedFunctionVertexShader),
+                        VertexStageCode(key.Stages));
+}
+
+std::string GeometryShaderSource(const ProgramKey& key) {
+    const std::string code = GeometryStageCode(key.Stages);
+    return code.empty() ? code : ShaderSource(key, "", code);
 }
 
 std::string FragmentShaderSource(const ProgramKey& key) {
-    return ShaderSource(key, g_FixedFunctionFragmentShader);
+    return ShaderSource(key, g_FixedFunctionFragmentShader, FragmentStageCode(key.Stages));
 }
 
 void ProgramCache::Release() {
@@ -286,6 +346,7 @@ Program* ProgramCache::Find(const ProgramKey& key) {
     program.Name = LinkProgram(key);
     if (program.Name != 0) {
         FindUniforms(&program);
+        program.CameraSpace = key.Lighting || NeedsCameraSpace(key.Stages);
     }
     Program& stored = m_programs[packed] = program; // a refused key is remembered too, and not tried again
     return stored.Name != 0 ? &stored : nullptr;
@@ -297,8 +358,17 @@ void ProgramCache::MarkStale(unsigned groups) {
     }
 }
 
+StageUniformValues MakeStageUniformValues(const device::DeviceSettings& state) {
+    StageUniformValues values;
+    values.TextureFactor = state.Render.TextureFactor;
+    for (unsigned unit = 0; unit < TextureUnitCount; ++unit) {
+        values.TextureTransforms[unit] = &state.TextureTransforms[unit];
+    }
+    return values;
+}
+
 void SetUniforms(const Program& program, const device::VertexSnapshot& vertex, const D3DVIEWPORT8& viewport,
-                 unsigned groups) {
+                 const StageUniformValues& stages, unsigned groups) {
     if (groups & UniformTransforms) {
         glUniformMatrix4fv(program.WorldViewProjection, 1, GL_FALSE, &vertex.WorldViewProjection._11);
     }
@@ -306,14 +376,20 @@ void SetUniforms(const Program& program, const device::VertexSnapshot& vertex, c
         glUniform2f(program.PixelOffset, 1.0f / static_cast<float>(viewport.Width),
                     1.0f / static_cast<float>(viewport.Height));
     }
-    if (!vertex.Lighting) {
-        return;
+    if (groups & UniformStages) {
+        SetTextureFactor(program.TextureFactor, stages.TextureFactor);
+        for (unsigned unit = 0; unit < TextureUnitCount; ++unit) {
+            if (program.TextureTransforms[unit] >= 0 && stages.TextureTransforms[unit] != nullptr) {
+                glUniformMatrix4fv(program.TextureTransforms[unit], 1, GL_FALSE,
+                                   &stages.TextureTransforms[unit]->_11);
+            }
+        }
     }
-    if (groups & UniformTransforms) {
+    if (program.CameraSpace && (groups & UniformTransforms)) {
         glUniformMatrix4fv(program.WorldView, 1, GL_FALSE, &vertex.WorldView._11);
         glUniformMatrix3fv(program.NormalMatrix, 1, GL_FALSE, &vertex.NormalMatrix.M[0][0]);
     }
-    if ((groups & UniformLighting) == 0) {
+    if (!vertex.Lighting || (groups & UniformLighting) == 0) {
         return;
     }
     const device::LightingSnapshot& lighting = vertex.LightingInputs;

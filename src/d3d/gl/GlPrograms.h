@@ -1,14 +1,18 @@
 // The fixed-function pipeline as OpenGL programs: a vertex shader that transforms and lights each vertex
-// exactly as the software device's vertex stage does, and a fragment shader that combines the colours as
-// its texture stage does. Each combination of the states that change the code is generated once.
+// exactly as the software device's vertex stage does and makes its texture coordinates, a fragment shader
+// that samples and combines the texture stages as its pixel stage does, and, where coordinates wrap
+// (D3DRS_WRAPn), a geometry shader between the two. Each combination of the states that change the code
+// is generated once.
 #pragma once
 
 #include "d3d/device/RasterSnapshot.h"
 #include "d3d/device/VertexSnapshot.h"
+#include "d3d/gl/GlTextureStages.h"
 
 #define GL_GLEXT_PROTOTYPES
 #include <GL/glcorearb.h>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -28,8 +32,6 @@ struct ProgramKey {
     device::MaterialSource AmbientSource = device::MaterialSource::Material;
     device::MaterialSource SpecularSource = device::MaterialSource::Material;
     device::MaterialSource EmissiveSource = device::MaterialSource::Material;
-    device::StageInput FirstInput = device::StageInput::Diffuse;
-    device::StageInput SecondInput = device::StageInput::White;
     bool Lighting = false;
     bool HasNormal = false;
     bool HasDiffuse = false;
@@ -38,21 +40,25 @@ struct ProgramKey {
     bool SpecularLighting = false;
     bool LocalViewer = false;
     bool Flat = false;
-    bool Modulate = false;
     bool AddSpecular = false;
+    StagesKey Stages; // generated into both programs (GlTextureStages)
 };
 
 // The key of a draw. Without lighting, the lighting fields keep their defaults, so unlit draws share
-// their programs whatever the lighting state.
-ProgramKey MakeProgramKey(const device::VertexSnapshot& vertex, const device::RasterSnapshot& raster);
+// their programs whatever the lighting state (but for the normals' normalisation, which camera-space
+// texture coordinates read too).
+ProgramKey MakeProgramKey(const device::VertexSnapshot& vertex, const device::RasterSnapshot& raster,
+                          const StagesKey& stages);
 
-// The key as one number, the program cache's map key: two keys pack alike exactly when all their fields
-// are equal.
-using PackedProgramKey = std::uint32_t;
+// The key as a few numbers, the program cache's map key: two keys pack alike exactly when all their
+// fields are equal.
+using PackedProgramKey = std::array<std::uint64_t, 8>;
 PackedProgramKey PackProgramKey(const ProgramKey& key);
 
-// The sources of the two shaders of a key: the version line, the preamble, then the embedded shader text.
+// The sources of the shaders of a key: the version line, the preamble, then the embedded shader text and
+// the code generated for the stages. The geometry shader's is empty when the key needs none.
 std::string VertexShaderSource(const ProgramKey& key);
+std::string GeometryShaderSource(const ProgramKey& key);
 std::string FragmentShaderSource(const ProgramKey& key);
 
 struct LightUniforms {
@@ -74,7 +80,8 @@ enum UniformGroups : unsigned {
     UniformTransforms = 1u << 0, // the combined matrices: from the world, view and projection
     UniformViewport = 1u << 1,   // the pixel offset: from the viewport's size
     UniformLighting = 1u << 2,   // the ambient level, the material and the lights in camera space
-    UniformsAll = (1u << 3) - 1,
+    UniformStages = 1u << 3,     // the texture factor and the texture transforms
+    UniformsAll = (1u << 4) - 1,
 };
 
 struct Program {
@@ -92,7 +99,21 @@ struct Program {
     GLint Power = -1;
     GLint LightCount = -1;
     LightUniforms Lights[device::MaxActiveLights];
+    GLint TextureFactor = -1;
+    GLint TextureTransforms[TextureUnitCount] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    GLint TextureSizes[TextureUnitCount] = {-1, -1, -1, -1, -1, -1, -1, -1}; // texels of the base level
+    GLint LodBiases[TextureUnitCount] = {-1, -1, -1, -1, -1, -1, -1, -1};    // D3DTSS_MIPMAPLODBIAS
+    bool CameraSpace = false; // the vertex program reads the world-view and normal matrices
 };
+
+// What the stage uniforms are made from: D3DRS_TEXTUREFACTOR and the stages' texture transforms.
+struct StageUniformValues {
+    D3DCOLOR TextureFactor = 0xFFFFFFFF;
+    const D3DMATRIX* TextureTransforms[TextureUnitCount] = {};
+};
+
+// The values of the settings (which must outlive them).
+StageUniformValues MakeStageUniformValues(const device::DeviceSettings& state);
 
 // The programs of one context, made on first use.
 class ProgramCache {
@@ -116,6 +137,6 @@ private:
 // Sets the groups of a program's uniforms from the snapshot of a draw (the program is in use); viewport in
 // pixels.
 void SetUniforms(const Program& program, const device::VertexSnapshot& vertex, const D3DVIEWPORT8& viewport,
-                 unsigned groups = UniformsAll);
+                 const StageUniformValues& stages, unsigned groups = UniformsAll);
 
 } // namespace felvaro::gl

@@ -5,14 +5,46 @@
 #include "win32/surface.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace felvaro::ref {
 
 namespace {
 
-// Zeroed by calloc: a large buffer comes as fresh pages that the system zeroes when they are first
-// touched, so a colour buffer never drawn in (while the window lends its memory) costs no memory.
+// Makes the whole pages of a buffer present now, in one request, where some are not yet: fresh pages
+// would otherwise each trap into the system at their first write. Memory calloc hands out again is
+// usually present already, and asking for it page by page would cost more than it saves. Where the system
+// cannot, the pages come one fault at a time as before.
+template <typename T> void MakePresent(const ZeroedBuffer<T>& buffer, size_t count) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    static const auto pageBytes = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<uintptr_t>(buffer.get());
+    const uintptr_t first = (start + pageBytes - 1) & ~(pageBytes - 1);
+    const uintptr_t end = (start + count * sizeof(T)) & ~(pageBytes - 1);
+    if (buffer == nullptr || end <= first) {
+        return;
+    }
+    void* const pages = reinterpret_cast<void*>(first);
+    std::vector<unsigned char> present((end - first) / pageBytes);
+    const bool allPresent =
+        mincore(pages, end - first, present.data()) == 0 &&
+        std::all_of(present.begin(), present.end(), [](unsigned char page) { return page & 1; });
+    if (!allPresent) {
+        madvise(pages, end - first, MADV_POPULATE_WRITE);
+    }
+#else
+    (void)buffer;
+    (void)count;
+#endif
+}
+
 template <typename T> ZeroedBuffer<T> AllocateZeroed(size_t count) {
     if (FaultFires(DeviceFaults::Allocation)) {
         return nullptr;
@@ -31,6 +63,8 @@ HRESULT FrameBuffers::Allocate(UINT width, UINT height, bool withDepth) {
     }
     m_color = std::move(color);
     m_depth = std::move(depth);
+    m_colorPresent = false;
+    MakePresent(m_depth, pixels);
     m_shownColor = m_color.get();
     m_shownPitch = width;
     m_shownVersion = 0;
@@ -52,12 +86,20 @@ RenderTarget FrameBuffers::Target() const {
 
 bool FrameBuffers::FollowWindow(HWND window) {
     WINDOWPIXELS lent{};
-    const bool lends = m_color != nullptr && GetWindowPixels(window, &lent) && lent.Pixels != nullptr &&
-                       lent.WidthPx == m_width && lent.HeightPx == m_height &&
-                       lent.PitchBytes % sizeof(DWORD) == 0 && lent.PitchBytes / sizeof(DWORD) >= m_width;
-    DWORD* color = lends ? lent.Pixels : m_color.get();
-    const UINT pitch = lends ? lent.PitchBytes / static_cast<UINT>(sizeof(DWORD)) : m_width;
-    const UINT_PTR version = lends ? lent.Version : 0;
+    return Follow(GetWindowPixels(window, &lent) ? &lent : nullptr);
+}
+
+bool FrameBuffers::Follow(const WINDOWPIXELS* lent) {
+    const bool lends = m_color != nullptr && lent != nullptr && lent->Pixels != nullptr &&
+                       lent->WidthPx == m_width && lent->HeightPx == m_height &&
+                       lent->PitchBytes % sizeof(DWORD) == 0 && lent->PitchBytes / sizeof(DWORD) >= m_width;
+    DWORD* color = lends ? lent->Pixels : m_color.get();
+    const UINT pitch = lends ? lent->PitchBytes / static_cast<UINT>(sizeof(DWORD)) : m_width;
+    const UINT_PTR version = lends ? lent->Version : 0;
+    if (!lends && !m_colorPresent) {
+        MakePresent(m_color, static_cast<size_t>(m_width) * m_height);
+        m_colorPresent = true;
+    }
     const bool changed = color != m_shownColor || pitch != m_shownPitch || version != m_shownVersion;
     m_shownColor = color;
     m_shownPitch = pitch;

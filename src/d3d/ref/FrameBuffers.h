@@ -4,7 +4,9 @@
 #pragma once
 
 #include "d3d/ref/RenderTarget.h"
+#include "win32/surface.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <memory>
 
@@ -18,7 +20,10 @@ template <typename T> using ZeroedBuffer = std::unique_ptr<T[], FreeMemory>;
 class FrameBuffers {
 public:
     // New buffers of the given size (all zero until drawn). E_OUTOFMEMORY leaves the old
-    // buffers in place.
+    // buffers in place. Fresh pages cost a fault each when first written, a frame's first clear being
+    // the first write of every page: the depth buffer's pages are made present at once, in one request to
+    // the system; the own colour memory's only when a frame is first drawn there, so that it costs no
+    // memory while the window lends its own.
     HRESULT Allocate(UINT width, UINT height, bool withDepth);
 
     RenderTarget Target() const;
@@ -27,6 +32,8 @@ public:
     // memory now, or into the own memory. TRUE when the colour memory no longer holds what was drawn
     // last (another memory, or the window's memory changed meanwhile): its contents are then unknown.
     bool FollowWindow(HWND window);
+    // The same with the memory the window lends now (null: none).
+    bool Follow(const WINDOWPIXELS* lent);
     // Whether the colour is drawn into memory the window lends.
     bool DrawsIntoWindow() const { return m_shownColor != m_color.get(); }
     // The buffers' own colour memory, for a copy of part of the frame.
@@ -38,6 +45,7 @@ public:
 private:
     ZeroedBuffer<DWORD> m_color;
     ZeroedBuffer<WORD> m_depth;
+    bool m_colorPresent = false; // the own colour memory's pages were made present
     // Where the colour is drawn: the own memory, or the window's with its pitch (in pixels) and version.
     DWORD* m_shownColor = nullptr;
     UINT m_shownPitch = 0;

@@ -46,6 +46,11 @@ AssemblyCounts AssembleTriangles(D3DPRIMITIVETYPE type, UINT firstPrimitive, UIN
                                  const IndexSource& source, DWORD cullMode, const ClipVertex* vertices,
                                  Triangle* kept);
 
+// One more than the highest cache entry that triangles firstPrimitive .. firstPrimitive + primitiveCount - 1
+// of type read: the vertices [0, result) hold all of theirs.
+UINT TriangleEntriesRead(D3DPRIMITIVETYPE type, UINT firstPrimitive, UINT primitiveCount,
+                         const IndexSource& source);
+
 // Lines of a list or strip that may be visible, in order; kept must have room for primitiveCount lines.
 // Returns how many were kept.
 UINT AssembleLines(D3DPRIMITIVETYPE type, UINT primitiveCount, const IndexSource& source,
@@ -61,6 +66,11 @@ UINT CollectTriangleCorners(const Triangle* triangles, UINT count, const ClipVer
 // Twice the signed area of the triangle as seen on screen, from clip-space positions: positive for a
 // clockwise triangle (front-facing by default). Valid also when vertices lie behind the eye: the sign of
 // the 3x3 determinant of the (x, y, w) rows gives the winding of every visible part.
-float ScreenWinding(const Float4& a, const Float4& b, const Float4& c);
+inline float ScreenWinding(const Float4& a, const Float4& b, const Float4& c) {
+    const float determinant =
+        a.X * (b.Y * c.W - c.Y * b.W) - a.Y * (b.X * c.W - c.X * b.W) + a.W * (b.X * c.Y - c.X * b.Y);
+    // Window y grows downwards while clip-space y grows upwards, which turns the winding over.
+    return -determinant;
+}
 
 } // namespace felvaro::ref

@@ -8,6 +8,10 @@
 #include "d3d/device/DeviceFaults.h"
 #include "win32/windows.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -187,20 +191,55 @@ RECT CRefDevice::DrawnArea(UINT vertexCount, bool shared) const {
     if (shared || vertexCount == 0 || vertexCount > BoundedDrawVertices) {
         return wholeViewport;
     }
-    float left = m_windowVertices[0].X;
-    float right = left;
-    float top = m_windowVertices[0].Y;
-    float bottom = top;
+    DWORD outcodes = 0;
+    for (UINT index = 0; index < vertexCount; ++index) {
+        outcodes |= m_clipVertices[index].Outcode;
+    }
+    if ((outcodes & Unbounded) != 0) {
+        return wholeViewport;
+    }
+    float left;
+    float right;
+    float top;
+    float bottom;
+    bool finite;
+#if defined(__SSE2__)
+    // The window vertices' x and y in the two low lanes; any value that is not finite makes a lane of
+    // notFinite a NaN (x * 0 is a NaN for infinities and NaNs, and stays one when added to).
+    const __m128 zero = _mm_setzero_ps();
+    __m128 low = _mm_loadu_ps(&m_windowVertices[0].X);
+    __m128 high = low;
+    __m128 notFinite = zero;
+    for (UINT index = 0; index < vertexCount; ++index) {
+        const __m128 position = _mm_loadu_ps(&m_windowVertices[index].X);
+        low = _mm_min_ps(low, position);
+        high = _mm_max_ps(high, position);
+        notFinite = _mm_add_ps(notFinite, _mm_mul_ps(position, zero));
+    }
+    alignas(16) float lanes[3][4];
+    _mm_store_ps(lanes[0], low);
+    _mm_store_ps(lanes[1], high);
+    _mm_store_ps(lanes[2], notFinite);
+    left = lanes[0][0];
+    top = lanes[0][1];
+    right = lanes[1][0];
+    bottom = lanes[1][1];
+    finite = lanes[2][0] == 0.0f && lanes[2][1] == 0.0f;
+#else
+    left = right = m_windowVertices[0].X;
+    top = bottom = m_windowVertices[0].Y;
+    finite = true;
     for (UINT index = 0; index < vertexCount; ++index) {
         const WindowVertex& vertex = m_windowVertices[index];
-        if ((m_clipVertices[index].Outcode & Unbounded) != 0 || !std::isfinite(vertex.X) ||
-            !std::isfinite(vertex.Y)) {
-            return wholeViewport;
-        }
+        finite = finite && std::isfinite(vertex.X) && std::isfinite(vertex.Y);
         left = std::min(left, vertex.X);
         right = std::max(right, vertex.X);
         top = std::min(top, vertex.Y);
         bottom = std::max(bottom, vertex.Y);
+    }
+#endif
+    if (!finite) {
+        return wholeViewport;
     }
     // Bounded by the guard band, so the conversions cannot overflow.
     const RECT box{static_cast<LONG>(std::floor(left)) - 1, static_cast<LONG>(std::floor(top)) - 1,
@@ -257,11 +296,20 @@ void CRefDevice::Draw(const DrawInput& input) {
     WorkerPool* workers =
         triangles && input.PrimitiveCount >= SharedDrawPrimitives ? SharedWorkers() : nullptr;
     EnsureCapacity(input.VertexCount, input.PrimitiveCount);
+    m_clippedVertices.clear();
+    // Textured draws take the one pass: their clipped coordinates follow the whole draw's.
+    if (triangles && workers == nullptr && !m_sharesDraws && m_state.Render.FillMode == D3DFILL_SOLID &&
+        input.VertexCount > BoundedDrawVertices && TexCoords().Stride == 0) {
+        const RECT drawn = DrawnArea(input.VertexCount, false); // the whole viewport, without the vertices
+        m_clearedColor.Written(drawn);
+        m_clearedDepth.Written(drawn);
+        DrawTrianglesInChunks(input, vertexSnapshot);
+        return;
+    }
     VertexStage(workers, input, vertexSnapshot);
     const RECT drawn = DrawnArea(input.VertexCount, workers != nullptr);
     m_clearedColor.Written(drawn);
     m_clearedDepth.Written(drawn);
-    m_clippedVertices.clear();
     if (triangles) {
         DrawTriangles(workers, input, vertexSnapshot.Guard);
     } else if (input.Type == D3DPT_POINTLIST) {
@@ -293,20 +341,57 @@ void CRefDevice::UpdateSnapshots(DWORD changed) {
 // Each chunk of vertices is processed and then mapped to the window while it is still in the cache (also
 // on the calling thread alone).
 void CRefDevice::VertexStage(WorkerPool* workers, const DrawInput& input, const VertexSnapshot& snapshot) {
-    const UINT stride = m_state.StreamStride;
     const ViewportTransform transform = MakeViewportTransform(m_state.Viewport);
-    ClipVertex* clipVertices = m_clipVertices.data();
-    WindowVertex* windowVertices = m_windowVertices.data();
-    const CoordStream coords = TexCoords();
     ForEachChunk(workers, input.VertexCount, VertexChunk, [&](UINT first, UINT count) {
-        const BYTE* firstVertex = input.FirstVertex + static_cast<size_t>(first) * stride;
-        ProcessVertices(snapshot, firstVertex, stride, count, clipVertices + first);
-        MapToWindow(transform, clipVertices + first, count, windowVertices + first);
-        if (coords.Stride > 0) {
-            ProcessTexCoords(m_texCoordSnapshot, firstVertex, stride, count,
-                             m_texCoords.data() + static_cast<size_t>(first) * coords.Stride);
-        }
+        ProcessVertexRange(input, snapshot, transform, first, count);
     });
+}
+
+void CRefDevice::ProcessVertexRange(const DrawInput& input, const VertexSnapshot& snapshot,
+                                    const ViewportTransform& transform, UINT first, UINT count) {
+    const UINT stride = m_state.StreamStride;
+    const BYTE* firstVertex = input.FirstVertex + static_cast<size_t>(first) * stride;
+    ProcessVertices(snapshot, firstVertex, stride, count, m_clipVertices.data() + first);
+    MapToWindow(transform, m_clipVertices.data() + first, count, m_windowVertices.data() + first);
+    const CoordStream coords = TexCoords();
+    if (coords.Stride > 0) {
+        ProcessTexCoords(m_texCoordSnapshot, firstVertex, stride, count,
+                         m_texCoords.data() + static_cast<size_t>(first) * coords.Stride);
+    }
+}
+
+// A large draw on the calling thread alone goes through every stage a chunk of primitives at a time, the
+// vertices a chunk reads processed just before it (meshes mostly read the vertices in their order): each
+// chunk's vertices and triangles are still in the cache when assembly and setup read them again. Each
+// triangle meets the same stages in the same order as in one pass over the whole draw.
+void CRefDevice::DrawTrianglesInChunks(const DrawInput& input, const VertexSnapshot& snapshot) {
+    const ViewportTransform transform = MakeViewportTransform(m_state.Viewport);
+    const DWORD cullMode = m_state.Render.CullMode;
+    UINT processed = 0;
+    for (UINT first = 0; first < input.PrimitiveCount; first += PrimitiveChunk) {
+        const UINT count = std::min(PrimitiveChunk, input.PrimitiveCount - first);
+        const UINT read =
+            std::min(TriangleEntriesRead(input.Type, first, count, input.Indices), input.VertexCount);
+        for (; processed < read; processed += std::min(VertexChunk, read - processed)) {
+            ProcessVertexRange(input, snapshot, transform, processed,
+                               std::min(VertexChunk, read - processed));
+        }
+        const AssemblyCounts counts = AssembleTriangles(input.Type, first, count, input.Indices, cullMode,
+                                                        m_clipVertices.data(), m_triangles.data());
+        const Triangle* triangles = m_triangles.data();
+        UINT triangleCount = counts.Kept;
+        if (counts.NeedsClipping > 0) {
+            const size_t mapped = m_clippedVertices.size();
+            m_clippedTriangles.clear();
+            ClipTriangles(m_triangles.data(), counts.Kept, m_clipVertices.data(), snapshot.Guard,
+                          input.VertexCount, &m_clippedVertices, &m_clippedTriangles);
+            MapClippedVertices(input.VertexCount, mapped);
+            triangles = m_clippedTriangles.data();
+            triangleCount = static_cast<UINT>(m_clippedTriangles.size());
+        }
+        RasterizeTriangles(m_rasterSnapshot, m_frameBuffers.Target(), m_windowVertices.data(), triangles,
+                           triangleCount);
+    }
 }
 
 // A shared draw that needs no clipping goes from assembly straight to the raster bands; every other draw
@@ -426,13 +511,14 @@ UINT CRefDevice::GatherTriangles(UINT primitiveCount, UINT chunk) {
 }
 
 // The vertices the clipper made follow the draw's own among the window vertices.
-void CRefDevice::MapClippedVertices(UINT vertexCount) {
+void CRefDevice::MapClippedVertices(UINT vertexCount, size_t from) {
     const size_t windowVertexCount = vertexCount + m_clippedVertices.size();
     if (m_windowVertices.size() < windowVertexCount) {
         m_windowVertices.resize(windowVertexCount);
     }
-    MapToWindow(MakeViewportTransform(m_state.Viewport), m_clippedVertices.data(),
-                static_cast<UINT>(m_clippedVertices.size()), m_windowVertices.data() + vertexCount);
+    MapToWindow(MakeViewportTransform(m_state.Viewport), m_clippedVertices.data() + from,
+                static_cast<UINT>(m_clippedVertices.size() - from),
+                m_windowVertices.data() + vertexCount + from);
 }
 
 // A list of triangles is drawn on the calling thread, or, in a shared draw, binned by chunks and drawn in

@@ -51,13 +51,17 @@ private:
     void UpdateSnapshots(DWORD changed);
     RECT DrawnArea(UINT vertexCount, bool shared) const;
     void VertexStage(WorkerPool* workers, const DrawInput& input, const VertexSnapshot& snapshot);
+    void ProcessVertexRange(const DrawInput& input, const VertexSnapshot& snapshot,
+                            const ViewportTransform& transform, UINT first, UINT count);
+    void DrawTrianglesInChunks(const DrawInput& input, const VertexSnapshot& snapshot);
     void DrawTriangles(WorkerPool* workers, const DrawInput& input, const GuardBand& guard);
     void DrawLines(const DrawInput& input, const GuardBand& guard);
     void DrawPoints(const DrawInput& input);
     AssemblyCounts AssemblyStage(WorkerPool* workers, const DrawInput& input, UINT chunk,
                                  const RasterBands& bands);
     UINT GatherTriangles(UINT primitiveCount, UINT chunk);
-    void MapClippedVertices(UINT vertexCount);
+    // Maps the clipped vertices from the from-th on.
+    void MapClippedVertices(UINT vertexCount, size_t from = 0);
     void RasterStage(WorkerPool* workers, const RasterSnapshot& snapshot, const Triangle* triangles,
                      UINT triangleCount);
     // The texture coordinates of the window vertices (none for a draw without).

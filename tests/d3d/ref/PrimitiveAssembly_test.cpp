@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace felvaro::test {
@@ -107,6 +111,37 @@ TEST(PrimitiveAssembly, IndicesAreRelativeToTheFirstVertexOfTheRange) {
     EXPECT_EQ(kept.V[2], 2u);
 }
 
+// Every kind of primitive reads 16- and 32-bit indices alike, counted from the first vertex of the range.
+TEST(PrimitiveAssembly, EveryPrimitiveReadsIndicesOfEitherWidthFromTheFirstVertex) {
+    const std::vector<ClipVertex> vertices = Clockwise;
+    const DWORD values[] = {9, 7, 8};
+    for (UINT indexSize : {2u, 4u}) {
+        SCOPED_TRACE(std::to_string(8 * indexSize) + "-bit indices");
+        std::vector<BYTE> bytes(std::size(values) * indexSize);
+        for (size_t position = 0; position < std::size(values); ++position) {
+            std::memcpy(&bytes[position * indexSize], &values[position], indexSize); // little-endian
+        }
+        ref::IndexSource source;
+        source.Indices = bytes.data();
+        source.IndexSize = indexSize;
+        source.FirstVertex = 7;
+        Triangle triangle;
+        ASSERT_EQ(
+            ref::AssembleTriangles(D3DPT_TRIANGLELIST, 0, 1, source, D3DCULL_NONE, vertices.data(), &triangle)
+                .Kept,
+            1u);
+        EXPECT_EQ(std::vector<UINT>(std::begin(triangle.V), std::end(triangle.V)),
+                  (std::vector<UINT>{2, 0, 1}));
+        ref::Line lines[2];
+        ASSERT_EQ(ref::AssembleLines(D3DPT_LINESTRIP, 2, source, vertices.data(), lines), 2u);
+        EXPECT_EQ((std::vector<UINT>{lines[0].V[0], lines[0].V[1], lines[1].V[0], lines[1].V[1]}),
+                  (std::vector<UINT>{2, 0, 0, 1}));
+        UINT points[3];
+        ASSERT_EQ(ref::AssemblePoints(3, source, vertices.data(), points), 3u);
+        EXPECT_EQ(std::vector<UINT>(std::begin(points), std::end(points)), (std::vector<UINT>{2, 0, 1}));
+    }
+}
+
 TEST(PrimitiveAssembly, DropsNonFiniteAndInvisibleTrianglesAndMarksThoseToClip) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float infinity = std::numeric_limits<float>::infinity();
@@ -121,6 +156,68 @@ TEST(PrimitiveAssembly, DropsNonFiniteAndInvisibleTrianglesAndMarksThoseToClip) 
     EXPECT_EQ(kept[0].V[2], 8u);
     EXPECT_NE(kept[0].ClipPlanes & ref::OutcodeNear, 0u);
     EXPECT_EQ(kept[1].ClipPlanes, 0u);
+}
+
+// The vertices a run of triangles reads end after the highest entry any of them reads: the entries of the
+// triangles assembly keeps (culling nothing) give the expected value. The indices, counted from a first
+// vertex above zero, are long enough to be scanned in vectors and a tail, and the highest is placed in
+// each of those and, which a fan reads with every triangle, at the first position.
+TEST(PrimitiveAssembly, EntriesReadEndAfterTheHighestEntryOfTheTriangles) {
+    struct TypeCase {
+        const char* Name;
+        D3DPRIMITIVETYPE Type;
+    };
+    const TypeCase types[] = {
+        {"list", D3DPT_TRIANGLELIST}, {"strip", D3DPT_TRIANGLESTRIP}, {"fan", D3DPT_TRIANGLEFAN}};
+    constexpr UINT IndexCount = 150;
+    constexpr UINT FirstVertex = 5;
+    const UINT highPlaces[] = {0, 3, 17, 40, 100, 148, 149};
+    for (const TypeCase& type : types) {
+        for (UINT highPlace : highPlaces) {
+            for (UINT indexSize : {2u, 4u}) {
+                SCOPED_TRACE(std::string(type.Name) + ", highest index at " + std::to_string(highPlace) +
+                             ", " + std::to_string(8 * indexSize) + "-bit");
+                std::vector<DWORD> values(IndexCount);
+                for (UINT position = 0; position < IndexCount; ++position) {
+                    values[position] = FirstVertex + (position * 7) % 60;
+                }
+                values[highPlace] = FirstVertex + 1000;
+                std::vector<BYTE> bytes(IndexCount * indexSize);
+                for (UINT position = 0; position < IndexCount; ++position) {
+                    std::memcpy(&bytes[position * indexSize], &values[position], indexSize); // little-endian
+                }
+                ref::IndexSource source;
+                source.Indices = bytes.data();
+                source.IndexSize = indexSize;
+                source.FirstVertex = FirstVertex;
+                const UINT primitives = type.Type == D3DPT_TRIANGLELIST ? IndexCount / 3 : IndexCount - 2;
+                for (const auto& [first, count] : {std::pair{0u, primitives}, std::pair{1u, primitives / 2},
+                                                   std::pair{primitives / 3, primitives / 3 + 1}}) {
+                    SCOPED_TRACE("triangles " + std::to_string(first) + " + " + std::to_string(count));
+                    std::vector<Triangle> kept(count);
+                    // Culling nothing and no clip vertex rejected: every triangle read is kept.
+                    std::vector<ClipVertex> vertices(1200, AtClip(0.0f, 0.0f));
+                    ref::AssembleTriangles(type.Type, first, count, source, D3DCULL_NONE, vertices.data(),
+                                           kept.data());
+                    UINT expected = 0;
+                    for (const Triangle& triangle : kept) {
+                        for (UINT entry : triangle.V) {
+                            expected = std::max(expected, entry + 1);
+                        }
+                    }
+                    EXPECT_EQ(ref::TriangleEntriesRead(type.Type, first, count, source), expected);
+                }
+            }
+        }
+    }
+}
+
+TEST(PrimitiveAssembly, EntriesReadWithoutIndicesAreTheDrawsSequence) {
+    const ref::IndexSource sequence;
+    EXPECT_EQ(ref::TriangleEntriesRead(D3DPT_TRIANGLELIST, 2, 3, sequence), 15u);
+    EXPECT_EQ(ref::TriangleEntriesRead(D3DPT_TRIANGLESTRIP, 2, 3, sequence), 7u);
+    EXPECT_EQ(ref::TriangleEntriesRead(D3DPT_TRIANGLEFAN, 2, 3, sequence), 7u);
+    EXPECT_EQ(ref::TriangleEntriesRead(D3DPT_TRIANGLELIST, 2, 0, sequence), 0u);
 }
 
 } // namespace
