@@ -1,7 +1,7 @@
 // The staged span kernel eight pixels at a time with AVX2 and FMA, for the stages of the common kind
 // (VectorStages.h): the same texel addresses, weights and stage operations as the scalar kernel, lane by
-// lane, with each lane's mip level looked up on its own. The pixels after the last run of eight are drawn
-// one at a time.
+// lane, with one mip level for a run of eight where the footprint allows (SpanLevels) and each lane's own
+// elsewhere. The pixels after the last run of eight are drawn one at a time.
 #include "d3d/ref/Avx2Lanes.h"
 
 #include <algorithm>
