@@ -199,16 +199,17 @@ TEST_P(StagedSpans, MipLevelFollowsTheScreenSpaceScale) {
     }
 }
 
-// A target widthPx pixels across and six high.
+// A target widthPx pixels across and heightPx high.
 struct WideTarget {
     UINT WidthPx;
+    UINT HeightPx;
     std::vector<DWORD> Color;
     std::vector<WORD> Depth;
 
-    explicit WideTarget(UINT widthPx)
-        : WidthPx(widthPx), Color(static_cast<size_t>(widthPx) * 6, 0u),
-          Depth(static_cast<size_t>(widthPx) * 6, 0xFFFFu) {}
-    ref::RenderTarget View() { return {Color.data(), WidthPx, Depth.data(), WidthPx, WidthPx, 6}; }
+    WideTarget(UINT widthPx, UINT heightPx)
+        : WidthPx(widthPx), HeightPx(heightPx), Color(static_cast<size_t>(widthPx) * heightPx, 0u),
+          Depth(static_cast<size_t>(widthPx) * heightPx, 0xFFFFu) {}
+    ref::RenderTarget View() { return {Color.data(), WidthPx, Depth.data(), WidthPx, WidthPx, HeightPx}; }
     DWORD Pixel(int x, int y) const {
         return Color[static_cast<size_t>(y) * WidthPx + static_cast<size_t>(x)];
     }
@@ -230,7 +231,7 @@ void ExpectLevelsOfEachPixel(SpanKernel kernel, int widthPx) {
         stream.insert(stream.end(), corner, corner + 3);
     }
     const ref::Triangle triangle{{0, 1, 2}};
-    WideTarget target(static_cast<UINT>(widthPx));
+    WideTarget target(static_cast<UINT>(widthPx), 6);
     ref::PrepareVectorStages(&stages);
     EXPECT_TRUE(stages.Vector.Usable); // the eight-wide kernel draws these stages
     ref::RasterizeTriangles(snapshot, target.View(), v, &triangle, 1, nullptr, {stream.data(), 3});
@@ -303,13 +304,21 @@ TEST_P(StagedSpans, WrappedCoordinateTakesTheShorterWayRound) {
     }
 }
 
+// The triangle stretched across x by widthPx / 16, on a target widthPx by 16: long spans take the
+// eight-wide kernel's levels for whole runs of eight.
 void ExpectKernelsAgree(ref::RasterSnapshot snapshot, ref::StagedSnapshot* stagesOut,
-                        const ref::WindowVertex (&v)[3], const float (&stream)[18]) {
+                        const ref::WindowVertex (&corners)[3], const float (&stream)[18], int widthPx) {
     ref::StagedSnapshot& stages = *stagesOut;
     const ref::Triangle triangle{{0, 1, 2}};
-    SmallTarget targets[2];
+    ref::WindowVertex v[3] = {corners[0], corners[1], corners[2]};
+    for (ref::WindowVertex& corner : v) {
+        corner.X = (corner.X + 0.5f) * static_cast<float>(widthPx) / 16.0f - 0.5f;
+    }
+    snapshot.Scissor = {0, 0, widthPx, 16};
+    WideTarget targets[2] = {WideTarget(static_cast<UINT>(widthPx), 16),
+                             WideTarget(static_cast<UINT>(widthPx), 16)};
     for (SpanKernel kernel : Kernels) {
-        SmallTarget& target = targets[kernel == SpanKernel::Avx2];
+        WideTarget& target = targets[kernel == SpanKernel::Avx2];
         for (size_t i = 0; i < target.Depth.size(); ++i) {
             target.Depth[i] = (i * 7919) % 3 == 0 ? 0x2000 : 0xFFFF;
         }
@@ -321,7 +330,7 @@ void ExpectKernelsAgree(ref::RasterSnapshot snapshot, ref::StagedSnapshot* stage
     EXPECT_EQ(targets[0].Depth, targets[1].Depth);
     int covered = 0;
     for (int y = 0; y < 16; ++y) {
-        for (int x = 0; x < 16; ++x) {
+        for (int x = 0; x < widthPx; ++x) {
             const DWORD a = targets[0].Pixel(x, y);
             const DWORD b = targets[1].Pixel(x, y);
             covered += a != 0 ? 1 : 0;
@@ -333,7 +342,7 @@ void ExpectKernelsAgree(ref::RasterSnapshot snapshot, ref::StagedSnapshot* stage
             }
         }
     }
-    EXPECT_GT(covered, 60);
+    EXPECT_GT(covered, 60 * widthPx / 16);
 }
 
 // Two bilinear, mipmapped stages (a texture modulating the diffuse colour, a second one added) under
@@ -405,7 +414,10 @@ TEST(StagedKernels, EightWideAgreesWithOneByOne) {
             SCOPED_TRACE(depthTest ? "depth test" : "no depth test");
             snapshot.DepthTest = snapshot.DepthWrite = depthTest;
             snapshot.DepthFunc = D3DCMP_LESS;
-            ExpectKernelsAgree(snapshot, &stages, v, stream);
+            for (const int widthPx : {16, 128}) {
+                SCOPED_TRACE(widthPx);
+                ExpectKernelsAgree(snapshot, &stages, v, stream, widthPx);
+            }
             EXPECT_EQ(stages.Vector.ModulateChain, kind.Chain);
         }
     }
