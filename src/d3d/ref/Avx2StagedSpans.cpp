@@ -1,10 +1,12 @@
 // The staged span kernel eight pixels at a time with AVX2 and FMA, for the stages of the common kind
 // (VectorStages.h): the same texel addresses, weights and stage operations as the scalar kernel, lane by
-// lane, with each lane's mip level looked up on its own. The pixels after the last run of eight are drawn
-// one at a time.
+// lane, with one mip level for a run of eight where the footprint allows (SpanLevels) and each lane's own
+// elsewhere. The pixels after the last run of eight are drawn one at a time.
 #include "d3d/ref/Avx2Lanes.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace felvaro::ref {
 
@@ -171,32 +173,45 @@ FELVARO_AVX2_INLINE __m256 ScaledDerivative(float coordSlope, __m256 coord, floa
     return _mm256_mul_ps(_mm256_mul_ps(slope, invQ), Splat(size));
 }
 
-// Samples eight pixels of a stage: u = s / q and v = t / q, their derivatives exact at each pixel, each
-// lane's level from its footprint.
+// Each lane's mip level from its footprint: the derivatives of u = s / q and v = t / q exact at the pixel.
+FELVARO_AVX2_INLINE __m256i FootprintLevels(const VectorSampler& sampler, const AttributePlane (&planes)[3],
+                                            __m256 u, __m256 v, __m256 invQ) {
+    const __m256 ax = ScaledDerivative(planes[0].Dx, u, planes[2].Dx, invQ, sampler.Widths[0]);
+    const __m256 bx = ScaledDerivative(planes[1].Dx, v, planes[2].Dx, invQ, sampler.Heights[0]);
+    const __m256 ay = ScaledDerivative(planes[0].Dy, u, planes[2].Dy, invQ, sampler.Widths[0]);
+    const __m256 by = ScaledDerivative(planes[1].Dy, v, planes[2].Dy, invQ, sampler.Heights[0]);
+    const __m256 alongX = _mm256_add_ps(_mm256_mul_ps(ax, ax), _mm256_mul_ps(bx, bx));
+    const __m256 alongY = _mm256_add_ps(_mm256_mul_ps(ay, ay), _mm256_mul_ps(by, by));
+    return ChooseLevels(sampler, _mm256_max_ps(alongX, alongY));
+}
+
+FELVARO_AVX2_INLINE Rgb SampleAtLevel(const VectorSampler& sampler, int level, __m256 u, __m256 v) {
+    const LevelLanes shared{Splat(sampler.Widths[level]),
+                            Splat(sampler.Heights[level]),
+                            _mm256_set1_epi32(sampler.WidthMasks[level]),
+                            _mm256_set1_epi32(sampler.HeightMasks[level]),
+                            _mm256_set1_epi32(sampler.Pitches[level]),
+                            _mm256_set1_epi32(sampler.Offsets[level])};
+    return SampleLanes(sampler, shared, u, v);
+}
+
+// A level every lane of a run of eight takes, or NoRunLevel: each lane's is looked up on its own.
+constexpr int NoRunLevel = -1;
+
+// Samples eight pixels of a stage: u = s / q and v = t / q, at runLevel or at each lane's level.
 FELVARO_AVX2_INLINE Rgb SampleStageLanes(const VectorSampler& sampler, const AttributePlane (&planes)[3],
-                                         const CoordLanes& lanes, __m256 invQ) {
+                                         const CoordLanes& lanes, __m256 invQ, int runLevel) {
     const __m256 u = _mm256_mul_ps(lanes.S.Values, invQ);
     const __m256 v = _mm256_mul_ps(lanes.T.Values, invQ);
-    __m256i level = _mm256_setzero_si256();
-    if (sampler.LevelCount > 1) {
-        const __m256 ax = ScaledDerivative(planes[0].Dx, u, planes[2].Dx, invQ, sampler.Widths[0]);
-        const __m256 bx = ScaledDerivative(planes[1].Dx, v, planes[2].Dx, invQ, sampler.Heights[0]);
-        const __m256 ay = ScaledDerivative(planes[0].Dy, u, planes[2].Dy, invQ, sampler.Widths[0]);
-        const __m256 by = ScaledDerivative(planes[1].Dy, v, planes[2].Dy, invQ, sampler.Heights[0]);
-        const __m256 alongX = _mm256_add_ps(_mm256_mul_ps(ax, ax), _mm256_mul_ps(bx, bx));
-        const __m256 alongY = _mm256_add_ps(_mm256_mul_ps(ay, ay), _mm256_mul_ps(by, by));
-        level = ChooseLevels(sampler, _mm256_max_ps(alongX, alongY));
+    if (runLevel != NoRunLevel) {
+        return SampleAtLevel(sampler, runLevel, u, v);
     }
+    const __m256i level =
+        sampler.LevelCount > 1 ? FootprintLevels(sampler, planes, u, v, invQ) : _mm256_setzero_si256();
     // Mostly all eight lanes share one level.
     const int first = _mm256_cvtsi256_si32(level);
     if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(level, _mm256_set1_epi32(first))) == -1) {
-        const LevelLanes shared{Splat(sampler.Widths[first]),
-                                Splat(sampler.Heights[first]),
-                                _mm256_set1_epi32(sampler.WidthMasks[first]),
-                                _mm256_set1_epi32(sampler.HeightMasks[first]),
-                                _mm256_set1_epi32(sampler.Pitches[first]),
-                                _mm256_set1_epi32(sampler.Offsets[first])};
-        return SampleLanes(sampler, shared, u, v);
+        return SampleAtLevel(sampler, first, u, v);
     }
     const LevelLanes levelLanes{LookUp(sampler.Widths, level),     LookUp(sampler.Heights, level),
                                 LookUp(sampler.WidthMasks, level), LookUp(sampler.HeightMasks, level),
@@ -301,7 +316,7 @@ FELVARO_AVX2_INLINE void AdvanceStagedLanes(const StagedSnapshot& stages, Staged
 
 // The colours of eight pixels through every stage.
 FELVARO_AVX2_INLINE __m256i CombineEight(const StagedSnapshot& stages, const TriangleSetup& setup,
-                                         const StagedLanes& lanes) {
+                                         const StagedLanes& lanes, const int* runLevels) {
     const __m256 w = _mm256_div_ps(Splat(1.0f), lanes.InvW.Values);
     StageInputs in;
     in.Diffuse = {_mm256_mul_ps(lanes.Diffuse[0].Values, w), _mm256_mul_ps(lanes.Diffuse[1].Values, w),
@@ -316,7 +331,8 @@ FELVARO_AVX2_INLINE __m256i CombineEight(const StagedSnapshot& stages, const Tri
         if (stages.Sampled[stage]) {
             const CoordLanes& coords = lanes.Coords[stage];
             const __m256 invQ = stages.Projected[stage] ? _mm256_div_ps(Splat(1.0f), coords.Q.Values) : w;
-            in.Texel = SampleStageLanes(stages.Vector.Samplers[stage], setup.Coords[stage], coords, invQ);
+            in.Texel = SampleStageLanes(stages.Vector.Samplers[stage], setup.Coords[stage], coords, invQ,
+                                        runLevels[stage]);
         } else {
             in.Texel = white;
         }
@@ -332,32 +348,113 @@ FELVARO_AVX2_INLINE __m256i CombineEight(const StagedSnapshot& stages, const Tri
 
 // The texel of a sampled stage for eight pixels.
 FELVARO_AVX2_INLINE Rgb StageTexel(const StagedSnapshot& stages, const TriangleSetup& setup,
-                                   const StagedLanes& lanes, UINT stage, __m256 w) {
+                                   const StagedLanes& lanes, UINT stage, __m256 w, int runLevel) {
     const CoordLanes& coords = lanes.Coords[stage];
     const __m256 invQ = stages.Projected[stage] ? _mm256_div_ps(Splat(1.0f), coords.Q.Values) : w;
-    return SampleStageLanes(stages.Vector.Samplers[stage], setup.Coords[stage], coords, invQ);
+    return SampleStageLanes(stages.Vector.Samplers[stage], setup.Coords[stage], coords, invQ, runLevel);
 }
 
 // The colours of eight pixels through Chain stages that each modulate the colour so far by their texture.
 template <int Chain>
 FELVARO_AVX2_INLINE __m256i CombineChain(const StagedSnapshot& stages, const TriangleSetup& setup,
-                                         const StagedLanes& lanes) {
+                                         const StagedLanes& lanes, const int* runLevels) {
     const __m256 w = _mm256_div_ps(Splat(1.0f), lanes.InvW.Values);
     Rgb current = {_mm256_mul_ps(lanes.Diffuse[0].Values, w), _mm256_mul_ps(lanes.Diffuse[1].Values, w),
                    _mm256_mul_ps(lanes.Diffuse[2].Values, w)};
     for (UINT stage = 0; stage < static_cast<UINT>(Chain); ++stage) {
-        current = Apply(CombineOp::Modulate, StageTexel(stages, setup, lanes, stage, w), current);
+        current =
+            Apply(CombineOp::Modulate, StageTexel(stages, setup, lanes, stage, w, runLevels[stage]), current);
     }
     return PackColors(current.R, current.G, current.B);
 }
 
 template <int Chain>
 FELVARO_AVX2_INLINE __m256i CombineLanes(const StagedSnapshot& stages, const TriangleSetup& setup,
-                                         const StagedLanes& lanes) {
+                                         const StagedLanes& lanes, const int* runLevels) {
     if constexpr (Chain > 0) {
-        return CombineChain<Chain>(stages, setup, lanes);
+        return CombineChain<Chain>(stages, setup, lanes, runLevels);
     } else {
-        return CombineEight(stages, setup, lanes);
+        return CombineEight(stages, setup, lanes, runLevels);
+    }
+}
+
+// The mip levels of a span's mipmapped stages at every eighth pixel from its first, the marks, worked out
+// eight marks at a time. The footprint changes smoothly along a span: a run of eight pixels whose marks at
+// either end (its first pixel and the one after its last) choose one level takes that level in every lane,
+// as a GPU takes one level for a quad of pixels; a run whose ends differ looks each lane's level up.
+struct SpanLevels {
+    bool Marked[MaxTextureStages] = {};
+    CoordLanes Coords[MaxTextureStages]; // at the next eight marks
+    PlaneLanes InvW;
+    alignas(32) int Levels[MaxTextureStages][9]; // marks 0 to 8 of the current eight runs
+};
+
+// Spans of fewer runs of eight look each lane's level up: the marks would cost more than they save.
+constexpr int MarkedSpanRuns = 3;
+
+// Lane i at mark firstMark + i, marks 8 pixels apart.
+FELVARO_AVX2_INLINE PlaneLanes MarkLanes(const AttributePlane& plane, const SpanStart& start, int firstMark) {
+    const __m256 marks = _mm256_add_ps(_mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f),
+                                       Splat(static_cast<float>(firstMark)));
+    return {_mm256_fmadd_ps(marks, Splat(plane.Dx * 8.0f), Splat(PlaneAt(plane, start.Dx, start.Dy))),
+            Splat(plane.Dx * 64.0f)};
+}
+
+FELVARO_AVX2_INLINE CoordLanes MarkCoords(const AttributePlane (&planes)[3], const SpanStart& start,
+                                          int firstMark) {
+    return {MarkLanes(planes[0], start, firstMark), MarkLanes(planes[1], start, firstMark),
+            MarkLanes(planes[2], start, firstMark)};
+}
+
+FELVARO_AVX2_INLINE __m256i MarkLevels(const StagedSnapshot& stages, const TriangleSetup& setup, UINT stage,
+                                       const CoordLanes& coords, const PlaneLanes& invW) {
+    const __m256 invQ = _mm256_div_ps(Splat(1.0f), stages.Projected[stage] ? coords.Q.Values : invW.Values);
+    return FootprintLevels(stages.Vector.Samplers[stage], setup.Coords[stage],
+                           _mm256_mul_ps(coords.S.Values, invQ), _mm256_mul_ps(coords.T.Values, invQ), invQ);
+}
+
+// Marks the sampled, mipmapped stages of the first stageCount and works out their level at mark 0; false
+// when no stage is marked.
+FELVARO_AVX2_INLINE bool StartSpanLevels(const StagedSnapshot& stages, const TriangleSetup& setup,
+                                         const SpanStart& start, UINT stageCount, SpanLevels* levels) {
+    bool any = false;
+    levels->InvW = MarkLanes(setup.InvW, start, 0);
+    for (UINT stage = 0; stage < stageCount; ++stage) {
+        levels->Marked[stage] = stages.Sampled[stage] && stages.Vector.Samplers[stage].LevelCount > 1;
+        if (levels->Marked[stage]) {
+            levels->Coords[stage] = MarkCoords(setup.Coords[stage], start, 0);
+            levels->Levels[stage][0] =
+                _mm256_cvtsi256_si32(MarkLevels(stages, setup, stage, levels->Coords[stage], levels->InvW));
+            levels->Coords[stage] = MarkCoords(setup.Coords[stage], start, 1);
+            any = true;
+        }
+    }
+    levels->InvW = MarkLanes(setup.InvW, start, 1);
+    return any;
+}
+
+// The levels at the next eight marks, mark 8 of the runs before becoming mark 0.
+FELVARO_AVX2_INLINE void NextSpanLevels(const StagedSnapshot& stages, const TriangleSetup& setup,
+                                        UINT stageCount, SpanLevels* levels) {
+    for (UINT stage = 0; stage < stageCount; ++stage) {
+        if (levels->Marked[stage]) {
+            CoordLanes& coords = levels->Coords[stage];
+            int* marks = levels->Levels[stage];
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(marks + 1),
+                                MarkLevels(stages, setup, stage, coords, levels->InvW));
+            Advance(&coords.S);
+            Advance(&coords.T);
+            Advance(&coords.Q);
+        }
+    }
+    Advance(&levels->InvW);
+}
+
+// The level each stage takes in run (0 to 7) of the current eight.
+FELVARO_AVX2_INLINE void RunLevels(const SpanLevels& levels, UINT stageCount, int run, int* runLevels) {
+    for (UINT stage = 0; stage < stageCount; ++stage) {
+        const int* marks = levels.Levels[stage];
+        runLevels[stage] = levels.Marked[stage] && marks[run] == marks[run + 1] ? marks[run] : NoRunLevel;
     }
 }
 
@@ -371,11 +468,23 @@ template <DWORD Func, bool Write, int Chain> struct Avx2StagedSpanOf {
         StartStagedLanes<Chain>(stages, setup, start, &lanes);
         int x = span.FirstX;
         const int end = span.LastX + 1;
-        for (; x + 8 <= end; x += 8) {
+        const UINT stageCount = Chain > 0 ? static_cast<UINT>(Chain) : stages.Combiner.StageCount;
+        int runLevels[MaxTextureStages];
+        std::fill(std::begin(runLevels), std::end(runLevels), NoRunLevel);
+        SpanLevels levels;
+        const bool marked =
+            (end - x) / 8 >= MarkedSpanRuns && StartSpanLevels(stages, setup, start, stageCount, &levels);
+        for (int run = 0; x + 8 <= end; x += 8, run = (run + 1) % 8) {
+            if (marked && run == 0) {
+                NextSpanLevels(stages, setup, stageCount, &levels);
+            }
             const __m256i pass = TestEightDepths<Func, Write>(start, x, lanes.Depth);
             const int passBits = _mm256_movemask_ps(_mm256_castsi256_ps(pass));
             if (passBits != 0) {
-                const __m256i color = CombineLanes<Chain>(stages, setup, lanes);
+                if (marked) {
+                    RunLevels(levels, stageCount, run, runLevels);
+                }
+                const __m256i color = CombineLanes<Chain>(stages, setup, lanes, runLevels);
                 DWORD* out = start.ColorRow + x;
                 if (passBits == AllLanesPass) {
                     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), color);
@@ -386,15 +495,16 @@ template <DWORD Func, bool Write, int Chain> struct Avx2StagedSpanOf {
             AdvanceStagedLanes<Chain>(stages, &lanes);
         }
         if (x < end) {
-            DrawLastLanes(stages, setup, start, x, end - x, lanes);
+            std::fill(std::begin(runLevels), std::end(runLevels), NoRunLevel);
+            DrawLastLanes(stages, setup, start, x, end - x, lanes, runLevels);
         }
     }
 
     // The last count < 8 pixels from x on, as eight lanes of which only the first count are drawn: their
     // depths are tested in a copy, so that nothing past the span is read or written.
     FELVARO_AVX2 static void DrawLastLanes(const StagedSnapshot& stages, const TriangleSetup& setup,
-                                           const SpanStart& start, int x, int count,
-                                           const StagedLanes& lanes) {
+                                           const SpanStart& start, int x, int count, const StagedLanes& lanes,
+                                           const int* runLevels) {
         const __m256i inSpan =
             _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
         WORD depths[8] = {};
@@ -407,7 +517,7 @@ template <DWORD Func, bool Write, int Chain> struct Avx2StagedSpanOf {
         }
         if (_mm256_movemask_ps(_mm256_castsi256_ps(pass)) != 0) {
             _mm256_maskstore_epi32(reinterpret_cast<int*>(start.ColorRow + x), pass,
-                                   CombineLanes<Chain>(stages, setup, lanes));
+                                   CombineLanes<Chain>(stages, setup, lanes, runLevels));
         }
     }
 };

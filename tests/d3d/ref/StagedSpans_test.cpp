@@ -155,14 +155,23 @@ struct SolidLevels {
 TEST_P(StagedSpans, MipLevelFollowsTheScreenSpaceScale) {
     struct Case {
         const char* Name;
-        float TexelsPerPixel; // along x and y alike
+        float UPerPixel[2]; // texels of the 16-texel base level along x and along y
+        float VPerPixel[2];
         float Bias;
         int Level;
     };
     const Case cases[] = {
-        {"OneToOneIsTheBase", 1.0f, 0.0f, 0}, {"TwoTexelsAPixelIsLevelOne", 2.0f, 0.0f, 1},
-        {"FourIsLevelTwo", 4.0f, 0.0f, 2},    {"BelowOneAndAHalfRoundsDown", 1.4f, 0.0f, 0},
-        {"BiasAddsLevels", 2.0f, 1.0f, 2},    {"BiasBelowZeroMagnifies", 4.0f, -2.0f, 0},
+        {"OneToOneIsTheBase", {1.0f, 0.0f}, {0.0f, 1.0f}, 0.0f, 0},
+        {"TwoTexelsAPixelIsLevelOne", {2.0f, 0.0f}, {0.0f, 2.0f}, 0.0f, 1},
+        {"FourIsLevelTwo", {4.0f, 0.0f}, {0.0f, 4.0f}, 0.0f, 2},
+        {"BelowOneAndAHalfRoundsDown", {1.4f, 0.0f}, {0.0f, 1.4f}, 0.0f, 0},
+        {"BiasAddsLevels", {2.0f, 0.0f}, {0.0f, 2.0f}, 1.0f, 2},
+        {"BiasBelowZeroMagnifies", {4.0f, 0.0f}, {0.0f, 4.0f}, -2.0f, 0},
+        // lambda = 0.5 exactly: still the base level, the next one only above.
+        {"HalfALevelIsStillTheBase", {1.0f, 0.0f}, {0.0f, 1.0f}, 0.5f, 0},
+        // The larger footprint chooses, whichever derivative makes it.
+        {"VAlongYChooses", {1.0f, 0.0f}, {0.0f, 4.0f}, 0.0f, 2},
+        {"UAlongYChooses", {0.0f, 4.0f}, {1.0f, 0.0f}, 0.0f, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -170,11 +179,16 @@ TEST_P(StagedSpans, MipLevelFollowsTheScreenSpaceScale) {
         ref::RasterSnapshot snapshot = TextureShown(GetParam(), stages);
         SolidLevels levels(&stages.Samplers[0]);
         stages.Samplers[0].LodBias = c.Bias;
-        // u = x * k / 16 across the target, v = y * k / 16: k texels a pixel of the 16-texel base level.
-        const float k = c.TexelsPerPixel / 16.0f;
         const ref::WindowVertex v[3] = {MakeVertex(-1.0f, -1.0f), MakeVertex(40.0f, -1.0f),
                                         MakeVertex(-1.0f, 40.0f)};
-        const float stream[9] = {-k, -k, 1.0f, 40.0f * k, -k, 1.0f, -k, 40.0f * k, 1.0f};
+        float stream[9];
+        for (int corner = 0; corner < 3; ++corner) {
+            const float x = v[corner].X;
+            const float y = v[corner].Y;
+            stream[3 * corner] = (c.UPerPixel[0] * x + c.UPerPixel[1] * y) / 16.0f;
+            stream[3 * corner + 1] = (c.VPerPixel[0] * x + c.VPerPixel[1] * y) / 16.0f;
+            stream[3 * corner + 2] = 1.0f;
+        }
         const ref::Triangle triangle{{0, 1, 2}};
         SmallTarget target;
         ref::PrepareVectorStages(&stages);
@@ -185,22 +199,39 @@ TEST_P(StagedSpans, MipLevelFollowsTheScreenSpaceScale) {
     }
 }
 
-// Under perspective the footprint changes from pixel to pixel: each pixel's level is the one its own
-// derivatives choose (worked out here by central differences of the perspective-correct u and v).
-TEST_P(StagedSpans, MipLevelFollowsEachPixelsFootprintUnderPerspective) {
+// A target widthPx pixels across and heightPx high.
+struct WideTarget {
+    UINT WidthPx;
+    UINT HeightPx;
+    std::vector<DWORD> Color;
+    std::vector<WORD> Depth;
+
+    WideTarget(UINT widthPx, UINT heightPx)
+        : WidthPx(widthPx), HeightPx(heightPx), Color(static_cast<size_t>(widthPx) * heightPx, 0u),
+          Depth(static_cast<size_t>(widthPx) * heightPx, 0xFFFFu) {}
+    ref::RenderTarget View() { return {Color.data(), WidthPx, Depth.data(), WidthPx, WidthPx, HeightPx}; }
+    DWORD Pixel(int x, int y) const {
+        return Color[static_cast<size_t>(y) * WidthPx + static_cast<size_t>(x)];
+    }
+};
+
+void ExpectLevelsOfEachPixel(SpanKernel kernel, int widthPx) {
     ref::StagedSnapshot stages;
-    ref::RasterSnapshot snapshot = TextureShown(GetParam(), stages);
+    ref::RasterSnapshot snapshot = TextureShown(kernel, stages);
+    snapshot.Scissor = {0, 0, widthPx, 6};
     SolidLevels levels(&stages.Samplers[0]);
+    // The same footprints at every width: x and u scale together.
+    const float scale = static_cast<float>(widthPx) / 16.0f;
     const ref::WindowVertex v[3] = {MakeVertex(-0.5f, -0.5f, 0.5f, 1.0f),
-                                    MakeVertex(16.5f, -0.5f, 0.5f, 0.125f),
+                                    MakeVertex(16.0f * scale + 0.5f, -0.5f, 0.5f, 0.125f),
                                     MakeVertex(-0.5f, 40.0f, 0.5f, 1.0f)};
-    const float coords[3][3] = {{0.0f, 0.0f, 1.0f}, {12.0f, 3.0f, 1.0f}, {0.0f, 2.0f, 1.0f}};
+    const float coords[3][3] = {{0.0f, 0.0f, 1.0f}, {12.0f * scale, 3.0f, 1.0f}, {0.0f, 2.0f, 1.0f}};
     std::vector<float> stream;
     for (const auto& corner : coords) {
         stream.insert(stream.end(), corner, corner + 3);
     }
     const ref::Triangle triangle{{0, 1, 2}};
-    SmallTarget target;
+    WideTarget target(static_cast<UINT>(widthPx), 6);
     ref::PrepareVectorStages(&stages);
     EXPECT_TRUE(stages.Vector.Usable); // the eight-wide kernel draws these stages
     ref::RasterizeTriangles(snapshot, target.View(), v, &triangle, 1, nullptr, {stream.data(), 3});
@@ -217,7 +248,7 @@ TEST_P(StagedSpans, MipLevelFollowsEachPixelsFootprintUnderPerspective) {
     int checked = 0;
     std::set<int> levelsSeen;
     for (int y = 0; y < 6; ++y) {
-        for (int x = 0; x < 16; ++x) {
+        for (int x = 0; x < widthPx; ++x) {
             const double h = 1e-3;
             const double dudx = (uv(x + h, y, 0) - uv(x - h, y, 0)) / (2 * h) * 16;
             const double dvdx = (uv(x + h, y, 1) - uv(x - h, y, 1)) / (2 * h) * 16;
@@ -233,8 +264,19 @@ TEST_P(StagedSpans, MipLevelFollowsEachPixelsFootprintUnderPerspective) {
             ++checked;
         }
     }
-    EXPECT_GT(checked, 40);
+    EXPECT_GT(checked, 40 * widthPx / 16);
     EXPECT_GE(levelsSeen.size(), 3u);
+}
+
+// Under perspective the footprint changes from pixel to pixel: each pixel's level is the one its own
+// derivatives choose (worked out here by central differences of the perspective-correct u and v), on
+// short spans and on spans long enough for the eight-wide kernel to take one level for a run of eight
+// where the footprint allows.
+TEST_P(StagedSpans, MipLevelFollowsEachPixelsFootprintUnderPerspective) {
+    for (const int widthPx : {16, 128}) {
+        SCOPED_TRACE(widthPx);
+        ExpectLevelsOfEachPixel(GetParam(), widthPx);
+    }
 }
 
 TEST_P(StagedSpans, WrappedCoordinateTakesTheShorterWayRound) {
@@ -262,13 +304,21 @@ TEST_P(StagedSpans, WrappedCoordinateTakesTheShorterWayRound) {
     }
 }
 
+// The triangle stretched across x by widthPx / 16, on a target widthPx by 16: long spans take the
+// eight-wide kernel's levels for whole runs of eight.
 void ExpectKernelsAgree(ref::RasterSnapshot snapshot, ref::StagedSnapshot* stagesOut,
-                        const ref::WindowVertex (&v)[3], const float (&stream)[18]) {
+                        const ref::WindowVertex (&corners)[3], const float (&stream)[18], int widthPx) {
     ref::StagedSnapshot& stages = *stagesOut;
     const ref::Triangle triangle{{0, 1, 2}};
-    SmallTarget targets[2];
+    ref::WindowVertex v[3] = {corners[0], corners[1], corners[2]};
+    for (ref::WindowVertex& corner : v) {
+        corner.X = (corner.X + 0.5f) * static_cast<float>(widthPx) / 16.0f - 0.5f;
+    }
+    snapshot.Scissor = {0, 0, widthPx, 16};
+    WideTarget targets[2] = {WideTarget(static_cast<UINT>(widthPx), 16),
+                             WideTarget(static_cast<UINT>(widthPx), 16)};
     for (SpanKernel kernel : Kernels) {
-        SmallTarget& target = targets[kernel == SpanKernel::Avx2];
+        WideTarget& target = targets[kernel == SpanKernel::Avx2];
         for (size_t i = 0; i < target.Depth.size(); ++i) {
             target.Depth[i] = (i * 7919) % 3 == 0 ? 0x2000 : 0xFFFF;
         }
@@ -280,7 +330,7 @@ void ExpectKernelsAgree(ref::RasterSnapshot snapshot, ref::StagedSnapshot* stage
     EXPECT_EQ(targets[0].Depth, targets[1].Depth);
     int covered = 0;
     for (int y = 0; y < 16; ++y) {
-        for (int x = 0; x < 16; ++x) {
+        for (int x = 0; x < widthPx; ++x) {
             const DWORD a = targets[0].Pixel(x, y);
             const DWORD b = targets[1].Pixel(x, y);
             covered += a != 0 ? 1 : 0;
@@ -292,7 +342,7 @@ void ExpectKernelsAgree(ref::RasterSnapshot snapshot, ref::StagedSnapshot* stage
             }
         }
     }
-    EXPECT_GT(covered, 60);
+    EXPECT_GT(covered, 60 * widthPx / 16);
 }
 
 // Two bilinear, mipmapped stages (a texture modulating the diffuse colour, a second one added) under
@@ -364,7 +414,10 @@ TEST(StagedKernels, EightWideAgreesWithOneByOne) {
             SCOPED_TRACE(depthTest ? "depth test" : "no depth test");
             snapshot.DepthTest = snapshot.DepthWrite = depthTest;
             snapshot.DepthFunc = D3DCMP_LESS;
-            ExpectKernelsAgree(snapshot, &stages, v, stream);
+            for (const int widthPx : {16, 128}) {
+                SCOPED_TRACE(widthPx);
+                ExpectKernelsAgree(snapshot, &stages, v, stream, widthPx);
+            }
             EXPECT_EQ(stages.Vector.ModulateChain, kind.Chain);
         }
     }
