@@ -840,7 +840,7 @@ INSTANTIATE_TEST_SUITE_P(
                     }},
         InvalidCall{"NoVertexFormat",
                     [](auto* d) {
-                        EXPECT_EQ(d->SetVertexShader(D3DFVF_XYZRHW), D3DERR_INVALIDCALL);
+                        EXPECT_EQ(d->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_NORMAL), D3DERR_INVALIDCALL);
                         return d->SetVertexShader(0x12345);
                     }},
         InvalidCall{"StrideBelowTheVertexSize",

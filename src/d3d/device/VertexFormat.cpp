@@ -62,11 +62,15 @@ UINT VertexFormatSize(DWORD fvf) {
 
 BOOL DescribeVertexFormat(DWORD fvf, VertexLayout* layout) {
     const UINT size = VertexFormatSize(fvf);
-    if (size == 0 || (fvf & D3DFVF_POSITION_MASK) != D3DFVF_XYZ) {
+    const DWORD position = fvf & D3DFVF_POSITION_MASK;
+    // A pre-transformed vertex is not lit, so a normal has no meaning for it.
+    if (size == 0 || (position != D3DFVF_XYZ && position != D3DFVF_XYZRHW) ||
+        (position == D3DFVF_XYZRHW && (fvf & D3DFVF_NORMAL))) {
         return FALSE;
     }
     VertexLayout result;
-    int offset = 12;
+    result.Pretransformed = position == D3DFVF_XYZRHW;
+    int offset = static_cast<int>(PositionSize(fvf));
     if (fvf & D3DFVF_NORMAL) {
         result.NormalOffset = offset;
         offset += 12;

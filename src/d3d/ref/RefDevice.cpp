@@ -3,6 +3,7 @@
 #include "d3d/ref/Clipper.h"
 #include "d3d/ref/Fog.h"
 #include "d3d/ref/LineRasterizer.h"
+#include "d3d/ref/PretransformedVertices.h"
 #include "d3d/ref/RefCaps.h"
 #include "d3d/ref/StageSnapshot.h"
 #include "d3d/device/VertexFormat.h"
@@ -352,10 +353,16 @@ void CRefDevice::ProcessVertexRange(const DrawInput& input, const VertexSnapshot
                                     const ViewportTransform& transform, UINT first, UINT count) {
     const UINT stride = m_state.StreamStride;
     const BYTE* firstVertex = input.FirstVertex + static_cast<size_t>(first) * stride;
-    ProcessVertices(snapshot, firstVertex, stride, count, m_clipVertices.data() + first);
-    ApplyVertexFog(m_rasterSnapshot.Pixel.Vertex, snapshot, firstVertex, stride, count,
-                   m_clipVertices.data() + first);
-    MapToWindow(transform, m_clipVertices.data() + first, count, m_windowVertices.data() + first);
+    if (snapshot.Layout.Pretransformed) {
+        // Their fog factor, where vertex fog applies, is the specular alpha they carry.
+        ProcessPretransformedVertices(snapshot, transform, firstVertex, stride, count,
+                                      m_clipVertices.data() + first, m_windowVertices.data() + first);
+    } else {
+        ProcessVertices(snapshot, firstVertex, stride, count, m_clipVertices.data() + first);
+        ApplyVertexFog(m_rasterSnapshot.Pixel.Vertex, snapshot, firstVertex, stride, count,
+                       m_clipVertices.data() + first);
+        MapToWindow(transform, m_clipVertices.data() + first, count, m_windowVertices.data() + first);
+    }
     const CoordStream coords = TexCoords();
     if (coords.Stride > 0) {
         ProcessTexCoords(m_texCoordSnapshot, firstVertex, stride, count,

@@ -160,7 +160,8 @@ Sampler MakeSampler(const TextureStageStates& states, Texture* texture) {
 StageCoordinates MakeStageCoordinates(const TextureStageStates& states, const D3DMATRIX& transform,
                                       const VertexLayout& layout) {
     StageCoordinates coordinates;
-    switch (states.TexCoordIndex & 0xFFFF0000u) {
+    // Pre-transformed vertices have no camera space: their coordinates are always read from a set.
+    switch (layout.Pretransformed ? 0u : states.TexCoordIndex & 0xFFFF0000u) {
     case D3DTSS_TCI_CAMERASPACENORMAL:
         coordinates.Source = CoordSource::CameraSpaceNormal;
         break;
@@ -183,7 +184,9 @@ StageCoordinates MakeStageCoordinates(const TextureStageStates& states, const D3
     const DWORD count = states.TextureTransformFlags & 0xFFu;
     coordinates.Transformed = count >= D3DTTFF_COUNT1 && count <= D3DTTFF_COUNT4;
     if (coordinates.Transformed) {
-        coordinates.Matrix = transform;
+        // Pre-transformed vertices skip the texture transform; only the projected divide applies, by the
+        // count-th value of the set.
+        coordinates.Matrix = layout.Pretransformed ? IdentityMatrix : transform;
         coordinates.Count = count;
         coordinates.Projected = (states.TextureTransformFlags & D3DTTFF_PROJECTED) != 0;
     }
