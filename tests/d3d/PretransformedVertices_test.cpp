@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace felvaro::test {
@@ -26,9 +27,10 @@ struct TexturedScreenVertex {
 constexpr DWORD TexturedScreenFvf = D3DFVF_XYZRHW | D3DFVF_TEX1;
 
 // Two clockwise triangles over the window rectangle [left, right) x [top, bottom).
-std::vector<ScreenVertex> ScreenQuad(float left, float top, float right, float bottom, float z, D3DCOLOR color) {
-    return {{left, top, z, 1, color},     {right, top, z, 1, color}, {right, bottom, z, 1, color},
-            {left, top, z, 1, color},     {right, bottom, z, 1, color}, {left, bottom, z, 1, color}};
+std::vector<ScreenVertex> ScreenQuad(float left, float top, float right, float bottom, float z,
+                                     D3DCOLOR color) {
+    return {{left, top, z, 1, color}, {right, top, z, 1, color},    {right, bottom, z, 1, color},
+            {left, top, z, 1, color}, {right, bottom, z, 1, color}, {left, bottom, z, 1, color}};
 }
 
 class PretransformedTest : public EachDeviceFixture {
@@ -83,8 +85,12 @@ struct PerspectiveCase {
     DWORD TransformFlags;
 };
 
-class PretransformedTextureTest : public DeviceFixture, public ::testing::WithParamInterface<PerspectiveCase> {
+class PretransformedTextureTest
+    : public DeviceFixture,
+      public ::testing::WithParamInterface<std::tuple<D3DDEVTYPE, PerspectiveCase>> {
 protected:
+    D3DDEVTYPE DeviceType() const override { return std::get<0>(GetParam()); }
+
     void SetUp() override {
         DeviceFixture::SetUp();
         if (m_device == nullptr) {
@@ -116,11 +122,12 @@ TEST_P(PretransformedTextureTest, CoordinatesArePerspectiveCorrectFromRhw) {
     half._11 = half._22 = 0.5f;
     half._33 = half._44 = 1.0f;
     ASSERT_EQ(m_device->SetTransform(D3DTS_TEXTURE0, &half), D3D_OK);
-    ASSERT_EQ(m_device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, GetParam().TransformFlags),
+    ASSERT_EQ(m_device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS,
+                                             std::get<1>(GetParam()).TransformFlags),
               D3D_OK);
-    const std::vector<TexturedScreenVertex> quad = {
-        {0, 0, 0.5f, 1, 0, 0},   {16, 0, 0.5f, 0.25f, 1, 0},  {16, 16, 0.5f, 0.25f, 1, 1},
-        {0, 0, 0.5f, 1, 0, 0},   {16, 16, 0.5f, 0.25f, 1, 1}, {0, 16, 0.5f, 1, 0, 1}};
+    const std::vector<TexturedScreenVertex> quad = {{0, 0, 0.5f, 1, 0, 0},       {16, 0, 0.5f, 0.25f, 1, 0},
+                                                    {16, 16, 0.5f, 0.25f, 1, 1}, {0, 0, 0.5f, 1, 0, 0},
+                                                    {16, 16, 0.5f, 0.25f, 1, 1}, {0, 16, 0.5f, 1, 0, 1}};
     BindVertices(quad, TexturedScreenFvf);
     ASSERT_EQ(ClearAll(0xFF000000u), D3D_OK);
     ASSERT_EQ(DrawList(0, 2), D3D_OK);
@@ -131,12 +138,16 @@ TEST_P(PretransformedTextureTest, CoordinatesArePerspectiveCorrectFromRhw) {
     EXPECT_EQ(Pixel(0, 8) & 0xFFFFFFu, 5u << 16 | 0x40u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Transforms, PretransformedTextureTest,
-                         ::testing::Values(PerspectiveCase{"NoTransform", D3DTTFF_DISABLE},
-                                           PerspectiveCase{"MatrixIgnored", D3DTTFF_COUNT2}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Devices, PretransformedTextureTest,
+    ::testing::Combine(::testing::Values(D3DDEVTYPE_REF, D3DDEVTYPE_HAL),
+                       ::testing::Values(PerspectiveCase{"NoTransform", D3DTTFF_DISABLE},
+                                         PerspectiveCase{"MatrixIgnored", D3DTTFF_COUNT2})),
+    [](const auto& info) {
+        return std::string(DeviceTypeName(std::get<0>(info.param))) + std::get<1>(info.param).Name;
+    });
 
-INSTANTIATE_TEST_SUITE_P(Devices, PretransformedTest, ::testing::Values(D3DDEVTYPE_REF),
+INSTANTIATE_TEST_SUITE_P(Devices, PretransformedTest, ::testing::Values(D3DDEVTYPE_REF, D3DDEVTYPE_HAL),
                          [](const auto& info) { return std::string(DeviceTypeName(info.param)); });
 
 } // namespace

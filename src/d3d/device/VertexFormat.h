@@ -14,7 +14,7 @@ struct VertexLayout {
     int SpecularOffset = -1;
     UINT TexCoordSets = 0; // sets of texture coordinates, after the colours
     int TexCoordOffset[8] = {-1, -1, -1, -1, -1, -1, -1, -1}; // of set i; -1 from TexCoordSets on
-    BYTE TexCoordSize[8] = {}; // floats in set i, 1 to 4 (0 from TexCoordSets on)
+    BYTE TexCoordSize[8] = {};   // floats in set i, 1 to 4 (0 from TexCoordSets on)
     bool Pretransformed = false; // D3DFVF_XYZRHW: no transform, lighting or viewport mapping
 };
 

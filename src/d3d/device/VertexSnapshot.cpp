@@ -32,12 +32,15 @@ void UpdateVertexSnapshot(const DeviceSettings& state, const VertexLayout& layou
     if (changed & ProjectionInputs) {
         snapshot->WorldViewProjection = MultiplyMatrices(snapshot->WorldView, state.Projection);
     }
-    if (changed & ChangedRenderStates) {
-        snapshot->Lighting = state.Render.Lighting != FALSE;
+    const bool wasLit = snapshot->Lighting;
+    // Pre-transformed vertices are never lit, whatever D3DRS_LIGHTING says.
+    if (changed & (ChangedRenderStates | ChangedVertexFormat)) {
+        snapshot->Lighting = state.Render.Lighting != FALSE && !layout.Pretransformed;
         snapshot->NormalizeNormals = state.Render.NormalizeNormals != FALSE;
     }
-    // Left as it was while lighting is off: turning it on is a change of the render states.
-    if (snapshot->Lighting && (changed & LightingInputs)) {
+    // Left as it was while lighting is off: turning it on is a change of the render states or of the
+    // vertex format.
+    if (snapshot->Lighting && (!wasLit || (changed & LightingInputs))) {
         snapshot->LightingInputs =
             MakeLightingSnapshot(state, layout.DiffuseOffset >= 0, layout.SpecularOffset >= 0);
     }

@@ -9,7 +9,8 @@
 // HAS_NORMAL, ..., DIFFUSE_SOURCE, ..., SHADING, CAMERA_SPACE, CAMERA_NORMAL, VERTEX_FOG_MODE, RANGE_FOG)
 // and FogFactor; after it, the code generated for the texture stages' coordinates (EmitTexCoords).
 
-layout(location = POSITION_ATTRIBUTE) in vec3 aPosition;
+// Pre-transformed vertices carry window x, y, depth z and 1/w (PRETRANSFORMED); w reads 1 otherwise.
+layout(location = POSITION_ATTRIBUTE) in vec4 aPosition;
 layout(location = NORMAL_ATTRIBUTE) in vec3 aNormal;
 layout(location = DIFFUSE_ATTRIBUTE) in vec4 aDiffuse;
 layout(location = SPECULAR_ATTRIBUTE) in vec4 aSpecular;
@@ -94,8 +95,15 @@ float Power(float x, float y) {
 }
 
 void main() {
-    vec4 objectPos = vec4(aPosition, 1.0);
+    vec4 objectPos = vec4(aPosition.xyz, 1.0);
+#if PRETRANSFORMED
+    // uWorldViewProjection holds the inverse of the viewport mapping; w = 1/rhw gives the interpolation
+    // its perspective.
+    float w = 1.0 / aPosition.w;
+    vec4 clipPos = vec4((uWorldViewProjection * objectPos).xyz * w, w);
+#else
     vec4 clipPos = uWorldViewProjection * objectPos;
+#endif
     gl_Position = vec4(clipPos.x + clipPos.w * uPixelOffset.x, -clipPos.y + clipPos.w * uPixelOffset.y,
                        2.0 * clipPos.z - clipPos.w, clipPos.w);
 #if HAS_DIFFUSE

@@ -331,7 +331,7 @@ void CGlDevice::BindVertexStream() {
     const device::VertexLayout& layout = m_state.Layout;
     const auto stride = static_cast<GLsizei>(m_state.StreamStride);
     m_streamCopy = Upload(m_state.StreamSource->Storage(), GL_ARRAY_BUFFER);
-    BindAttribute(PositionAttribute, 0, 3, GL_FLOAT, GL_FALSE, stride);
+    BindAttribute(PositionAttribute, 0, layout.Pretransformed ? 4 : 3, GL_FLOAT, GL_FALSE, stride);
     BindAttribute(NormalAttribute, layout.NormalOffset, 3, GL_FLOAT, GL_FALSE, stride);
     // A D3DCOLOR is the bytes B, G, R, A: OpenGL reads them in that order as GL_BGRA.
     BindAttribute(DiffuseAttribute, layout.DiffuseOffset, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride);

@@ -160,6 +160,7 @@ std::string Preamble(const ProgramKey& key) {
     std::string text = "#version 330 core\n" + SharedConstants();
     text += Define("LIGHTING", key.Lighting);
     text += Define("HAS_NORMAL", key.HasNormal);
+    text += Define("PRETRANSFORMED", key.Pretransformed);
     text += Define("HAS_DIFFUSE", key.HasDiffuse);
     text += Define("HAS_SPECULAR", key.HasSpecular);
     text += Define("NORMALIZE_NORMALS", key.NormalizeNormals);
@@ -319,6 +320,23 @@ void SetTextureFactor(GLint location, D3DCOLOR color) {
                 static_cast<float>(color >> 24) * scale);
 }
 
+// For pre-transformed vertices: window x, y and depth z (as a row vector, with 1) to the viewport's
+// x/w, y/w in [-1, 1] (y up) and z/w in [0, 1], the inverse of the viewport mapping.
+D3DMATRIX WindowToClip(const D3DVIEWPORT8& viewport) {
+    const float halfWidth = static_cast<float>(viewport.Width) * 0.5f;
+    const float halfHeight = static_cast<float>(viewport.Height) * 0.5f;
+    const float depthScale = viewport.MaxZ != viewport.MinZ ? viewport.MaxZ - viewport.MinZ : 1.0f;
+    D3DMATRIX m{};
+    m._11 = 1.0f / halfWidth;
+    m._22 = -1.0f / halfHeight;
+    m._33 = 1.0f / depthScale;
+    m._41 = -static_cast<float>(viewport.X) / halfWidth - 1.0f;
+    m._42 = static_cast<float>(viewport.Y) / halfHeight + 1.0f;
+    m._43 = -viewport.MinZ / depthScale;
+    m._44 = 1.0f;
+    return m;
+}
+
 } // namespace
 
 ProgramKey MakeProgramKey(const device::VertexSnapshot& vertex, const device::RasterSnapshot& raster,
@@ -326,6 +344,7 @@ ProgramKey MakeProgramKey(const device::VertexSnapshot& vertex, const device::Ra
     const device::VertexLayout& layout = vertex.Layout;
     ProgramKey key;
     key.Lighting = vertex.Lighting;
+    key.Pretransformed = layout.Pretransformed;
     key.HasNormal = layout.NormalOffset >= 0;
     key.HasDiffuse = layout.DiffuseOffset >= 0;
     key.HasSpecular = layout.SpecularOffset >= 0;
@@ -334,7 +353,8 @@ ProgramKey MakeProgramKey(const device::VertexSnapshot& vertex, const device::Ra
     const device::PixelOperations& pixel = raster.Pixel;
     key.AlphaFunc = pixel.AlphaTest ? pixel.AlphaFunc : 0;
     key.Fog = pixel.Fog;
-    if (pixel.Fog == device::PixelFog::Interpolated) {
+    // The fog factor of pre-transformed vertices is the specular alpha they carry.
+    if (pixel.Fog == device::PixelFog::Interpolated && !layout.Pretransformed) {
         key.VertexFogMode = pixel.Vertex.Mode;
         key.RangeFog = pixel.Vertex.Mode != D3DFOG_NONE && pixel.Vertex.Range;
     } else if (pixel.Fog != device::PixelFog::None) {
@@ -366,6 +386,7 @@ PackedProgramKey PackProgramKey(const ProgramKey& key) {
     packer.Add(key.EmissiveSource);
     packer.Add(key.Lighting);
     packer.Add(key.HasNormal);
+    packer.Add(key.Pretransformed);
     packer.Add(key.HasDiffuse);
     packer.Add(key.HasSpecular);
     packer.Add(key.NormalizeNormals);
@@ -416,6 +437,7 @@ Program* ProgramCache::Find(const ProgramKey& key) {
         FindUniforms(&program);
         program.CameraSpace =
             key.Lighting || NeedsCameraSpace(key.Stages) || key.VertexFogMode != D3DFOG_NONE;
+        program.Pretransformed = key.Pretransformed;
     }
     Program& stored = m_programs[packed] = program; // a refused key is remembered too, and not tried again
     return stored.Name != 0 ? &stored : nullptr;
@@ -438,7 +460,7 @@ StageUniformValues MakeStageUniformValues(const device::DeviceSettings& state) {
 
 void SetUniforms(const Program& program, const device::VertexSnapshot& vertex, const D3DVIEWPORT8& viewport,
                  const StageUniformValues& stages, const device::PixelOperations& pixel, unsigned groups) {
-    if (groups & UniformTransforms) {
+    if ((groups & UniformTransforms) && !program.Pretransformed) {
         glUniformMatrix4fv(program.WorldViewProjection, 1, GL_FALSE, &vertex.WorldViewProjection._11);
     }
     if (groups & UniformPixel) {
@@ -450,13 +472,18 @@ void SetUniforms(const Program& program, const device::VertexSnapshot& vertex, c
     if (groups & UniformViewport) {
         glUniform2f(program.PixelOffset, 1.0f / static_cast<float>(viewport.Width),
                     1.0f / static_cast<float>(viewport.Height));
+        if (program.Pretransformed) {
+            const D3DMATRIX toClip = WindowToClip(viewport);
+            glUniformMatrix4fv(program.WorldViewProjection, 1, GL_FALSE, &toClip._11);
+        }
     }
     if (groups & UniformStages) {
         SetTextureFactor(program.TextureFactor, stages.TextureFactor);
         for (unsigned unit = 0; unit < TextureUnitCount; ++unit) {
             if (program.TextureTransforms[unit] >= 0 && stages.TextureTransforms[unit] != nullptr) {
-                glUniformMatrix4fv(program.TextureTransforms[unit], 1, GL_FALSE,
-                                   &stages.TextureTransforms[unit]->_11);
+                const D3DMATRIX* transform =
+                    program.Pretransformed ? &device::IdentityMatrix : stages.TextureTransforms[unit];
+                glUniformMatrix4fv(program.TextureTransforms[unit], 1, GL_FALSE, &transform->_11);
             }
         }
     }

@@ -41,6 +41,7 @@ struct ProgramKey {
     bool LocalViewer = false;
     bool Flat = false;
     bool AddSpecular = false;
+    bool Pretransformed = false; // D3DFVF_XYZRHW: window positions, no transform, lighting or vertex fog
     // The pixel operations in the programs: the alpha test's D3DCMP_* function (0: no test), where the
     // fog factor comes from, the vertex stage's and the table's fog modes, range fog, and whether the
     // colour's alpha leaves the program (for blending; otherwise it writes 1).
@@ -117,6 +118,9 @@ struct Program {
     GLint TextureSizes[TextureUnitCount] = {-1, -1, -1, -1, -1, -1, -1, -1}; // texels of the base level
     GLint LodBiases[TextureUnitCount] = {-1, -1, -1, -1, -1, -1, -1, -1};    // D3DTSS_MIPMAPLODBIAS
     bool CameraSpace = false; // the vertex program reads the world-view and normal matrices
+    // The vertex program reads window positions: uWorldViewProjection maps them to the viewport's clip
+    // space, and the texture transforms are identities.
+    bool Pretransformed = false;
 };
 
 // What the stage uniforms are made from: D3DRS_TEXTUREFACTOR and the stages' texture transforms.

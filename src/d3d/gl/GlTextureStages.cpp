@@ -292,6 +292,10 @@ StagesKey MakeStagesKey(const device::DeviceSettings& state, unsigned texturedSt
         }
         key.Stages[unit] = MakeStageKey(raw, (texturedStages & (1u << unit)) != 0);
         if (SamplesTexture(key.Stages[unit])) {
+            // Pre-transformed vertices have no camera space: their coordinates are always read from a set.
+            if (layout.Pretransformed) {
+                raw.TexCoordIndex &= CoordIndexMask;
+            }
             key.Coords[unit] = MakeCoordKey(raw, layout.TexCoordSize, state.Render.Wrap);
         }
     }

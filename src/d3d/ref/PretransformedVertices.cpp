@@ -50,8 +50,8 @@ void ProcessPretransformedVertices(const VertexSnapshot& snapshot, const Viewpor
         result.Position.Y = (1.0f - (position[1] - viewport.Y) / viewport.HalfHeight) * w;
         result.Position.Z = (position[2] - viewport.MinZ) / depthScale * w;
         result.Position.W = w;
-        result.Outcode = ComputeOutcode(result.Position, snapshot.Guard) &
-                         ~(OutcodeNear | OutcodeFar | OutcodeBehindEye);
+        result.Outcode =
+            ComputeOutcode(result.Position, snapshot.Guard) & ~(OutcodeNear | OutcodeFar | OutcodeBehindEye);
     }
 }
 
