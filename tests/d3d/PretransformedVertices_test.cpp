@@ -1,12 +1,15 @@
 // Pre-transformed vertices (window x, y, depth z and 1/w) against pixels computed here: the pixels a quad
 // covers by the top-left rule, with the viewport not applied to them; a textured quad with unequal 1/w
-// sampled perspective-correct; depth written from z as given; and the formats the devices refuse.
+// sampled perspective-correct; depth written from z as given. Then both devices on a few overlay scenes,
+// frame against frame.
 #include "d3d/d3d8.h"
 
 #include "DeviceFixture.h"
+#include "support/FrameAgreement.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -149,6 +152,124 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(Devices, PretransformedTest, ::testing::Values(D3DDEVTYPE_REF, D3DDEVTYPE_HAL),
                          [](const auto& info) { return std::string(DeviceTypeName(info.param)); });
+
+// The overlay scenes, drawn by each device on a 96x72 window and compared frame against frame.
+struct FullScreenVertex {
+    float X, Y, Z, Rhw;
+    D3DCOLOR Diffuse, Specular;
+    float U, V;
+};
+constexpr DWORD FullScreenFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1;
+
+struct OverlayScene {
+    const char* Name;
+    std::vector<FullScreenVertex> Vertices; // a triangle list
+    bool Textured = false;
+    std::function<void(IDirect3DDevice8*)> Setup;
+};
+
+constexpr D3DCOLOR AgreementClear = 0xFF203040u;
+
+// A quad leaning back: its right side four times as far (1/w a quarter), its corners' colours apart.
+std::vector<FullScreenVertex> LeaningQuad(float left, float top, float right, float bottom, float z) {
+    const FullScreenVertex a{left, top, z, 1.0f, 0xFFFF2010u, 0xFF001020u, 0.0f, 0.0f};
+    const FullScreenVertex b{right, top + 10, z, 0.25f, 0xFF10FF20u, 0xFF200010u, 1.0f, 0.0f};
+    const FullScreenVertex c{right, bottom - 10, z, 0.25f, 0x801020FFu, 0xFF102000u, 1.0f, 1.0f};
+    const FullScreenVertex d{left, bottom, z, 1.0f, 0x40FFFFFFu, 0xFF000000u, 0.0f, 1.0f};
+    return {a, b, c, a, c, d};
+}
+
+std::vector<OverlayScene> OverlayScenes() {
+    std::vector<OverlayScene> scenes;
+    scenes.push_back({"GouraudWithSpecularAndLightingOn", LeaningQuad(4.5f, 3.0f, 90.25f, 69.5f, 0.5f), false,
+                      [](IDirect3DDevice8* device) {
+                          device->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
+                          device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+                          device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+                      }});
+    scenes.push_back({"TexturedModulatedBilinear", LeaningQuad(-3.0f, 1.5f, 99.0f, 70.0f, 0.25f), true,
+                      [](IDirect3DDevice8* device) {
+                          device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+                          device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+                          device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+                      }});
+    // Two quads crossing in depth, and a triangle reaching far past the guard band.
+    std::vector<FullScreenVertex> crossing = LeaningQuad(10.0f, 10.0f, 70.0f, 60.0f, 0.2f);
+    std::vector<FullScreenVertex> second = LeaningQuad(30.0f, 5.0f, 90.0f, 66.0f, 0.6f);
+    for (size_t index = 0; index < second.size(); ++index) {
+        second[index].Z = index % 3 == 0 ? 0.05f : 0.7f;
+    }
+    crossing.insert(crossing.end(), second.begin(), second.end());
+    crossing.push_back({-20000.0f, 40.0f, 0.1f, 1.0f, 0xFF00FFFFu, 0, 0, 0});
+    crossing.push_back({60.0f, -30000.0f, 0.1f, 0.5f, 0xFFFF00FFu, 0, 0, 0});
+    crossing.push_back({50000.0f, 50000.0f, 0.1f, 0.5f, 0xFFFFFF00u, 0, 0, 0});
+    scenes.push_back({"DepthFromZAndPastTheGuardBand", crossing, false, [](IDirect3DDevice8* device) {
+                          device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+                          device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+                          device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+                          device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+                      }});
+    return scenes;
+}
+
+class PretransformedDevicesAgree : public GraphicsFixture,
+                                   public ::testing::WithParamInterface<OverlayScene> {
+protected:
+    D3DDEVTYPE DeviceType() const override { return D3DDEVTYPE_HAL; } // both types can be had
+
+    HeadlessHost::Frame Draw(D3DDEVTYPE type) {
+        Host().SetClientSize(m_window, 96, 72);
+        D3DPRESENT_PARAMETERS parameters = WindowedParameters(m_window);
+        IDirect3DDevice8* device = nullptr;
+        const DWORD processing = type == D3DDEVTYPE_HAL ? D3DCREATE_HARDWARE_VERTEXPROCESSING
+                                                        : D3DCREATE_SOFTWARE_VERTEXPROCESSING;
+        EXPECT_EQ(m_direct3D->CreateDevice(0, type, m_window, processing, &parameters, &device), D3D_OK);
+        if (device == nullptr) {
+            return {};
+        }
+        const OverlayScene& scene = GetParam();
+        IDirect3DVertexBuffer8* buffer = MakeVertexBuffer(device, scene.Vertices, FullScreenFvf);
+        device->SetStreamSource(0, buffer, sizeof(FullScreenVertex));
+        device->SetVertexShader(FullScreenFvf);
+        IDirect3DTexture8* texture = nullptr;
+        if (scene.Textured) {
+            EXPECT_EQ(device->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+            D3DLOCKED_RECT locked{};
+            EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+            for (UINT y = 0; y < 8; ++y) {
+                for (UINT x = 0; x < 8; ++x) {
+                    static_cast<DWORD*>(locked.pBits)[y * 8 + x] =
+                        0xFF000000u | (x * 32 + 10) << 16 | (y * 32 + 5) << 8 | ((x ^ y) * 30 + 20);
+                }
+            }
+            texture->UnlockRect(0);
+            device->SetTexture(0, texture);
+        }
+        scene.Setup(device);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, AgreementClear, 1.0f, 0);
+        device->BeginScene();
+        EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(scene.Vertices.size() / 3)),
+                  D3D_OK);
+        device->EndScene();
+        device->SetTexture(0, nullptr);
+        if (texture != nullptr) {
+            texture->Release();
+        }
+        buffer->Release();
+        EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        device->Release();
+        return Frame() != nullptr ? *Frame() : HeadlessHost::Frame{};
+    }
+};
+
+TEST_P(PretransformedDevicesAgree, OnTheScene) {
+    const HeadlessHost::Frame software = Draw(D3DDEVTYPE_REF);
+    const HeadlessHost::Frame hardware = Draw(D3DDEVTYPE_HAL);
+    EXPECT_TRUE(FramesAgree(software, hardware, AgreementClear));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, PretransformedDevicesAgree, ::testing::ValuesIn(OverlayScenes()),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace
 } // namespace felvaro::test
