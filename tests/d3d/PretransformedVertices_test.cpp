@@ -83,6 +83,30 @@ TEST_P(PretransformedTest, DepthIsZAsGiven) {
     EXPECT_EQ(Pixel(12, 8) & 0xFFFFFFu, 0u);
 }
 
+// Lighting is ignored for pre-transformed vertices and applies again to the untransformed draw after
+// them in the same frame: with no lights, the untransformed quad shows the material's emissive red and
+// the pre-transformed one its own green.
+TEST_P(PretransformedTest, LightingReturnsForTheUntransformedDrawAfterThem) {
+    D3DMATERIAL8 material{};
+    material.Emissive = {1.0f, 0.0f, 0.0f, 1.0f};
+    ASSERT_EQ(m_device->SetMaterial(&material), D3D_OK);
+    struct Position {
+        float X, Y, Z;
+    };
+    const std::vector<Position> left = {{-1, 1, 0.5f}, {0, 1, 0.5f},  {0, -1, 0.5f},
+                                        {-1, 1, 0.5f}, {0, -1, 0.5f}, {-1, -1, 0.5f}};
+    ASSERT_EQ(ClearAll(0xFF000000u), D3D_OK);
+    ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+    BindVertices(ScreenQuad(8, 0, 16, 16, 0.5f, 0xFF00FF00u), ScreenFvf);
+    EXPECT_EQ(m_device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3D_OK);
+    BindVertices(left, D3DFVF_XYZ);
+    EXPECT_EQ(m_device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3D_OK);
+    ASSERT_EQ(m_device->EndScene(), D3D_OK);
+    ASSERT_EQ(Present(), D3D_OK);
+    EXPECT_EQ(Pixel(3, 8) & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_EQ(Pixel(12, 8) & 0xFFFFFFu, 0x00FF00u);
+}
+
 struct PerspectiveCase {
     const char* Name;
     DWORD TransformFlags;

@@ -32,15 +32,14 @@ void UpdateVertexSnapshot(const DeviceSettings& state, const VertexLayout& layou
     if (changed & ProjectionInputs) {
         snapshot->WorldViewProjection = MultiplyMatrices(snapshot->WorldView, state.Projection);
     }
-    const bool wasLit = snapshot->Lighting;
     // Pre-transformed vertices are never lit, whatever D3DRS_LIGHTING says.
     if (changed & (ChangedRenderStates | ChangedVertexFormat)) {
         snapshot->Lighting = state.Render.Lighting != FALSE && !layout.Pretransformed;
         snapshot->NormalizeNormals = state.Render.NormalizeNormals != FALSE;
     }
     // Left as it was while lighting is off: turning it on is a change of the render states or of the
-    // vertex format.
-    if (snapshot->Lighting && (!wasLit || (changed & LightingInputs))) {
+    // vertex format, both lighting inputs.
+    if (snapshot->Lighting && (changed & LightingInputs)) {
         snapshot->LightingInputs =
             MakeLightingSnapshot(state, layout.DiffuseOffset >= 0, layout.SpecularOffset >= 0);
     }
