@@ -317,9 +317,11 @@ bool WindowSurface::LendPixels(WINDOWPIXELS* pixels) {
 }
 
 // The lent memory is the window's part of the backing store: it holds the presenter's frame until
-// something else is drawn there, which changes the version (a null picture: nothing of the window's own).
+// something else is drawn there, which changes the version (a null picture: nothing of the window's own),
+// or a widget comes over the window and paints its part of the store without a paint of the window's.
 bool WindowSurface::ReadLent(UINT_PTR version, DWORD* pixels, UINT widthPx, UINT heightPx, UINT pitchBytes) {
-    if (m_lent.Pixels != nullptr || version != m_lentVersion || !m_pixels.isNull()) {
+    if (m_lent.Pixels != nullptr || version != m_lentVersion || !m_pixels.isNull() ||
+        !(QRegion(rect()) - visibleRegion()).isEmpty()) {
         return false;
     }
     const QImage shown = ShownImage();
