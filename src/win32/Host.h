@@ -113,6 +113,12 @@ public:
     // The memory the window is shown from, while a presenter may draw there (see GetWindowPixels). The
     // window system has already checked that the window exists.
     virtual BOOL LendWindowPixels(HWND /*hWnd*/, WINDOWPIXELS* /*pixels*/) { return FALSE; }
+    // What the presenter left in the memory the window lent last (see ReadLentWindowPixels). The window
+    // system has already checked the window and the arguments.
+    virtual BOOL ReadLentPixels(HWND /*hWnd*/, UINT_PTR /*version*/, DWORD* /*pixels*/, UINT /*widthPx*/,
+                                UINT /*heightPx*/, UINT /*pitchBytes*/) {
+        return FALSE;
+    }
     // An OpenGL context for the window (NULL: for no window); NULL when the host has no OpenGL. The
     // window system has already checked that the window exists.
     virtual OpenGLSurface* CreateOpenGLSurface(HWND /*hWnd*/) { return nullptr; }

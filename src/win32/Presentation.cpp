@@ -44,6 +44,17 @@ BOOL GetWindowPixels(HWND hWnd, WINDOWPIXELS* pixels) {
     return GetHost().LendWindowPixels(hWnd, pixels);
 }
 
+BOOL ReadLentWindowPixels(HWND hWnd, UINT_PTR version, DWORD* pixels, UINT widthPx, UINT heightPx,
+                          UINT pitchBytes) {
+    RECT client{};
+    if (pixels == nullptr || !GetClientRect(hWnd, &client) || widthPx != static_cast<UINT>(client.right) ||
+        heightPx != static_cast<UINT>(client.bottom) || widthPx == 0 || heightPx == 0 ||
+        pitchBytes < widthPx * sizeof(DWORD) || pitchBytes % sizeof(DWORD) != 0) {
+        return FALSE;
+    }
+    return GetHost().ReadLentPixels(hWnd, version, pixels, widthPx, heightPx, pitchBytes);
+}
+
 OpenGLSurface* CreateOpenGLSurface(HWND hWnd) {
     if (hWnd != nullptr && LookupWindow(hWnd) == nullptr) {
         return nullptr;

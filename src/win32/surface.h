@@ -51,6 +51,13 @@ struct WINDOWPIXELS {
 // PresentToWindow with Pixels and the window's size puts what was drawn there on the screen as it is.
 BOOL GetWindowPixels(HWND hWnd, WINDOWPIXELS* pixels);
 
+// After the paint that lent the window's memory with version has ended: copies that memory's pixels
+// (widthPx by heightPx, the client size then and now) into pixels, pitchBytes a row, while they are still
+// exactly what the presenter left there, so that a presenter can take its frame back when it needs it.
+// FALSE when the window is lending now, drew something else there since, changed size, or bad arguments.
+BOOL ReadLentWindowPixels(HWND hWnd, UINT_PTR version, DWORD* pixels, UINT widthPx, UINT heightPx,
+                          UINT pitchBytes);
+
 // Called on the user-interface thread after the mode of any screen changed or screens came or went.
 typedef void (*DISPLAYCHANGEPROC)(void* context);
 

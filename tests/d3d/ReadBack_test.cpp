@@ -490,6 +490,29 @@ TEST_P(ReadBackTest, LockableBackBufferLocksItsPixelsAndTakesWhatIsWritten) {
     EXPECT_EQ(0xFF000000u | Pixel(2, 3), Red);
 }
 
+// A frame drawn and presented in memory the window lent is still the back buffer once the lend is over,
+// as the swap effect keeps the back buffer after a present: locked and copied alike.
+TEST_P(ReadBackTest, BackBufferKeepsTheFramePresentedInLentMemory) {
+    m_parameters.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+    ASSERT_EQ(m_device->Reset(&m_parameters), D3D_OK);
+    std::vector<DWORD> lent(size_t(WindowSize) * WindowSize, 0x00123456u);
+    Host().LendPixels(m_window, lent.data(), WindowSize * sizeof(DWORD), 1);
+    DrawQuarter();
+    ASSERT_EQ(Present(), D3D_OK);
+    Host().LendPixels(m_window, nullptr, 0, 0);
+
+    std::vector<DWORD> drawn;
+    for (UINT y = 0; y < UINT(WindowSize); ++y) {
+        for (UINT x = 0; x < UINT(WindowSize); ++x) {
+            drawn.push_back(Quarter(x, y));
+        }
+    }
+    EXPECT_EQ(Texels(BackBuffer()), drawn) << "locked";
+    IDirect3DSurface8* whole = MakeImage(WindowSize, WindowSize);
+    ASSERT_EQ(m_device->CopyRects(BackBuffer(), nullptr, 0, whole, nullptr), D3D_OK);
+    EXPECT_EQ(Texels(whole), drawn) << "copied";
+}
+
 TEST_P(ReadBackTest, DepthBufferIsASurfaceThatCannotBeLocked) {
     IDirect3DSurface8* depth = nullptr;
     ASSERT_EQ(m_device->GetDepthStencilSurface(&depth), D3D_OK);

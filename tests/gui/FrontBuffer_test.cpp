@@ -1,5 +1,6 @@
 // Reading frames back on the Qt host: the front buffer a device copies is what the screen shows of its
-// window, on both devices, read from the X server's root window as a person sees it.
+// window, on both devices, read from the X server's root window as a person sees it; the back buffer
+// keeps the frame presented while the view painted once that paint is over.
 #include "GuiTestApp.h"
 
 #include "d3d/Direct3DDeviceChoice.h"
@@ -41,6 +42,7 @@ protected:
         D3DPRESENT_PARAMETERS parameters{};
         parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
         parameters.SwapEffect = D3DSWAPEFFECT_COPY_VSYNC;
+        parameters.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
         parameters.hDeviceWindow = ViewHandle();
         parameters.Windowed = TRUE;
         const DWORD processing = GetParam() == D3DDEVTYPE_HAL ? D3DCREATE_HARDWARE_VERTEXPROCESSING
@@ -113,6 +115,35 @@ protected:
         return image;
     }
 
+    // Draws a frame in a paint of the view and waits until the screen shows it, the paint being over.
+    void ShowAFrame() {
+        const QWidget* view = ViewWidget();
+        View()->Invalidate(FALSE);
+        ASSERT_TRUE(WaitUntil([&] {
+            return m_frames > 0 &&
+                   felvaro::test::OnScreen(view, QPoint(view->width() / 4, view->height() / 2)) ==
+                       (Quad & 0xFFFFFF) &&
+                   felvaro::test::OnScreen(view, QPoint(3 * view->width() / 4, view->height() / 2)) ==
+                       (Cleared & 0xFFFFFF);
+        }));
+        SettleInput();
+    }
+
+    // A surface's pixels, opaque.
+    static QImage ImageOf(IDirect3DSurface8* surface) {
+        D3DSURFACE_DESC description{};
+        D3DLOCKED_RECT locked{};
+        if (surface->GetDesc(&description) != D3D_OK ||
+            surface->LockRect(&locked, nullptr, D3DLOCK_READONLY) != D3D_OK) {
+            return {};
+        }
+        QImage image = QImage(static_cast<const uchar*>(locked.pBits), int(description.Width),
+                              int(description.Height), locked.Pitch, QImage::Format_RGB32)
+                           .copy();
+        surface->UnlockRect();
+        return image;
+    }
+
     IDirect3D8* m_direct3D = nullptr;
     IDirect3DDevice8* m_device = nullptr;
     IDirect3DVertexBuffer8* m_quad = nullptr;
@@ -158,6 +189,54 @@ TEST_P(FrontBufferTest, FrontBufferIsWhatTheScreenShowsOfTheView) {
     // The frame's own colours, known to the test: the quad left, the clear colour right.
     EXPECT_EQ(front.pixel(origin.x() + width / 4, origin.y() + height / 2), Quad);
     EXPECT_EQ(front.pixel(origin.x() + 3 * width / 4, origin.y() + height / 2), Cleared);
+}
+
+// The software device draws a frame presented in a paint where the view is shown; once the paint is
+// over, the back buffer (the swap effect keeps it after a present) must still hold that frame, read with
+// a lock of the back buffer and with a copy out of it alike.
+TEST_P(FrontBufferTest, BackBufferKeepsTheFramePresentedInAPaint) {
+    ShowAFrame();
+    if (HasFatalFailure()) {
+        return;
+    }
+    const QImage screen =
+        QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    const QWidget* view = ViewWidget();
+    const QPoint origin = view->mapToGlobal(QPoint(0, 0));
+    const QImage shown = screen.copy(QRect(origin, view->size()));
+
+    IDirect3DSurface8* back = nullptr;
+    ASSERT_EQ(m_device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+    D3DSURFACE_DESC description{};
+    ASSERT_EQ(back->GetDesc(&description), D3D_OK);
+    IDirect3DSurface8* copy = nullptr;
+    ASSERT_EQ(m_device->CreateImageSurface(description.Width, description.Height, D3DFMT_X8R8G8B8, &copy),
+              D3D_OK);
+    EXPECT_EQ(m_device->CopyRects(back, nullptr, 0, copy, nullptr), D3D_OK);
+    const struct {
+        const char* name;
+        QImage image;
+    } reads[] = {{"locked", ImageOf(back)}, {"copied", ImageOf(copy)}};
+    copy->Release();
+    back->Release();
+    for (const auto& read : reads) {
+        SCOPED_TRACE(read.name);
+        ASSERT_EQ(read.image.size(), shown.size());
+        EXPECT_EQ(read.image.pixel(shown.width() / 4, shown.height() / 2), Quad);
+        EXPECT_EQ(read.image.pixel(3 * shown.width() / 4, shown.height() / 2), Cleared);
+        int differing = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                if ((read.image.pixel(x, y) & 0xFFFFFF) != (shown.pixel(x, y) & 0xFFFFFF) &&
+                    differing++ < 5) {
+                    ADD_FAILURE() << "at (" << x << ", " << y << ") the screen shows 0x" << std::hex
+                                  << shown.pixel(x, y) << ", the back buffer holds 0x"
+                                  << read.image.pixel(x, y);
+                }
+            }
+        }
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 } // namespace

@@ -86,7 +86,16 @@ RenderTarget FrameBuffers::Target() const {
 
 bool FrameBuffers::FollowWindow(HWND window) {
     WINDOWPIXELS lent{};
-    return Follow(GetWindowPixels(window, &lent) ? &lent : nullptr);
+    if (GetWindowPixels(window, &lent)) {
+        return Follow(&lent);
+    }
+    const bool drewIntoWindow = DrawsIntoWindow();
+    const UINT_PTR version = m_shownVersion;
+    const bool changed = Follow(nullptr);
+    const bool tookBack =
+        drewIntoWindow && ReadLentWindowPixels(window, version, m_color.get(), m_width, m_height,
+                                               m_width * static_cast<UINT>(sizeof(DWORD)));
+    return changed && !tookBack;
 }
 
 bool FrameBuffers::Follow(const WINDOWPIXELS* lent) {

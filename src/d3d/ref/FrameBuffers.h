@@ -31,6 +31,9 @@ public:
     // Before each step of a frame (a clear, a draw, a present): draws the colour where window lends its
     // memory now, or into the own memory. TRUE when the colour memory no longer holds what was drawn
     // last (another memory, or the window's memory changed meanwhile): its contents are then unknown.
+    // When the paint that lent the window's memory has ended, the frame drawn there is taken back into
+    // the own memory, while the window still holds it: the frame outlives its present, at the cost of one
+    // copy only when a step comes outside the paints.
     bool FollowWindow(HWND window);
     // The same with the memory the window lends now (null: none).
     bool Follow(const WINDOWPIXELS* lent);

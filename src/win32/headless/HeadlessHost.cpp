@@ -239,9 +239,14 @@ BOOL HeadlessHost::PresentFrame(HWND hWnd, const DWORD* pixels, UINT widthPx, UI
 
 void HeadlessHost::LendPixels(HWND hWnd, DWORD* pixels, UINT pitchBytes, UINT_PTR version) {
     if (pixels == nullptr) {
-        m_lentPixels.erase(hWnd);
+        auto lent = m_lentPixels.find(hWnd);
+        if (lent != m_lentPixels.end()) {
+            m_endedLends[hWnd] = lent->second;
+            m_lentPixels.erase(lent);
+        }
         return;
     }
+    m_endedLends.erase(hWnd);
     RECT client{};
     GetClientRect(hWnd, &client);
     m_lentPixels[hWnd] = WINDOWPIXELS{pixels, static_cast<UINT>(client.right),
@@ -254,6 +259,22 @@ BOOL HeadlessHost::LendWindowPixels(HWND hWnd, WINDOWPIXELS* pixels) {
         return FALSE;
     }
     *pixels = lent->second;
+    return TRUE;
+}
+
+BOOL HeadlessHost::ReadLentPixels(HWND hWnd, UINT_PTR version, DWORD* pixels, UINT widthPx, UINT heightPx,
+                                  UINT pitchBytes) {
+    auto ended = m_endedLends.find(hWnd);
+    if (ended == m_endedLends.end() || ended->second.Version != version || ended->second.WidthPx != widthPx ||
+        ended->second.HeightPx != heightPx) {
+        return FALSE;
+    }
+    const WINDOWPIXELS& lent = ended->second;
+    for (UINT y = 0; y < heightPx; ++y) {
+        std::memcpy(reinterpret_cast<BYTE*>(pixels) + static_cast<size_t>(y) * pitchBytes,
+                    reinterpret_cast<const BYTE*>(lent.Pixels) + static_cast<size_t>(y) * lent.PitchBytes,
+                    widthPx * sizeof(DWORD));
+    }
     return TRUE;
 }
 
@@ -289,6 +310,7 @@ void HeadlessHost::WindowDestroyed(HWND hWnd) {
     m_frames.erase(hWnd);
     m_presentCounts.erase(hWnd);
     m_lentPixels.erase(hWnd);
+    m_endedLends.erase(hWnd);
     m_surfaces.erase(hWnd);
     std::erase(m_modalDialogs, hWnd);
 }

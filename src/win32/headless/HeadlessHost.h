@@ -83,7 +83,10 @@ public:
     DWORD SurfacePixel(HWND hWnd, int x, int y) const;
     // Lends the window's presenter memory of the test's to draw its frames in (see GetWindowPixels),
     // with the window's client size, pitchBytes a row and the version given; null lends nothing. A test
-    // that writes the memory itself lends it again with another version.
+    // that writes the memory itself lends it again with another version. Lending null ends the lend as a
+    // paint's end does: the memory stays what the window was shown from, and a presenter may take its
+    // frame back from it (see ReadLentWindowPixels) until the test lends again; the test keeps it alive
+    // that long, or lends other memory first.
     void LendPixels(HWND hWnd, DWORD* pixels, UINT pitchBytes, UINT_PTR version);
 
     // --- Screens ---
@@ -168,6 +171,8 @@ public:
     BOOL IsDisplayAvailable() override { return m_displayAvailable ? TRUE : FALSE; }
     BOOL PresentFrame(HWND hWnd, const DWORD* pixels, UINT widthPx, UINT heightPx, UINT pitchBytes) override;
     BOOL LendWindowPixels(HWND hWnd, WINDOWPIXELS* pixels) override;
+    BOOL ReadLentPixels(HWND hWnd, UINT_PTR version, DWORD* pixels, UINT widthPx, UINT heightPx,
+                        UINT pitchBytes) override;
     BOOL ReadShownPixels(HWND hWnd, DWORD* pixels, UINT widthPx, UINT heightPx, UINT pitchBytes) override;
     std::string GetSettingsFolder() override { return m_settingsFolder; }
     OpenGLSurface* CreateOpenGLSurface(HWND hWnd) override { return m_openGL.CreateSurface(hWnd); }
@@ -205,6 +210,8 @@ private:
     std::map<HWND, Frame> m_frames;
     std::map<HWND, int> m_presentCounts;
     std::map<HWND, WINDOWPIXELS> m_lentPixels;
+    // The last lend of each window whose lend ended.
+    std::map<HWND, WINDOWPIXELS> m_endedLends;
     std::map<HWND, Surface> m_surfaces;
     std::vector<DISPLAYMODEINFO> m_screens;
     bool m_displayAvailable = true;

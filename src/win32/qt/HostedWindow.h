@@ -50,6 +50,11 @@ public:
     }
     // The memory the window is shown from, while a presenter may draw there (see GetWindowPixels).
     virtual bool LendPixels(WINDOWPIXELS* /*pixels*/) { return false; }
+    // What the presenter left in the memory lent last with version, while the window still holds it.
+    virtual bool ReadLent(UINT_PTR /*version*/, DWORD* /*pixels*/, UINT /*widthPx*/, UINT /*heightPx*/,
+                          UINT /*pitchBytes*/) {
+        return false;
+    }
     // What the window's client area shows now, copied at the client size (see ReadWindowPixels).
     virtual bool ReadShown(DWORD* /*pixels*/, UINT /*widthPx*/, UINT /*heightPx*/, UINT /*pitchBytes*/) {
         return false;

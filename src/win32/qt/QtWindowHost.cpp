@@ -479,6 +479,13 @@ BOOL QtWindowHost::LendWindowPixels(HWND hWnd, WINDOWPIXELS* pixels) {
     return window != nullptr && window->LendPixels(pixels) ? TRUE : FALSE;
 }
 
+BOOL QtWindowHost::ReadLentPixels(HWND hWnd, UINT_PTR version, DWORD* pixels, UINT widthPx, UINT heightPx,
+                                  UINT pitchBytes) {
+    HostedWindow* window = Find(hWnd);
+    return window != nullptr && window->ReadLent(version, pixels, widthPx, heightPx, pitchBytes) ? TRUE
+                                                                                                 : FALSE;
+}
+
 BOOL QtWindowHost::ReadShownPixels(HWND hWnd, DWORD* pixels, UINT widthPx, UINT heightPx, UINT pitchBytes) {
     HostedWindow* window = Find(hWnd);
     return window != nullptr && window->ReadShown(pixels, widthPx, heightPx, pitchBytes) ? TRUE : FALSE;

@@ -57,6 +57,8 @@ public:
     BOOL IsDisplayAvailable() override;
     BOOL PresentFrame(HWND hWnd, const DWORD* pixels, UINT widthPx, UINT heightPx, UINT pitchBytes) override;
     BOOL LendWindowPixels(HWND hWnd, WINDOWPIXELS* pixels) override;
+    BOOL ReadLentPixels(HWND hWnd, UINT_PTR version, DWORD* pixels, UINT widthPx, UINT heightPx,
+                        UINT pitchBytes) override;
     BOOL ReadShownPixels(HWND hWnd, DWORD* pixels, UINT widthPx, UINT heightPx, UINT pitchBytes) override;
     // A view gets a native child window with a context of its own; no window, an offscreen context.
     OpenGLSurface* CreateOpenGLSurface(HWND hWnd) override;

@@ -316,6 +316,26 @@ bool WindowSurface::LendPixels(WINDOWPIXELS* pixels) {
     return true;
 }
 
+// The lent memory is the window's part of the backing store: it holds the presenter's frame until
+// something else is drawn there, which changes the version (a null picture: nothing of the window's own),
+// or a widget comes over the window and paints its part of the store without a paint of the window's.
+bool WindowSurface::ReadLent(UINT_PTR version, DWORD* pixels, UINT widthPx, UINT heightPx, UINT pitchBytes) {
+    if (m_lent.Pixels != nullptr || version != m_lentVersion || !m_pixels.isNull() ||
+        !(QRegion(rect()) - visibleRegion()).isEmpty()) {
+        return false;
+    }
+    const QImage shown = ShownImage();
+    if (shown.width() != static_cast<int>(widthPx) || shown.height() != static_cast<int>(heightPx) ||
+        (shown.format() != QImage::Format_RGB32 && shown.format() != QImage::Format_ARGB32_Premultiplied)) {
+        return false;
+    }
+    auto* row = reinterpret_cast<uchar*>(pixels);
+    for (int y = 0; y < shown.height(); ++y, row += pitchBytes) {
+        std::memcpy(row, shown.constScanLine(y), static_cast<size_t>(widthPx) * sizeof(QRgb));
+    }
+    return true;
+}
+
 bool WindowSurface::ReadShown(DWORD* pixels, UINT widthPx, UINT heightPx, UINT pitchBytes) {
     QImage shown = ShownImage();
     if (shown.isNull()) {

@@ -33,6 +33,7 @@ public:
     void Fill(const RECT& rect, COLORREF color) override;
     bool Present(const DWORD* pixels, UINT widthPx, UINT heightPx, UINT pitchBytes) override;
     bool LendPixels(WINDOWPIXELS* pixels) override;
+    bool ReadLent(UINT_PTR version, DWORD* pixels, UINT widthPx, UINT heightPx, UINT pitchBytes) override;
     bool ReadShown(DWORD* pixels, UINT widthPx, UINT heightPx, UINT pitchBytes) override;
 
     // A child widget kept filling this one (a frame's client window).
