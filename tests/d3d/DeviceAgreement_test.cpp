@@ -46,17 +46,6 @@ std::vector<FullVertex> Grid(int cells) {
     return vertices;
 }
 
-D3DMATRIX Perspective() {
-    const float n = 1.0f, f = 20.0f;
-    D3DMATRIX m{};
-    m._11 = 1.2f;
-    m._22 = 1.6f;
-    m._33 = f / (f - n);
-    m._34 = 1.0f;
-    m._43 = -n * f / (f - n);
-    return m;
-}
-
 D3DMATRIX Translation(float x, float y, float z, float scale) {
     D3DMATRIX m{};
     m._11 = m._22 = m._33 = scale;
@@ -159,29 +148,6 @@ const Scene Scenes[] = {
          device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
      },
      0.0f, true},
-};
-
-// Draws scenes on a 96x72 window by a new device of either type.
-class AgreementFixture : public GraphicsFixture {
-protected:
-    D3DDEVTYPE DeviceType() const override { return D3DDEVTYPE_HAL; } // both types can be had
-
-    IDirect3DDevice8* CreateDevice(D3DDEVTYPE type) {
-        Host().SetClientSize(m_window, 96, 72);
-        D3DPRESENT_PARAMETERS parameters = WindowedParameters(m_window);
-        IDirect3DDevice8* device = nullptr;
-        const DWORD processing = type == D3DDEVTYPE_HAL ? D3DCREATE_HARDWARE_VERTEXPROCESSING
-                                                        : D3DCREATE_SOFTWARE_VERTEXPROCESSING;
-        EXPECT_EQ(m_direct3D->CreateDevice(0, type, m_window, processing, &parameters, &device), D3D_OK);
-        return device;
-    }
-
-    // Presents the frame and releases the device; the frame the window shows then.
-    HeadlessHost::Frame PresentAndRelease(IDirect3DDevice8* device) {
-        EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-        device->Release();
-        return Frame() != nullptr ? *Frame() : HeadlessHost::Frame{};
-    }
 };
 
 class DevicesAgree : public AgreementFixture, public ::testing::WithParamInterface<Scene> {

@@ -92,6 +92,24 @@ inline const char* DeviceTypeName(D3DDEVTYPE type) {
     return type == D3DDEVTYPE_HAL ? "OpenGL" : "Software";
 }
 
+// A left-handed perspective projection from 1 to 20 units in front of the eye, 1.2 wide and 1.6 high at
+// a distance of 1 (for the 96x72 agreement window).
+inline D3DMATRIX Perspective() {
+    const float n = 1.0f, f = 20.0f;
+    D3DMATRIX m{};
+    m._11 = 1.2f;
+    m._22 = 1.6f;
+    m._33 = f / (f - n);
+    m._34 = 1.0f;
+    m._43 = -n * f / (f - n);
+    return m;
+}
+
+// The vertex processing a device of type is made with: in hardware for the OpenGL device.
+inline DWORD VertexProcessingOf(D3DDEVTYPE type) {
+    return type == D3DDEVTYPE_HAL ? D3DCREATE_HARDWARE_VERTEXPROCESSING : D3DCREATE_SOFTWARE_VERTEXPROCESSING;
+}
+
 class GraphicsFixture : public HeadlessFixture {
 protected:
     static constexpr int WindowSize = 16;
@@ -135,14 +153,35 @@ protected:
     IDirect3D8* m_direct3D = nullptr;
 };
 
+// Draws scenes on a 96x72 window by a new device of either type.
+class AgreementFixture : public GraphicsFixture {
+protected:
+    D3DDEVTYPE DeviceType() const override { return D3DDEVTYPE_HAL; } // both types can be had
+
+    IDirect3DDevice8* CreateDevice(D3DDEVTYPE type) {
+        Host().SetClientSize(m_window, 96, 72);
+        D3DPRESENT_PARAMETERS parameters = WindowedParameters(m_window);
+        IDirect3DDevice8* device = nullptr;
+        EXPECT_EQ(m_direct3D->CreateDevice(0, type, m_window, VertexProcessingOf(type), &parameters, &device),
+                  D3D_OK);
+        return device;
+    }
+
+    // Presents the frame and releases the device; the frame the window shows then.
+    HeadlessHost::Frame PresentAndRelease(IDirect3DDevice8* device) {
+        EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        device->Release();
+        return Frame() != nullptr ? *Frame() : HeadlessHost::Frame{};
+    }
+};
+
 class DeviceFixture : public GraphicsFixture {
 protected:
     void SetUp() override {
         GraphicsFixture::SetUp();
         m_parameters = WindowedParameters(m_window);
-        const DWORD processing = DeviceType() == D3DDEVTYPE_HAL ? D3DCREATE_HARDWARE_VERTEXPROCESSING
-                                                                : D3DCREATE_SOFTWARE_VERTEXPROCESSING;
-        ASSERT_EQ(m_direct3D->CreateDevice(0, DeviceType(), m_window, processing, &m_parameters, &m_device),
+        ASSERT_EQ(m_direct3D->CreateDevice(0, DeviceType(), m_window, VertexProcessingOf(DeviceType()),
+                                           &m_parameters, &m_device),
                   D3D_OK);
     }
 

@@ -275,9 +275,8 @@ protected:
         Host().SetClientSize(window, WidthPx, HeightPx);
         m_parameters = WindowedParameters(window);
         IDirect3DDevice8* device = nullptr;
-        const DWORD processing = type == D3DDEVTYPE_HAL ? D3DCREATE_HARDWARE_VERTEXPROCESSING
-                                                        : D3DCREATE_SOFTWARE_VERTEXPROCESSING;
-        EXPECT_EQ(m_direct3D->CreateDevice(0, type, window, processing, &m_parameters, &device), D3D_OK);
+        EXPECT_EQ(m_direct3D->CreateDevice(0, type, window, VertexProcessingOf(type), &m_parameters, &device),
+                  D3D_OK);
         return device;
     }
 

@@ -41,17 +41,6 @@ std::vector<FoggedVertex> Quad(float size, float z, D3DCOLOR diffuse, D3DCOLOR s
     return {a, b, c, a, c, d};
 }
 
-D3DMATRIX Perspective() {
-    const float n = 1.0f, f = 20.0f;
-    D3DMATRIX m{};
-    m._11 = 1.2f;
-    m._22 = 1.6f;
-    m._33 = f / (f - n);
-    m._34 = 1.0f;
-    m._43 = -n * f / (f - n);
-    return m;
-}
-
 // Whether each channel of two pixels differs by at most tolerance.
 ::testing::AssertionResult ColorsNear(DWORD expected, DWORD actual, int tolerance) {
     for (int shift = 0; shift <= 16; shift += 8) {
@@ -663,17 +652,10 @@ void PrintTo(const Scene& scene, std::ostream* out) {
 
 constexpr D3DCOLOR AgreementClear = 0xFF203040u;
 
-class PixelOperationsAgree : public GraphicsFixture, public ::testing::WithParamInterface<Scene> {
+class PixelOperationsAgree : public AgreementFixture, public ::testing::WithParamInterface<Scene> {
 protected:
-    D3DDEVTYPE DeviceType() const override { return D3DDEVTYPE_HAL; } // both types can be had
-
     HeadlessHost::Frame Draw(D3DDEVTYPE type) {
-        Host().SetClientSize(m_window, 96, 72);
-        D3DPRESENT_PARAMETERS parameters = WindowedParameters(m_window);
-        IDirect3DDevice8* device = nullptr;
-        const DWORD processing = type == D3DDEVTYPE_HAL ? D3DCREATE_HARDWARE_VERTEXPROCESSING
-                                                        : D3DCREATE_SOFTWARE_VERTEXPROCESSING;
-        EXPECT_EQ(m_direct3D->CreateDevice(0, type, m_window, processing, &parameters, &device), D3D_OK);
+        IDirect3DDevice8* device = CreateDevice(type);
         if (device == nullptr) {
             return {};
         }
@@ -704,10 +686,8 @@ protected:
         GetParam().Setup(device);
         EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 600, 200), D3D_OK);
         device->EndScene();
-        EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
         buffer->Release();
-        device->Release();
-        return Frame() != nullptr ? *Frame() : HeadlessHost::Frame{};
+        return PresentAndRelease(device);
     }
 };
 

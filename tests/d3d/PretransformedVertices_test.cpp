@@ -236,18 +236,11 @@ std::vector<OverlayScene> OverlayScenes() {
     return scenes;
 }
 
-class PretransformedDevicesAgree : public GraphicsFixture,
+class PretransformedDevicesAgree : public AgreementFixture,
                                    public ::testing::WithParamInterface<OverlayScene> {
 protected:
-    D3DDEVTYPE DeviceType() const override { return D3DDEVTYPE_HAL; } // both types can be had
-
     HeadlessHost::Frame Draw(D3DDEVTYPE type) {
-        Host().SetClientSize(m_window, 96, 72);
-        D3DPRESENT_PARAMETERS parameters = WindowedParameters(m_window);
-        IDirect3DDevice8* device = nullptr;
-        const DWORD processing = type == D3DDEVTYPE_HAL ? D3DCREATE_HARDWARE_VERTEXPROCESSING
-                                                        : D3DCREATE_SOFTWARE_VERTEXPROCESSING;
-        EXPECT_EQ(m_direct3D->CreateDevice(0, type, m_window, processing, &parameters, &device), D3D_OK);
+        IDirect3DDevice8* device = CreateDevice(type);
         if (device == nullptr) {
             return {};
         }
@@ -280,9 +273,7 @@ protected:
             texture->Release();
         }
         buffer->Release();
-        EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-        device->Release();
-        return Frame() != nullptr ? *Frame() : HeadlessHost::Frame{};
+        return PresentAndRelease(device);
     }
 };
 
