@@ -252,23 +252,23 @@ UINT FormatBytes(D3DFORMAT format) {
     }
 }
 
-struct TextureSpec {
+struct TextureShape {
     UINT Width = 16;
     UINT Height = 16;
     UINT Levels = 1; // 0: the full chain
     D3DFORMAT Format = D3DFMT_A8R8G8B8;
 };
 
-// A managed texture of the spec with every level filled with the pattern.
-IDirect3DTexture8* MakePatternTexture(IDirect3DDevice8* device, const TextureSpec& spec) {
+// A managed texture of that shape with every level filled with the pattern.
+IDirect3DTexture8* MakePatternTexture(IDirect3DDevice8* device, const TextureShape& shape) {
     IDirect3DTexture8* texture = nullptr;
-    EXPECT_EQ(device->CreateTexture(spec.Width, spec.Height, spec.Levels, 0, spec.Format, D3DPOOL_MANAGED,
+    EXPECT_EQ(device->CreateTexture(shape.Width, shape.Height, shape.Levels, 0, shape.Format, D3DPOOL_MANAGED,
                                     &texture),
               D3D_OK);
     if (texture == nullptr) {
         return nullptr;
     }
-    const UINT bytes = FormatBytes(spec.Format);
+    const UINT bytes = FormatBytes(shape.Format);
     for (UINT level = 0; level < texture->GetLevelCount(); ++level) {
         D3DSURFACE_DESC desc{};
         texture->GetLevelDesc(level, &desc);
@@ -289,7 +289,7 @@ using StageSetup = std::function<void(IDirect3DDevice8*)>;
 
 struct TexturedScene {
     std::string Name;
-    std::vector<TextureSpec> Textures; // bound to stages 0, 1, ...
+    std::vector<TextureShape> Textures; // bound to stages 0, 1, ...
     StageSetup Setup;
     float Repeat = 2.0f; // of the coordinates across the grid
     bool Tilted = false; // the grid leaning back, for a level of detail that changes over it
@@ -631,8 +631,8 @@ protected:
         }
         const TexturedScene& scene = GetParam();
         std::vector<IDirect3DTexture8*> textures;
-        for (const TextureSpec& spec : scene.Textures) {
-            textures.push_back(MakePatternTexture(device, spec));
+        for (const TextureShape& shape : scene.Textures) {
+            textures.push_back(MakePatternTexture(device, shape));
             device->SetTexture(static_cast<DWORD>(textures.size() - 1), textures.back());
         }
         const std::vector<TexturedVertex> vertices = TexturedGrid(12, scene.Repeat);
